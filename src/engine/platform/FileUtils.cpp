@@ -1,0 +1,163 @@
+#include "engine/platform/FileUtils.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+FileUtils* FileUtils::_instance = nullptr;
+
+FileUtils* FileUtils::getInstance() {
+    if (!_instance) _instance = new FileUtils();
+    return _instance;
+}
+
+void FileUtils::destroyInstance() {
+    delete _instance;
+    _instance = nullptr;
+}
+
+FileUtils::FileUtils() : _writablePath(defaultWritablePath()) {}
+
+std::string FileUtils::withSlash(const std::string& path) {
+    if (path.empty() || path.back() == '/') return path;
+    return path + '/';
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    _searchPaths.clear();
+    for (const std::string& p : paths) _searchPaths.push_back(withSlash(p));
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::string p = withSlash(path);
+    if (front)
+        _searchPaths.insert(_searchPaths.begin(), p);
+    else
+        _searchPaths.push_back(p);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return "";
+    std::error_code ec;
+    if (name.front() == '/') return fs::exists(name, ec) ? name : "";
+    for (const std::string& dir : _searchPaths) {
+        std::string candidate = dir + name;
+        if (fs::exists(candidate, ec)) return candidate;
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& name) const {
+    std::string full = fullPathForFilename(name);
+    std::error_code ec;
+    return !full.empty() && fs::is_regular_file(full, ec);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    std::string full = fullPathForFilename(path);
+    std::error_code ec;
+    return !full.empty() && fs::is_directory(full, ec);
+}
+
+std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
+    std::string full = fullPathForFilename(name);
+    if (full.empty()) return {};
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return {};
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    std::string full = fullPathForFilename(name);
+    if (full.empty()) return {};
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool FileUtils::writeDataToFile(const std::vector<std::uint8_t>& data,
+                                const std::string& path) const {
+    return writeStringToFile(std::string(data.begin(), data.end()), path);
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) const {
+    fs::path p(path);
+    if (p.has_parent_path() && !createDirectory(p.parent_path().string())) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    return bool(out);
+}
+
+std::string FileUtils::getWritablePath() const {
+    createDirectory(_writablePath);
+    return _writablePath;
+}
+
+void FileUtils::setWritablePath(const std::string& path) { _writablePath = withSlash(path); }
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return true;
+    fs::create_directories(path, ec);
+    if (ec) {
+        logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
+             ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::removeFile(const std::string& path) const {
+    std::error_code ec;
+    return fs::remove(path, ec) && !ec;
+}
+
+bool FileUtils::removeDirectory(const std::string& path) const {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return !ec;
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+std::string FileUtils::findAssetFolder(const std::string& override, const std::string& argv0) {
+    std::error_code ec;
+    if (!override.empty()) return fs::is_directory(override, ec) ? withSlash(override) : "";
+    std::vector<fs::path> candidates;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && !argv0.empty()) exe = fs::absolute(argv0, ec);
+    if (!exe.empty()) {
+        candidates.push_back(exe.parent_path() / "assets");
+        candidates.push_back(exe.parent_path().parent_path() / "assets");
+        candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+    }
+#ifdef GEMLORE_SOURCE_DIR
+    candidates.push_back(fs::path(GEMLORE_SOURCE_DIR) / "assets");
+#endif
+    for (const fs::path& c : candidates)
+        if (fs::is_directory(c, ec)) return withSlash(fs::weakly_canonical(c, ec).string());
+    return "";
+}
+
+std::string FileUtils::defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return withSlash(std::string(xdg) + "/gemlore");
+    const char* home = std::getenv("HOME");
+    return withSlash(std::string(home && *home ? home : "/tmp") + "/.local/share/gemlore");
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// FileUtils: where the game's files are and how they are read.
+//
+// Relative names ("levels.txt", "images/game/rock1.png") are looked up in the search
+// paths in order; the asset folder is the first search path. Absolute names are used as
+// they are. The writable folder holds the settings store, logs and downloads.
+// One instance per process (getInstance); tests may reset it with destroyInstance().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    // Search paths, each ending with '/'. The first match wins.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return _searchPaths; }
+
+    // The full path of an existing file or folder, or "" when it is nowhere.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    bool isDirectoryExist(const std::string& path) const;
+
+    // Whole-file reads; a missing or unreadable file gives empty data.
+    std::string getStringFromFile(const std::string& name) const;
+    std::vector<std::uint8_t> getDataFromFile(const std::string& name) const;
+
+    // Writes a whole file (creating its folder); false when the disk refuses.
+    bool writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& path) const;
+    bool writeStringToFile(const std::string& text, const std::string& path) const;
+
+    // The writable folder, ending with '/'; created on first use.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
+
+    bool createDirectory(const std::string& path) const;  // with parents; true if it exists
+    bool removeFile(const std::string& path) const;
+    bool removeDirectory(const std::string& path) const;  // with contents
+    bool renameFile(const std::string& from, const std::string& to) const;
+
+    // The asset folder: `override` when given, else "assets" next to the binary
+    // (or one level up), else the source tree's "assets". "" when none exists.
+    static std::string findAssetFolder(const std::string& override, const std::string& argv0);
+    // The default writable folder: $XDG_DATA_HOME/gemlore, else ~/.local/share/gemlore.
+    static std::string defaultWritablePath();
+
+private:
+    FileUtils();
+    static std::string withSlash(const std::string& path);
+
+    std::vector<std::string> _searchPaths;
+    std::string _writablePath;
+    static FileUtils* _instance;
+};
+
+}  // namespace engine
