@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -55,6 +56,34 @@ std::vector<std::string> split(const std::string& row) {
 }
 
 }  // namespace
+
+void RecordingEffects::showEffect(Board& board, engine::Node* node, const engine::Vec2&, float,
+                                  float, bool pooled, const std::function<void()>& done, float) {
+    ++effectsShown;
+    if (pooled)
+        board.spawnManager->returnEffect(node);
+    if (done)
+        done();
+}
+
+void RecordingEffects::showCellEffect(Board&, int row, int col, const char* animation, bool) {
+    cellEffects.push_back(std::to_string(row) + "," + std::to_string(col) + ":" + animation);
+}
+
+void RecordingEffects::showScoreLabel(Board& board, int score, const engine::Vec2& position,
+                                      CandyColor color) {
+    scoreLabels.push_back({score, position, color});
+    if (board.level)
+        board.level->addScore(score);
+}
+
+void RecordingEffects::showLastTargetEffect(Board&, const engine::Vec2&) {
+    ++lastTargetEffects;
+}
+
+int RecordingEffects::count(const std::string& cellEffect) const {
+    return static_cast<int>(std::count(cellEffects.begin(), cellEffects.end(), cellEffect));
+}
 
 char BoardFixture::colorLetter(CandyColor c) {
     int v = toInt(c);
@@ -200,6 +229,7 @@ BoardFixture::BoardFixture(const std::vector<std::string>& picture, BoardOptions
 
 Board& BoardFixture::buildBoard() {
     _board = Board::create();
+    _board->effects = &_effects;
     _board->initWithLevel(_level, nullptr);
     _board->setPosition(360.0f, 640.0f);
     _scene->addChild(_board);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "game/board/Board.h"
+#include "game/board/BoardEffects.h"
 #include "game/level/CellInfo.h"
 #include "game/level/Level.h"
 
@@ -43,6 +44,32 @@ class Scene;
 class CandySprite;
 class Cell;
 
+// A presentation that records what the board asked for and shows nothing: effects end
+// at once (pooled ones go back to the pool), scores still count for the level.
+class RecordingEffects : public BoardEffects {
+public:
+    struct ScoreLabel {
+        int score;
+        engine::Vec2 position;
+        CandyColor color;
+    };
+    std::vector<std::string> sounds;
+    std::vector<std::string> cellEffects;  // "row,col:animation"
+    std::vector<ScoreLabel> scoreLabels;
+    int effectsShown = 0;
+    int lastTargetEffects = 0;
+
+    void showEffect(Board& board, engine::Node* node, const engine::Vec2& position, float duration,
+                    float scale, bool pooled, const std::function<void()>& done,
+                    float delay) override;
+    void showCellEffect(Board& board, int row, int col, const char* animation, bool loop) override;
+    void showScoreLabel(Board& board, int score, const engine::Vec2& position,
+                        CandyColor color) override;
+    void showLastTargetEffect(Board& board, const engine::Vec2& position) override;
+    void playSound(const char* file) override { sounds.push_back(file); }
+    int count(const std::string& cellEffect) const;
+};
+
 struct BoardOptions {
     int colorMask = 0b0011111;  // colours 1 to 5
     std::vector<BlockInfo> blocks;
@@ -51,6 +78,31 @@ struct BoardOptions {
     int moveCount = 20;
     long seed = 1;
     bool build = true;  // false: only the level is made (board() is null until buildBoard)
+
+    BoardOptions& withColors(int mask) {
+        colorMask = mask;
+        return *this;
+    }
+    BoardOptions& withBlock(int number, int next) {
+        blocks.push_back({number, next});
+        return *this;
+    }
+    BoardOptions& withTarget(int code, int count) {
+        targets.emplace_back(code, count);
+        return *this;
+    }
+    BoardOptions& withButterflies() {
+        generateButterflies = true;
+        return *this;
+    }
+    BoardOptions& withSeed(long s) {
+        seed = s;
+        return *this;
+    }
+    BoardOptions& unbuilt() {
+        build = false;
+        return *this;
+    }
 };
 
 class BoardFixture {
@@ -62,6 +114,7 @@ public:
 
     Level& level() { return *_level; }
     Board& board() { return *_board; }
+    RecordingEffects& effects() { return _effects; }
     // Builds the board now (for fixtures made with build = false).
     Board& buildBoard();
     CandySprite* at(int row, int col) const;
@@ -84,6 +137,7 @@ public:
     static char colorLetter(CandyColor c);
 
 private:
+    RecordingEffects _effects;
     Level* _level = nullptr;
     Board* _board = nullptr;
     engine::Scene* _scene = nullptr;

@@ -135,6 +135,11 @@ public:
     // Plans every fall and refill at once and starts the movements; true when any
     // piece started to move.
     bool dropCandies();
+    // The planning half of dropCandies: every piece that will move gets its pending
+    // path and its destination cell's savedPiece; nothing moves yet.
+    void planDrop();
+    // The moving half: starts every planned move, bottom row first; true when any did.
+    bool startPlannedMoves();
     // Recomputes which source cells spawn.
     void resetSourceCells();
     CandySprite* queryVerticalDrop(int row, int col, CandyPath& path);

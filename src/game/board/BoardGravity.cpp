@@ -65,6 +65,11 @@ void Board::resetSourceCells() {
 }
 
 bool Board::dropCandies() {
+    planDrop();
+    return startPlannedMoves();
+}
+
+void Board::planDrop() {
     resetSourceCells();
     for (CandySource* s : sources)
         s->resetForMove();
@@ -97,7 +102,9 @@ bool Board::dropCandies() {
     }
     while (simulateVerticalDrop() > 0) {
     }
+}
 
+bool Board::startPlannedMoves() {
     bool moved = false;
     for (int i = rows - 1; i >= 0; --i) {
         for (int j = 0; j < cols; ++j) {
