@@ -5,6 +5,8 @@
 namespace engine {
 
 void NullRenderer::beginFrame(int pixelWidth, int pixelHeight) {
+    assert(!_inFrame && "beginFrame() twice without endFrame()");
+    _inFrame = true;
     _frameWidth = pixelWidth;
     _frameHeight = pixelHeight;
     _drawCalls = 0;
@@ -13,6 +15,9 @@ void NullRenderer::beginFrame(int pixelWidth, int pixelHeight) {
 }
 
 void NullRenderer::endFrame() {
+    assert(_inFrame && "endFrame() without beginFrame()");
+    _inFrame = false;
+    ++_frames;
     assert(_stencilDepth == 0 && _scissorDepth == 0 && "a clip was pushed but not popped");
     _lastDrawCalls = _drawCalls;
     _batchOpen = false;

@@ -1,8 +1,10 @@
 // NullRenderer: the renderer of headless runs (tests, the bot, --headless).
 //
-// It draws nothing but keeps the contract: it counts batches by the same rule as the GLES2
+// It draws nothing but keeps the contract: frames begin and end in pairs (asserted), clips
+// and scissors are balanced (asserted), and it counts batches by the same rule as the GLES2
 // renderer (a new batch on a change of texture, blend mode or clip), so tests can check
-// batching without a GL context, and it checks that clips and scissors are balanced.
+// batching without a GL context. It counts frames and remembers the surface size so tests
+// can check that the Director drove it.
 #pragma once
 
 #include "engine/render/Renderer.h"
@@ -11,8 +13,11 @@ namespace engine {
 
 class NullRenderer : public Renderer {
 public:
+    // Remembers the surface size; a frame must not already be open.
     void beginFrame(int pixelWidth, int pixelHeight) override;
+    // Closes the frame opened by beginFrame and counts it.
     void endFrame() override;
+    // Batches the last finished frame would have needed.
     int drawCallsLastFrame() const override { return _lastDrawCalls; }
 
     void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, int count) override;
@@ -25,7 +30,12 @@ public:
     void pushScissor(const Rect& pixels) override;
     void popScissor() override;
 
-    // Quads and triangles queued this frame (a quad counts as two triangles).
+    // Frames completed so far.
+    long getFrameCount() const { return _frames; }
+    int getPixelWidth() const { return _frameWidth; }
+    int getPixelHeight() const { return _frameHeight; }
+    bool isInFrame() const { return _inFrame; }
+    // Triangles queued this frame (a quad counts as two).
     int trianglesThisFrame() const { return _triangles; }
     int stencilDepth() const { return _stencilDepth; }
     int scissorDepth() const { return _scissorDepth; }
@@ -34,6 +44,8 @@ private:
     void submit(Texture2D* texture, BlendMode blend, int triangles);
     void breakBatch() { _batchOpen = false; }
 
+    long _frames = 0;
+    bool _inFrame = false;
     int _drawCalls = 0;
     int _lastDrawCalls = 0;
     int _triangles = 0;
