@@ -286,7 +286,8 @@ def map_segment(index, w=720, h=1280):
         circle(cr, x, y, r)
         cr.set_source(radial(x - r * 0.3, y - r * 0.3, 0, x, y, r, [(0, lighten(col, 0.3), 0.9), (1, darken(col, 0.15), 0.9)]))
         cr.fill()
-    pts = segment_path(index, w, h)
+    # seg0 is the start of the map and holds no buttons: its road only winds up once
+    pts = segment_path(index, w, h) if index else [(round(w / 2 + 150), round(h * 0.55))]
     # road through the button points, from the bottom middle to the top middle
     path = [(w / 2, h + 10)] + [(x, h - y) for x, y in pts] + [(w / 2, -10)]
     for width, col in ((64, darken(road, 0.45)), (52, road)):
@@ -309,6 +310,15 @@ def map_segment(index, w=720, h=1280):
     cr.set_source_rgba(1, 1, 1, 0.6)
     cr.stroke()
     cr.set_dash([])
+    if not index:
+        # a signpost at the start of the road
+        cr.rectangle(w / 2 - 150 - 5, h * 0.6, 10, 90)
+        cr.set_source_rgba(*c01((120, 80, 40)))
+        cr.fill()
+        paint(cr, ui.map_level_badge(160, 70), w / 2 - 150 - 80, h * 0.6 - 40)
+        paint(cr, fancy_text(160, 70, "Start", 40, (255, 255, 255), (255, 230, 170), (110, 50, 0), 4),
+              w / 2 - 150 - 80, h * 0.6 - 40)
+        return s
     # stepping stones where the buttons go
     for x, y in pts:
         cr.save()

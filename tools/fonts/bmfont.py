@@ -22,8 +22,14 @@ FIRST, LAST = 32, 126
 LICENCE = "/usr/share/doc/fonts-dejavu-core/copyright"
 
 
-def font_file(pattern):
-    """The file of an installed font, found through fontconfig."""
+SYSTEM_FONTS = "/usr/share/fonts/truetype/dejavu"
+
+
+def font_file(pattern, file_name):
+    """The file of an installed font: the system font folder first, else fontconfig."""
+    p = os.path.join(SYSTEM_FONTS, file_name)
+    if os.path.exists(p):
+        return p
     out = subprocess.run(["fc-match", "-f", "%{file}", pattern], check=True, capture_output=True, text=True)
     return out.stdout.strip()
 
@@ -119,7 +125,7 @@ def main(out):
             f.write(text)
     for pattern, target in (("DejaVu Sans:style=Book", "DejaVuSans.ttf"),
                             ("DejaVu Sans:style=Bold", "DejaVuSans-Bold.ttf")):
-        src = font_file(pattern)
+        src = font_file(pattern, target)
         if os.path.basename(src) != target:
             raise SystemExit("bmfont: fontconfig gave %s for %s" % (src, pattern))
         shutil.copyfile(src, os.path.join(d, target))
