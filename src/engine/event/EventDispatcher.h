@@ -59,6 +59,8 @@ public:
 
     // Delivers one phase of touch `id` at `location` (design points).
     void dispatchTouch(EventTouch::Phase phase, int id, const Vec2& location);
+    // Cancels every active touch (the window lost focus, the app went to the background).
+    void cancelAllTouches();
     // Delivers a key press or release.
     void dispatchKey(KeyCode key, bool pressed);
     // Delivers a custom event to the listeners of its name.

@@ -218,6 +218,19 @@ TEST_F(NodeTest, IgnoringAnchorForPositionPlacesTheCorner) {
     EXPECT_TRUE(n->convertToWorldSpace(Vec2::ZERO).fuzzyEquals(Vec2(100, 100), 1e-4f));
 }
 
+TEST_F(NodeTest, LayerIsPlacedByItsCornerButScalesAroundItsCentre) {
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    EXPECT_TRUE(layer->convertToWorldSpace(Vec2::ZERO).fuzzyEquals(Vec2::ZERO, 1e-3f));
+    layer->setPosition(360, 640);
+    layer->setScale(4.0f);
+    // A dialog's dimming mask: half the window away and four times bigger covers it all.
+    Rect box = layer->getBoundingBox();
+    EXPECT_TRUE(box.containsPoint(Vec2(0, 0)));
+    EXPECT_TRUE(box.containsPoint(Vec2(720, 1280)));
+    EXPECT_TRUE(box.origin.fuzzyEquals(Vec2(-720, -1280), 1e-2f));
+}
+
 TEST_F(NodeTest, UserObjectIsRetained) {
     Node* n = Node::create();
     Node* payload = Node::create();

@@ -103,6 +103,15 @@ TEST_F(EventTest, SwallowingClaimerHidesTheTouchFromLowerListeners) {
     EXPECT_EQ(log, (Log{"topmostNotClaiming.began", "top.began", "top.ended"}));
 }
 
+TEST_F(EventTest, CancellingAllTouchesTellsTheClaimers) {
+    touchNode(scene, "board", 0, true, true);
+    input().touchBegan(Vec2(1, 1));
+    step();
+    dispatcher->cancelAllTouches();
+    EXPECT_EQ(log, (Log{"board.began", "board.cancelled"}));
+    EXPECT_FALSE(dispatcher->isTouchActive(0));
+}
+
 TEST_F(EventTest, TouchCarriesDesignLocationsAndDelta) {
     Vec2 start, previous, location, delta;
     auto* l = EventListenerTouchOneByOne::create();
