@@ -108,7 +108,8 @@ public:
     // last reordered.
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return _localZOrder; }
-    // Order across the whole scene for drawing and touch priority (higher is on top).
+    // Order across the whole scene (higher is on top). The event dispatcher always honours
+    // it; drawing does only through a renderer that queues draws and sorts them by it.
     void setGlobalZOrder(float z) { _globalZOrder = z; }
     float getGlobalZOrder() const { return _globalZOrder; }
     void setTag(int tag) { _tag = tag; }

@@ -134,6 +134,16 @@ TEST_F(ActionTest, OneLongFrameRunsEveryStepOfASequenceInOrderOnce) {
     EXPECT_EQ(calls.size(), 4u) << "no callback runs twice";
 }
 
+TEST_F(ActionTest, CompositesAcceptVectorsAndSkipNulls) {
+    int calls = 0;
+    std::vector<FiniteTimeAction*> steps{CallFunc::create([&] { ++calls; }), nullptr,
+                                         CallFunc::create([&] { ++calls; })};
+    node->runAction(Sequence::create(steps));
+    node->runAction(Spawn::create(CallFunc::create([&] { ++calls; }), nullptr));
+    step();
+    EXPECT_EQ(calls, 3);
+}
+
 TEST_F(ActionTest, CallbacksRunWhenTheirTimeComesFrameByFrame) {
     int calls = 0;
     node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; }),
