@@ -15,7 +15,8 @@ namespace engine {
 FileUtils* FileUtils::_instance = nullptr;
 
 FileUtils* FileUtils::getInstance() {
-    if (!_instance) _instance = new FileUtils();
+    if (!_instance)
+        _instance = new FileUtils();
     return _instance;
 }
 
@@ -27,13 +28,15 @@ void FileUtils::destroyInstance() {
 FileUtils::FileUtils() : _writablePath(defaultWritablePath()) {}
 
 std::string FileUtils::withSlash(const std::string& path) {
-    if (path.empty() || path.back() == '/') return path;
+    if (path.empty() || path.back() == '/')
+        return path;
     return path + '/';
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     _searchPaths.clear();
-    for (const std::string& p : paths) _searchPaths.push_back(withSlash(p));
+    for (const std::string& p : paths)
+        _searchPaths.push_back(withSlash(p));
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -45,12 +48,15 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) return "";
+    if (name.empty())
+        return "";
     std::error_code ec;
-    if (name.front() == '/') return fs::exists(name, ec) ? name : "";
+    if (name.front() == '/')
+        return fs::exists(name, ec) ? name : "";
     for (const std::string& dir : _searchPaths) {
         std::string candidate = dir + name;
-        if (fs::exists(candidate, ec)) return candidate;
+        if (fs::exists(candidate, ec))
+            return candidate;
     }
     return "";
 }
@@ -69,17 +75,21 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
 
 std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
     std::string full = fullPathForFilename(name);
-    if (full.empty()) return {};
+    if (full.empty())
+        return {};
     std::ifstream in(full, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::string full = fullPathForFilename(name);
-    if (full.empty()) return {};
+    if (full.empty())
+        return {};
     std::ifstream in(full, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -90,9 +100,11 @@ bool FileUtils::writeDataToFile(const std::vector<std::uint8_t>& data,
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) const {
     fs::path p(path);
-    if (p.has_parent_path() && !createDirectory(p.parent_path().string())) return false;
+    if (p.has_parent_path() && !createDirectory(p.parent_path().string()))
+        return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out)
+        return false;
     out.write(text.data(), std::streamsize(text.size()));
     out.flush();
     return bool(out);
@@ -103,11 +115,14 @@ std::string FileUtils::getWritablePath() const {
     return _writablePath;
 }
 
-void FileUtils::setWritablePath(const std::string& path) { _writablePath = withSlash(path); }
+void FileUtils::setWritablePath(const std::string& path) {
+    _writablePath = withSlash(path);
+}
 
 bool FileUtils::createDirectory(const std::string& path) const {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return true;
+    if (fs::is_directory(path, ec))
+        return true;
     fs::create_directories(path, ec);
     if (ec) {
         logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
@@ -136,10 +151,12 @@ bool FileUtils::renameFile(const std::string& from, const std::string& to) const
 
 std::string FileUtils::findAssetFolder(const std::string& override, const std::string& argv0) {
     std::error_code ec;
-    if (!override.empty()) return fs::is_directory(override, ec) ? withSlash(override) : "";
+    if (!override.empty())
+        return fs::is_directory(override, ec) ? withSlash(override) : "";
     std::vector<fs::path> candidates;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec && !argv0.empty()) exe = fs::absolute(argv0, ec);
+    if (ec && !argv0.empty())
+        exe = fs::absolute(argv0, ec);
     if (!exe.empty()) {
         candidates.push_back(exe.parent_path() / "assets");
         candidates.push_back(exe.parent_path().parent_path() / "assets");
@@ -149,13 +166,15 @@ std::string FileUtils::findAssetFolder(const std::string& override, const std::s
     candidates.push_back(fs::path(GEMLORE_SOURCE_DIR) / "assets");
 #endif
     for (const fs::path& c : candidates)
-        if (fs::is_directory(c, ec)) return withSlash(fs::weakly_canonical(c, ec).string());
+        if (fs::is_directory(c, ec))
+            return withSlash(fs::weakly_canonical(c, ec).string());
     return "";
 }
 
 std::string FileUtils::defaultWritablePath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return withSlash(std::string(xdg) + "/gemlore");
+    if (xdg && *xdg == '/')
+        return withSlash(std::string(xdg) + "/gemlore");
     const char* home = std::getenv("HOME");
     return withSlash(std::string(home && *home ? home : "/tmp") + "/.local/share/gemlore");
 }

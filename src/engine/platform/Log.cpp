@@ -17,7 +17,8 @@ struct LogState {
 
     LogState() {
         const char* quiet = std::getenv("GEMLORE_QUIET_LOG");
-        if (quiet && std::strcmp(quiet, "1") == 0) stderrLevel = LogLevel::Error;
+        if (quiet && std::strcmp(quiet, "1") == 0)
+            stderrLevel = LogLevel::Error;
     }
 };
 
@@ -28,10 +29,14 @@ LogState& state() {
 
 char levelLetter(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return 'D';
-        case LogLevel::Info: return 'I';
-        case LogLevel::Warn: return 'W';
-        case LogLevel::Error: return 'E';
+        case LogLevel::Debug:
+            return 'D';
+        case LogLevel::Info:
+            return 'I';
+        case LogLevel::Warn:
+            return 'W';
+        case LogLevel::Error:
+            return 'E';
     }
     return '?';
 }
@@ -45,7 +50,8 @@ void log(LogLevel level, std::string_view tag, std::string_view message) {
         std::fprintf(stderr, "%c/%.*s: %.*s\n", levelLetter(level), int(tag.size()), tag.data(),
                      int(message.size()), message.data());
     }
-    for (auto& [id, sink] : s.sinks) sink(level, tag, message);
+    for (auto& [id, sink] : s.sinks)
+        sink(level, tag, message);
 }
 
 void logf(LogLevel level, const char* tag, const char* fmt, ...) {
@@ -83,12 +89,15 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { removeLogSink(_sinkId); }
+LogCapture::~LogCapture() {
+    removeLogSink(_sinkId);
+}
 
 int LogCapture::count(std::string_view needle) const {
     int n = 0;
     for (const Line& line : _lines)
-        if (line.message.find(needle) != std::string::npos) ++n;
+        if (line.message.find(needle) != std::string::npos)
+            ++n;
     return n;
 }
 
