@@ -316,6 +316,12 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, int id, const Vec2&
     endDispatch();
 }
 
+void EventDispatcher::setEnabled(bool enabled) {
+    if (!enabled && _enabled)
+        cancelAllTouches();
+    _enabled = enabled;
+}
+
 void EventDispatcher::cancelAllTouches() {
     std::vector<std::pair<int, Vec2>> active;
     for (const auto& [id, touch] : _touches)

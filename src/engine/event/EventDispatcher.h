@@ -53,8 +53,9 @@ public:
     // Pauses the listeners of `node` (and its subtree with `recursive`) until resumed.
     void pauseEventListenersForTarget(Node* node, bool recursive = false);
     void resumeEventListenersForTarget(Node* node, bool recursive = false);
-    // A disabled dispatcher drops touches and keys (used during scene transitions).
-    void setEnabled(bool enabled) { _enabled = enabled; }
+    // A disabled dispatcher drops touches and keys (used during scene transitions);
+    // disabling cancels the touches that are down, so no claimer waits for an end.
+    void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
 
     // Delivers one phase of touch `id` at `location` (design points).

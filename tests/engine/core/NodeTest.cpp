@@ -102,7 +102,10 @@ TEST_F(NodeTest, ChildrenSortByZOrderKeepingInsertionOrderOnTies) {
         parent->addChild(n, z);
     }
     EXPECT_EQ(childNames(parent), (std::vector<std::string>{"b", "e", "a", "c", "f", "d"}));
-    parent->getChildByName("a")->setLocalZOrder(0);  // re-setting moves it behind its ties
+    parent->getChildByName("a")->setLocalZOrder(0);  // the same z-order: nothing moves
+    EXPECT_EQ(childNames(parent), (std::vector<std::string>{"b", "e", "a", "c", "f", "d"}));
+    parent->getChildByName("a")->setLocalZOrder(1);  // a new z-order goes behind its ties
+    parent->getChildByName("a")->setLocalZOrder(0);
     EXPECT_EQ(childNames(parent), (std::vector<std::string>{"b", "e", "c", "f", "a", "d"}));
     parent->getChildByName("d")->setLocalZOrder(-5);
     EXPECT_EQ(childNames(parent).front(), "d");
@@ -117,6 +120,11 @@ TEST_F(NodeTest, LookupByNameAndTag) {
     EXPECT_EQ(scene->getChildByTag(7), b);
     EXPECT_EQ(scene->getChildByName("nothing"), nullptr);
     EXPECT_EQ(scene->getChildByTag(8), nullptr);
+    Node* deep = Node::create();
+    deep->setName("deep");
+    a->addChild(deep);
+    EXPECT_EQ(scene->getChildByName("deep"), nullptr) << "only direct children";
+    EXPECT_EQ(scene->findDescendantByName("deep"), deep);
     scene->removeChildByTag(7);
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 }

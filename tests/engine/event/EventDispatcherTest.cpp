@@ -110,6 +110,14 @@ TEST_F(EventTest, CancellingAllTouchesTellsTheClaimers) {
     dispatcher->cancelAllTouches();
     EXPECT_EQ(log, (Log{"board.began", "board.cancelled"}));
     EXPECT_FALSE(dispatcher->isTouchActive(0));
+    log.clear();
+    input().touchBegan(Vec2(1, 1));
+    step();
+    dispatcher->setEnabled(false);  // a scene transition starts
+    input().touchEnded(Vec2(1, 1));
+    step();
+    dispatcher->setEnabled(true);
+    EXPECT_EQ(log, (Log{"board.began", "board.cancelled"}));
 }
 
 TEST_F(EventTest, TouchCarriesDesignLocationsAndDelta) {
