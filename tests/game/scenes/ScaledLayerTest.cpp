@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/platform/Log.h"
 
 using pro::HorizontalAnchor;
 using pro::ScaledLayer;
@@ -15,7 +17,10 @@ const engine::Size kDesign(720, 1280);
 
 class ScaledLayerTest : public ::testing::Test {
 protected:
-    void TearDown() override { ScaledLayer::resetValues(); }
+    void TearDown() override {
+        ScaledLayer::resetValues();
+        engine::Director::destroyInstance();
+    }
 
     // The screen pixel at which a design point inside `node` ends up: the layer's
     // transform to world space, then the exact-fit stretch of the director.
@@ -35,6 +40,22 @@ TEST_F(ScaledLayerTest, TallPhoneMetrics) {
     // Computed once: a second call keeps the first screen.
     ScaledLayer::initValues();
     EXPECT_FLOAT_EQ(ScaledLayer::_rateYX, 1.21875f);
+}
+
+TEST_F(ScaledLayerTest, MetricsComeFromTheDirectorsFrameSize) {
+    engine::Director::getInstance()->setFrameSize(1080, 2340);
+    ScaledLayer* layer = ScaledLayer::create();  // its initialisation computes the metrics
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(ScaledLayer::_screenSize, engine::Size(1080, 2340));
+    EXPECT_EQ(ScaledLayer::_designSize, engine::Size(720, 1280));
+    EXPECT_FLOAT_EQ(ScaledLayer::_rateYX, 1.21875f);
+
+    // A window that has no size yet lays out at the design's shape instead of dividing by 0.
+    ScaledLayer::resetValues();
+    engine::LogCapture log;
+    ScaledLayer::initValues(engine::Size(0, 0), kDesign);
+    EXPECT_FLOAT_EQ(ScaledLayer::_rateYX, 1.0f);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(ScaledLayerTest, AdjustNodeScaleUndoesTheStretchOnTheLongAxis) {
