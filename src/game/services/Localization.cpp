@@ -212,6 +212,18 @@ int Localization::slotForName(std::string_view name) {
     return -1;
 }
 
+bool Localization::selectLanguageByName(std::string_view name) {
+    const int slot = slotForName(name);
+    if (slot < 0) {
+        engine::logf(engine::LogLevel::Warn, kTag, "unknown language \"%.*s\" (use en or zh)",
+                     int(name.size()), name.data());
+        return false;
+    }
+    if (slot != _languageIndex)
+        changeLanguage(slot);
+    return true;
+}
+
 Localization::Language Localization::getSupportedLanguage(int slot) {
     if (slot < 0 || slot >= kSlotCount)
         return English;

@@ -54,6 +54,9 @@ public:
     bool changeLanguage(Language language);
     // The slot for a command-line name ("en", "zh", also "English", "Chinese"), or -1.
     static int slotForName(std::string_view name);
+    // `gemlore --lang NAME`: switches to that language and stores the choice (a no-op when
+    // it is current). An unknown name logs one line and keeps the stored language.
+    bool selectLanguageByName(std::string_view name);
 
     static Language getSupportedLanguage(int slot);
     static const char* getTableFile(int slot);

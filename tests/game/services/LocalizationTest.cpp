@@ -253,7 +253,22 @@ TEST_F(LocalizationTest, ShippedTablesTranslateTheSameKeys) {
     for (const std::string& key : english)
         EXPECT_FALSE(l->getString(key.c_str()).empty()) << "\"" << key << "\" has no Chinese text";
     EXPECT_TRUE(log.lines().empty()) << "the shipped tables are valid UTF-8";
-    EXPECT_EQ(Localization::slotForName("zh"), 1);
-    EXPECT_EQ(Localization::slotForName("en"), 0);
-    EXPECT_EQ(Localization::slotForName("fr"), -1);
+}
+
+TEST_F(LocalizationTest, CommandLineLanguageIsChosenAndStored) {
+    writeTables("shop = Shop\n", "shop = 商店\n");
+    Localization* l = Localization::getInstance();
+    engine::LogCapture log;
+    EXPECT_FALSE(l->selectLanguageByName("fr"));
+    EXPECT_EQ(log.count("fr"), 1);
+    EXPECT_EQ(l->getLanguageIndex(), 0);
+    EXPECT_TRUE(l->selectLanguageByName("zh"));
+    EXPECT_EQ(l->getString("shop"), "商店");
+    EXPECT_TRUE(l->selectLanguageByName("Chinese")) << "already current: still fine";
+    delete l;
+    reopenStore();
+    EXPECT_EQ(Localization::getInstance()->getLanguage(), Localization::Chinese)
+        << "the next run starts in the chosen language";
+    EXPECT_TRUE(Localization::getInstance()->selectLanguageByName("en"));
+    EXPECT_EQ(Localization::getInstance()->getString("shop"), "Shop");
 }
