@@ -1,0 +1,26 @@
+// Scene and Layer: the roots of what is on screen.
+//
+// A Scene is the node the Director runs; its content size is the design size (720 × 1280)
+// and it sits at the origin, so its space is the design space. A Layer is a full-screen
+// node to group the children of a scene. Both keep the anchor (0, 0) of a plain Node.
+#pragma once
+
+#include "engine/core/Node.h"
+
+namespace engine {
+
+class Scene : public Node {
+public:
+    // A new scene of the design size, autoreleased.
+    static Scene* create();
+    bool init() override;
+};
+
+class Layer : public Node {
+public:
+    // A new layer of the design size, autoreleased.
+    static Layer* create();
+    bool init() override;
+};
+
+}  // namespace engine
