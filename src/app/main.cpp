@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
         if (option->count() > 0)
             settings->set(key, option->as<std::string>());
     std::unique_ptr<host::Host> host = host::createHost(hostName);
-    // The frame loop calls host->update(dt), draws host->adOverlay() and
-    // GGBridge::updateBlockLinker() once a frame.
+    // The frame loop calls host->update(dt) and draws host->adOverlay() while it has a value.
     return 0;
 }

@@ -6,13 +6,15 @@
 // An entry becomes ready only when its archive has been unpacked completely and its folder
 // is in place, never while the worker is still writing, so a promotion button is never built
 // from a half-written folder. The workers report to a small queue that the main thread
-// drains once a frame; GGBridge::BlockLinker itself is touched on the main thread only.
+// drains once a frame (a Director frame hook that initADsForZy installs); GGBridge::BlockLinker
+// itself is touched on the main thread only.
 #include <rapidjson/document.h>
 
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Log.h"
@@ -132,6 +134,16 @@ void onArchiveReply(int index, const std::string& imageUrl, const std::string& i
     }).detach();
 }
 
+// The hand-over runs once a frame from the Director, installed once per Director.
+void installFrameHook() {
+    static engine::Director* s_hooked = nullptr;
+    engine::Director* director = engine::Director::getInstance();
+    if (s_hooked == director)
+        return;
+    director->addFrameHook([](float) { GGBridge::updateBlockLinker(); });
+    s_hooked = director;
+}
+
 }  // namespace
 
 void GGBridge::initADsForZy() {
@@ -159,6 +171,7 @@ void GGBridge::initADsForZy() {
         for (const fs::path& p : stale)
             fs::remove_all(p, ec);
     }
+    installFrameHook();
     engine::HttpClient::getInstance()->send(
         {OnlineSettings::joinAddress(feed, kFeedPath), kFeedTag, onFeedReply});
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
@@ -201,4 +202,12 @@ TEST_F(HostFixture, OnlyWebLinksAreOpenedAndEachReachesTheOpenerAsOneArgument) {
     }
     EXPECT_FALSE(host::openUrl("http://store.test/", _dir.path() + "no-such-opener"))
         << "a missing opener is reported, not ignored";
+}
+
+TEST_F(HostFixture, AConfirmedExitEndsTheDirectorsMainLoop) {
+    host::NoneHost h;
+    h.setExitPrompt([](std::function<void()> leave) { leave(); });
+    GGBridge::exitCP();
+    EXPECT_TRUE(engine::Director::getInstance()->isEndRequested());
+    engine::Director::destroyInstance();
 }
