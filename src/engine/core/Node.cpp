@@ -361,6 +361,16 @@ size_t Node::getNumberOfRunningActions() const {
     return actionManager()->getNumberOfRunningActionsInTarget(this);
 }
 
+ActionManager* Node::getActionManager() const {
+    return actionManager();
+}
+Scheduler* Node::getScheduler() const {
+    return scheduler();
+}
+EventDispatcher* Node::getEventDispatcher() const {
+    return Director::getInstance()->getEventDispatcher();
+}
+
 // ---- schedules -------------------------------------------------------------------------
 
 void Node::scheduleUpdateWithPriority(int priority) {

@@ -33,7 +33,10 @@
 namespace engine {
 
 class Action;
+class ActionManager;
+class EventDispatcher;
 class Renderer;
+class Scheduler;
 class Scene;
 
 class Node : public Ref {
@@ -187,6 +190,10 @@ public:
     Action* getActionByTag(int tag) const;
     // Number of actions running (or paused) on this node.
     size_t getNumberOfRunningActions() const;
+    // The Director's subsystems this node uses.
+    ActionManager* getActionManager() const;
+    Scheduler* getScheduler() const;
+    EventDispatcher* getEventDispatcher() const;
 
     // ---- schedules ----------------------------------------------------------------------
     // Called every frame after scheduleUpdate().

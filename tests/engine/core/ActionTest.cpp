@@ -343,6 +343,31 @@ TEST_F(ActionTest, ClonedActionsRunIndependently) {
     EXPECT_EQ(other->getScale(), 2.0f);
 }
 
+TEST_F(ActionTest, ReversedByActionsReturnToTheStart) {
+    node->setPosition(5, 5);
+    node->setScale(2.0f);
+    auto* bump = MoveBy::create(0.1f, Vec2(30, 0));
+    auto* grow = ScaleBy::create(0.1f, 4.0f);
+    node->runAction(Sequence::create(bump, bump->reverse(), grow, grow->reverse()));
+    step(1.0f);
+    EXPECT_EQ(node->getPosition(), Vec2(5, 5));
+    EXPECT_EQ(node->getScale(), 2.0f);
+}
+
+TEST_F(ActionTest, TargetedActionAnimatesAnotherNodeInsideASequence) {
+    Node* child = Node::create();
+    node->addChild(child);
+    int calls = 0;
+    node->runAction(Sequence::create(TargetedAction::create(child, FadeOut::create(0.5f)),
+                                     CallFunc::create([&] { ++calls; })));
+    step(0.25f);
+    EXPECT_NEAR(child->getOpacity(), 128, 1);
+    EXPECT_EQ(node->getOpacity(), 255);
+    step(0.25f);
+    EXPECT_EQ(child->getOpacity(), 0);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(ActionTest, ConcurrentMoveBysAddUp) {
     node->setPosition(0, 0);
     node->runAction(MoveBy::create(1.0f, Vec2(10, 0)));
