@@ -474,6 +474,10 @@ Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
 }
 
+bool Node::hitTest(const Vec2& worldPoint) const {
+    return Rect(Vec2::ZERO, _contentSize).containsPoint(convertToNodeSpace(worldPoint));
+}
+
 // ---- drawing ---------------------------------------------------------------------------
 
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {

@@ -239,6 +239,8 @@ public:
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     // The content rectangle in the parent's space (axis-aligned around any rotation).
     Rect getBoundingBox() const;
+    // True when `worldPoint` falls inside the content rectangle (exact under rotation).
+    bool hitTest(const Vec2& worldPoint) const;
 
     // ---- drawing ------------------------------------------------------------------------
     // Draws the subtree; `parentTransform` maps the parent's space to the target pixels.
