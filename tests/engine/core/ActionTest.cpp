@@ -270,6 +270,17 @@ TEST_F(ActionTest, CallbackCanStartNewActionsOnItsNode) {
     EXPECT_EQ(second, 0) << "an action started in a callback steps from the next frame";
     step(0.1f);
     EXPECT_EQ(second, 1);
+
+    // The same for an action started on a node whose actions run later in the frame.
+    Node* later = Node::create();
+    scene->addChild(later);
+    later->setPosition(0, 0);
+    node->runAction(CallFunc::create([&] { later->runAction(MoveBy::create(0.1f, Vec2(6, 0))); }));
+    later->runAction(DelayTime::create(10.0f));  // its actions run after the callback's node
+    step(1.0f / 60.0f);
+    EXPECT_EQ(later->getPositionX(), 0.0f);
+    step(1.0f / 60.0f);
+    EXPECT_NEAR(later->getPositionX(), 1.0f, 1e-4f);
 }
 
 TEST_F(ActionTest, StopByTagAndQueries) {
