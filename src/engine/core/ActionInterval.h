@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Action.h"
@@ -177,10 +178,12 @@ private:
 // Runs its actions one after the other.
 class Sequence : public ActionInterval {
 public:
-    // Sequence::create(a, b, c); null arguments are skipped.
+    // Sequence::create(a, b, c); null arguments (and a trailing nullptr) are skipped.
     template <class... Actions>
-    static Sequence* create(Actions*... actions) {
-        return createWithVector(std::vector<FiniteTimeAction*>{actions...});
+    requires(std::is_convertible_v<Actions, FiniteTimeAction*>&&...) static Sequence* create(
+        Actions... actions) {
+        return createWithVector(
+            std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
     }
     static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
@@ -202,9 +205,12 @@ private:
 // Runs its actions at the same time; lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
+    // Spawn::create(a, b, c); null arguments (and a trailing nullptr) are skipped.
     template <class... Actions>
-    static Spawn* create(Actions*... actions) {
-        return createWithVector(std::vector<FiniteTimeAction*>{actions...});
+    requires(std::is_convertible_v<Actions, FiniteTimeAction*>&&...) static Spawn* create(
+        Actions... actions) {
+        return createWithVector(
+            std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
     }
     static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions) {

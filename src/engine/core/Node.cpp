@@ -124,6 +124,8 @@ void Node::setCascadeColorEnabled(bool enabled) {
 }
 
 void Node::setLocalZOrder(int z) {
+    if (z == _localZOrder)
+        return;  // keeps its place among equal siblings
     if (!_parent) {
         _localZOrder = z;
         return;
@@ -253,6 +255,16 @@ Node* Node::getChildByTag(int tag) const {
     for (Node* child : _children) {
         if (child->_tag == tag)
             return child;
+    }
+    return nullptr;
+}
+
+Node* Node::findDescendantByName(const std::string& name) const {
+    for (Node* child : _children) {
+        if (child->_name == name)
+            return child;
+        if (Node* found = child->findDescendantByName(name))
+            return found;
     }
     return nullptr;
 }

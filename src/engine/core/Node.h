@@ -104,11 +104,12 @@ public:
     // ---- visibility, ordering, identity -------------------------------------------------
     virtual void setVisible(bool visible) { _visible = visible; }
     bool isVisible() const { return _visible; }
-    // Drawing order among siblings; ties keep the order in which they were added or
-    // last reordered.
+    // Drawing order among siblings; ties keep the order in which they were added or last
+    // reordered (setting the z-order it already has changes nothing).
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return _localZOrder; }
-    // Order across the whole scene for drawing and touch priority (higher is on top).
+    // Order across the whole scene (higher is on top). The event dispatcher always honours
+    // it; drawing does only through a renderer that queues draws and sorts them by it.
     void setGlobalZOrder(float z) { _globalZOrder = z; }
     float getGlobalZOrder() const { return _globalZOrder; }
     void setTag(int tag) { _tag = tag; }
@@ -147,7 +148,9 @@ public:
     Node* getChildByName(const std::string& name) const;
     // First direct child with this tag, or null.
     Node* getChildByTag(int tag) const;
-    // The same, cast to T (null when the child is missing or of another type).
+    // First node with this name in the subtree (depth first, children in drawing order).
+    Node* findDescendantByName(const std::string& name) const;
+    // The same as getChildByName, cast to T (null when missing or of another type).
     template <class T>
     T* getChildByName(const std::string& name) const {
         return dynamic_cast<T*>(getChildByName(name));

@@ -316,6 +316,23 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, int id, const Vec2&
     endDispatch();
 }
 
+void EventDispatcher::setEnabled(bool enabled) {
+    if (!enabled && _enabled)
+        cancelAllTouches();
+    _enabled = enabled;
+}
+
+void EventDispatcher::cancelAllTouches() {
+    std::vector<std::pair<int, Vec2>> active;
+    for (const auto& [id, touch] : _touches)
+        active.emplace_back(id, touch->getLocation());
+    std::sort(active.begin(), active.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, location] : active) {
+        dispatchTouch(EventTouch::Phase::Cancelled, id, location);
+    }
+}
+
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (!_enabled)
         return;
