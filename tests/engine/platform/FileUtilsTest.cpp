@@ -35,3 +35,54 @@ TEST(FileUtils, WritablePathIsCreatedOnFirstUse) {
     EXPECT_TRUE(std::filesystem::is_directory(w));
     FileUtils::destroyInstance();
 }
+
+TEST(FileUtils, DefaultWritablePathFollowsXdgThenHome) {
+    struct Case {
+        const char* xdg;  // null: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/p", "/data/xdg/gemlore/"},
+        {"relative/xdg", "/home/p", "/home/p/.local/share/gemlore/"},  // XDG wants absolute
+        {"", "/home/p", "/home/p/.local/share/gemlore/"},
+        {nullptr, "/home/q", "/home/q/.local/share/gemlore/"},
+    };
+    for (const Case& c : cases) {
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(FileUtils::defaultWritablePath(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
+TEST(FileUtils, AssetFolderOverrideMustExist) {
+    TempDir dir;
+    std::string given = dir.path().substr(0, dir.path().size() - 1);  // without the slash
+    EXPECT_EQ(FileUtils::findAssetFolder(given, ""), dir.path());
+    EXPECT_EQ(FileUtils::findAssetFolder(dir.path() + "missing", ""), "");
+}
+
+TEST(FileUtils, FoldersAndFilesCanBeCreatedRenamedAndRemoved) {
+    TempDir dir;
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string root = dir.path() + "promo/";
+    ASSERT_TRUE(fu->createDirectory(root + "images/deep"));
+    EXPECT_TRUE(fu->createDirectory(root + "images")) << "an existing folder is fine";
+    ASSERT_TRUE(fu->writeDataToFile({0, 1, 2}, root + "images/a.bin"));
+    EXPECT_EQ(fu->getDataFromFile(root + "images/a.bin"), (std::vector<std::uint8_t>{0, 1, 2}));
+    ASSERT_TRUE(fu->renameFile(root + "images/a.bin", root + "b.bin"));
+    EXPECT_FALSE(fu->isFileExist(root + "images/a.bin"));
+    EXPECT_TRUE(fu->isFileExist(root + "b.bin"));
+    EXPECT_TRUE(fu->removeFile(root + "b.bin"));
+    EXPECT_FALSE(fu->removeFile(root + "b.bin")) << "nothing left to remove";
+    EXPECT_TRUE(fu->removeDirectory(root));
+    EXPECT_FALSE(fu->isDirectoryExist(root));
+    // A file where a folder should be: creation fails instead of throwing.
+    ASSERT_TRUE(fu->writeStringToFile("x", dir.path() + "plain"));
+    EXPECT_FALSE(fu->createDirectory(dir.path() + "plain/sub"));
+    EXPECT_FALSE(fu->writeStringToFile("y", dir.path() + "plain/sub/file"));
+    FileUtils::destroyInstance();
+}

@@ -1,0 +1,52 @@
+// Ref and AutoreleasePool: counting and the deferred release drained once a frame.
+#include "engine/core/Ref.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::retain() {
+    assert(_referenceCount > 0 && "retain() on an object that was already deleted");
+    ++_referenceCount;
+}
+
+void Ref::release() {
+    assert(_referenceCount > 0 && "release() without a matching retain()");
+    if (--_referenceCount == 0) {
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::getInstance().addObject(this);
+    return this;
+}
+
+AutoreleasePool& AutoreleasePool::getInstance() {
+    static AutoreleasePool pool;
+    return pool;
+}
+
+void AutoreleasePool::clear() {
+    // Swap first: a destructor that autoreleases something must not touch the list we walk.
+    std::vector<Ref*> objects;
+    objects.swap(_objects);
+    for (Ref* object : objects) {
+        object->release();
+    }
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
+}
+
+AutoreleasePool::~AutoreleasePool() {
+    // Objects autoreleased after the last frame (or by tests) go at process exit.
+    while (!_objects.empty()) {
+        clear();
+    }
+}
+
+}  // namespace engine

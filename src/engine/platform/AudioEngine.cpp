@@ -1,0 +1,183 @@
+#include "engine/platform/AudioEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/NullAudio.h"
+#include "engine/platform/SdlMixerAudio.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "Audio";
+
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+AudioEngine* AudioEngine::_instance = nullptr;
+
+AudioEngine* AudioEngine::getInstance() {
+    if (!_instance)
+        _instance = new AudioEngine();
+    return _instance;
+}
+
+void AudioEngine::destroyInstance() {
+    delete _instance;
+    _instance = nullptr;
+}
+
+std::unique_ptr<AudioDevice> AudioEngine::createDefaultDevice() {
+    std::string error;
+    if (std::unique_ptr<AudioDevice> sdl = SdlMixerAudio::open(&error))
+        return sdl;
+    logf(LogLevel::Warn, kTag, "no audio device (%s); playing silently", error.c_str());
+    return std::make_unique<NullAudio>();
+}
+
+void AudioEngine::setDevice(std::unique_ptr<AudioDevice> device) {
+    if (_device) {
+        _device->stopAllEffects();
+        _device->stopMusic();
+    }
+    _device = std::move(device);
+    _pausedAll = false;
+    _musicPausedByPauseAll = false;
+    if (_device) {
+        _device->setMusicVolume(_musicVolume);
+        _device->setEffectsVolume(_effectsVolume);
+    }
+}
+
+NullAudio* AudioEngine::useNullAudio() {
+    auto null = std::make_unique<NullAudio>();
+    NullAudio* raw = null.get();
+    setDevice(std::move(null));
+    return raw;
+}
+
+AudioDevice& AudioEngine::device() {
+    if (!_device)
+        setDevice(createDefaultDevice());
+    return *_device;
+}
+
+AudioDevice* AudioEngine::getDevice() {
+    return &device();
+}
+
+NullAudio* AudioEngine::getNullAudio() {
+    return dynamic_cast<NullAudio*>(&device());
+}
+
+std::string AudioEngine::resolve(const std::string& name) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(name);
+    if (full.empty() || !FileUtils::getInstance()->isFileExist(full)) {
+        if (_missingLogged.insert(name).second)
+            logf(LogLevel::Warn, kTag, "%s: sound file not found; skipped", name.c_str());
+        return "";
+    }
+    return full;
+}
+
+void AudioEngine::preloadBackgroundMusic(const std::string& name) {
+    std::string path = resolve(name);
+    if (!path.empty())
+        device().preloadMusic(path);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
+    std::string path = resolve(name);
+    if (path.empty())
+        return;
+    device().playMusic(path, loop);
+    _musicPausedByPauseAll = false;
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    device().stopMusic();
+    _musicPausedByPauseAll = false;
+}
+
+void AudioEngine::pauseBackgroundMusic() {
+    device().pauseMusic();
+    _musicPausedByPauseAll = false;
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    device().resumeMusic();
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() {
+    return device().isMusicPlaying();
+}
+
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+    _musicVolume = clamp01(volume);
+    device().setMusicVolume(_musicVolume);
+}
+
+void AudioEngine::preloadEffect(const std::string& name) {
+    std::string path = resolve(name);
+    if (!path.empty())
+        device().preloadEffect(path);
+}
+
+void AudioEngine::unloadEffect(const std::string& name) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(name);
+    if (!full.empty())
+        device().unloadEffect(full);
+}
+
+int AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan,
+                            float gain) {
+    std::string path = resolve(name);
+    if (path.empty())
+        return -1;
+    if (!(pitch > 0))
+        pitch = 1.0f;
+    pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+    return device().playEffect(path, loop, pitch, pan, clamp01(gain));
+}
+
+void AudioEngine::stopEffect(int id) {
+    if (id > 0)
+        device().stopEffect(id);
+}
+
+void AudioEngine::stopAllEffects() {
+    device().stopAllEffects();
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    _effectsVolume = clamp01(volume);
+    device().setEffectsVolume(_effectsVolume);
+}
+
+void AudioEngine::pauseAll() {
+    if (_pausedAll)
+        return;
+    _pausedAll = true;
+    // Only music that was sounding comes back on resumeAll; a track the game paused stays so.
+    _musicPausedByPauseAll = device().isMusicPlaying();
+    if (_musicPausedByPauseAll)
+        device().pauseMusic();
+    device().pauseAllEffects();
+}
+
+void AudioEngine::resumeAll() {
+    if (!_pausedAll)
+        return;
+    _pausedAll = false;
+    if (_musicPausedByPauseAll)
+        device().resumeMusic();
+    _musicPausedByPauseAll = false;
+    device().resumeAllEffects();
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// AudioEngine: the sound facade the game calls — one background track and short effects.
+//
+// Names are asset names ("sounds/Button.mp3") resolved through FileUtils' search paths; a name
+// that resolves to no file is logged once and skipped (no device sees it, on any backend).
+// The backend is an AudioDevice: the app (or a test) installs one with setDevice() or
+// useNullAudio() before the first sound; otherwise the first call opens SdlMixerAudio and,
+// when no audio device can be opened, falls back to NullAudio with one warning.
+// Volumes are clamped to 0..1 and survive a change of backend. Main thread only.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/platform/AudioDevice.h"
+
+namespace engine {
+
+class NullAudio;
+
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    static void destroyInstance();
+
+    // SdlMixerAudio when an audio device opens, else NullAudio (with one warning).
+    static std::unique_ptr<AudioDevice> createDefaultDevice();
+    // Replaces the backend (stopping the old one's sounds) and applies the current volumes.
+    void setDevice(std::unique_ptr<AudioDevice> device);
+    // Installs a fresh NullAudio and returns it, for tests and headless runs.
+    NullAudio* useNullAudio();
+    AudioDevice* getDevice();
+    // The backend as NullAudio, or null when another backend runs.
+    NullAudio* getNullAudio();
+
+    void preloadBackgroundMusic(const std::string& name);
+    // Starts a track, replacing the current one; loops by default.
+    void playBackgroundMusic(const std::string& name, bool loop = true);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    // True while the track sounds (started, not finished, not paused).
+    bool isBackgroundMusicPlaying();
+    void setBackgroundMusicVolume(float volume);
+    float getBackgroundMusicVolume() const { return _musicVolume; }
+
+    void preloadEffect(const std::string& name);
+    void unloadEffect(const std::string& name);
+    // Plays an effect once (or looping); pitch 1 is unchanged, pan -1 left .. 1 right,
+    // gain 0..1 scales the effects volume. Returns its id, or -1 when nothing plays.
+    int playEffect(const std::string& name, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                   float gain = 1.0f);
+    void stopEffect(int id);
+    void stopAllEffects();
+    void setEffectsVolume(float volume);
+    float getEffectsVolume() const { return _effectsVolume; }
+
+    // Pause everything (the app goes to the background) and bring back what was sounding.
+    void pauseAll();
+    void resumeAll();
+
+private:
+    AudioEngine() = default;
+    AudioDevice& device();
+    // The full path of an existing sound file, or "" (logged once per name).
+    std::string resolve(const std::string& name);
+
+    std::unique_ptr<AudioDevice> _device;
+    std::set<std::string> _missingLogged;
+    float _musicVolume = 1.0f;
+    float _effectsVolume = 1.0f;
+    bool _pausedAll = false;
+    bool _musicPausedByPauseAll = false;
+
+    static AudioEngine* _instance;
+};
+
+}  // namespace engine

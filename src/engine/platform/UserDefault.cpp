@@ -1,0 +1,389 @@
+#include "engine/platform/UserDefault.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "UserDefault";
+
+// Type names stored in the "type" column, in the order of UserDefault::Value's alternatives.
+constexpr const char* kTypeNames[] = {"bool", "int", "float", "double", "string", "data"};
+
+enum class OpenResult { Ok, Corrupt, Unavailable };
+
+bool isCorruption(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Runs one statement without parameters; `firstText` receives the first column of the first
+// row when given. Returns the SQLite result code.
+int exec(sqlite3* db, const char* sql, std::string* firstText = nullptr) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    bool first = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (first && firstText) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            *firstText = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        first = false;
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string timeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+    return buffer;
+}
+
+}  // namespace
+
+UserDefault* UserDefault::_instance = nullptr;
+
+UserDefault* UserDefault::getInstance() {
+    if (!_instance)
+        _instance = new UserDefault(FileUtils::getInstance()->getWritablePath() + kFileName);
+    return _instance;
+}
+
+void UserDefault::destroyInstance() {
+    delete _instance;
+    _instance = nullptr;
+}
+
+UserDefault::UserDefault(const std::string& path) : _path(path) {
+    if (!openDatabase()) {
+        logf(LogLevel::Warn, kTag,
+             "%s: cannot open the settings store (%s); running from memory, the next flush "
+             "retries",
+             _path.c_str(), _lastError.c_str());
+        _failing = true;
+    }
+}
+
+UserDefault::~UserDefault() {
+    closeDatabase();
+}
+
+void UserDefault::closeDatabase() {
+    if (_db) {
+        // Unflushed changes are dropped with the open transaction, if any.
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+    }
+}
+
+// Opens the file, moving it aside once when it is not a healthy database. Rows already in
+// memory win over rows of the file (memory is the authority once the game runs).
+bool UserDefault::openDatabase() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        OpenResult result = OpenResult::Ok;
+        std::string problem;
+        int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            problem = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+            result = isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Unavailable;
+        } else {
+            sqlite3_extended_result_codes(_db, 1);
+            sqlite3_busy_timeout(_db, 2000);
+            std::string mode, check;
+            if ((rc = exec(_db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK ||
+                (rc = exec(_db, "PRAGMA synchronous=FULL")) != SQLITE_OK ||
+                (rc = exec(_db, "PRAGMA integrity_check", &check)) != SQLITE_OK) {
+                problem = sqlite3_errmsg(_db);
+                result = isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Unavailable;
+            } else if (check != "ok") {
+                problem = "integrity check failed (" + check + ")";
+                result = OpenResult::Corrupt;
+            } else if (!prepareSchema() || !loadRows()) {
+                problem = sqlite3_errmsg(_db);
+                result = isCorruption(sqlite3_extended_errcode(_db)) ? OpenResult::Corrupt
+                                                                     : OpenResult::Unavailable;
+            } else if (mode != "wal") {
+                logf(LogLevel::Warn, kTag, "%s: write-ahead logging unavailable (journal mode %s)",
+                     _path.c_str(), mode.c_str());
+            }
+        }
+        if (result == OpenResult::Ok)
+            return true;
+        closeDatabase();
+        _lastError = problem;
+        if (result == OpenResult::Unavailable || attempt > 0)
+            return false;
+        moveAside(problem);
+        // Everything in memory must reach the fresh file.
+        for (const auto& [key, value] : _values)
+            _pending[key] = value;
+    }
+    return false;
+}
+
+bool UserDefault::prepareSchema() {
+    return exec(_db,
+                "CREATE TABLE IF NOT EXISTS settings("
+                "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)") == SQLITE_OK;
+}
+
+bool UserDefault::loadRows() {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(_db, "SELECT key, type, value FROM settings", -1, &stmt, nullptr) !=
+        SQLITE_OK)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(stmt, 0)));
+        const char* typeText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        std::string type = typeText ? typeText : "";
+        int column = sqlite3_column_type(stmt, 2);
+        std::optional<Value> value;
+        if (type == "bool" && column == SQLITE_INTEGER) {
+            value = sqlite3_column_int64(stmt, 2) != 0;
+        } else if (type == "int" && column == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+            if (v >= std::numeric_limits<std::int32_t>::min() &&
+                v <= std::numeric_limits<std::int32_t>::max())
+                value = std::int32_t(v);
+        } else if (type == "float" && column == SQLITE_FLOAT) {
+            value = float(sqlite3_column_double(stmt, 2));
+        } else if (type == "double" && column == SQLITE_FLOAT) {
+            value = sqlite3_column_double(stmt, 2);
+        } else if (type == "string" && column == SQLITE_TEXT) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+            value = std::string(text ? text : "", size_t(sqlite3_column_bytes(stmt, 2)));
+        } else if (type == "data" && column == SQLITE_BLOB) {
+            const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 2));
+            int n = sqlite3_column_bytes(stmt, 2);
+            value =
+                bytes ? std::vector<std::uint8_t>(bytes, bytes + n) : std::vector<std::uint8_t>();
+        }
+        if (!value) {
+            logf(LogLevel::Warn, kTag, "%s: key \"%s\" has an unreadable %s value; ignored",
+                 _path.c_str(), key.c_str(), type.c_str());
+            continue;
+        }
+        if (!_values.count(key) && !_pending.count(key))
+            _values.emplace(key, std::move(*value));
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+void UserDefault::moveAside(const std::string& reason) {
+    std::string target = _path + ".corrupt-" + timeStamp();
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec); ++n)
+        target = _path + ".corrupt-" + timeStamp() + "-" + std::to_string(n);
+    fs::rename(_path, target, ec);
+    if (ec) {
+        logf(LogLevel::Warn, kTag, "%s: %s; cannot move it aside (%s)", _path.c_str(),
+             reason.c_str(), ec.message().c_str());
+        return;  // the next open fails again and the store runs from memory
+    }
+    // A write-ahead log belongs to the old file; a fresh file must not replay it.
+    std::error_code ignored;
+    if (fs::exists(_path + "-wal", ignored))
+        fs::rename(_path + "-wal", target + "-wal", ignored);
+    fs::remove(_path + "-shm", ignored);
+    logf(LogLevel::Warn, kTag, "%s: %s; moved aside to %s and started a fresh settings store",
+         _path.c_str(), reason.c_str(), target.c_str());
+}
+
+template <typename T>
+const T* UserDefault::find(const std::string& key, const char* wanted) {
+    auto it = _values.find(key);
+    if (it == _values.end())
+        return nullptr;
+    if (const T* v = std::get_if<T>(&it->second))
+        return v;
+    if (_mismatchLogged.insert(key).second) {
+        logf(LogLevel::Warn, kTag, "key \"%s\" holds a %s value, not a %s; using the default",
+             key.c_str(), kTypeNames[it->second.index()], wanted);
+    }
+    return nullptr;
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
+    const bool* v = find<bool>(key, "bool");
+    return v ? *v : defaultValue;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
+    const std::int32_t* v = find<std::int32_t>(key, "int");
+    return v ? *v : defaultValue;
+}
+
+float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
+    const float* v = find<float>(key, "float");
+    return v ? *v : defaultValue;
+}
+
+double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) {
+    const double* v = find<double>(key, "double");
+    return v ? *v : defaultValue;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    const std::string* v = find<std::string>(key, "string");
+    return v ? *v : defaultValue;
+}
+
+std::vector<std::uint8_t> UserDefault::getDataForKey(
+    const std::string& key, const std::vector<std::uint8_t>& defaultValue) {
+    const auto* v = find<std::vector<std::uint8_t>>(key, "data");
+    return v ? *v : defaultValue;
+}
+
+void UserDefault::set(const std::string& key, Value value) {
+    _mismatchLogged.erase(key);
+    _pending[key] = value;
+    _values[key] = std::move(value);
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    set(key, value);
+}
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    set(key, std::int32_t(value));
+}
+void UserDefault::setFloatForKey(const std::string& key, float value) {
+    set(key, value);
+}
+void UserDefault::setDoubleForKey(const std::string& key, double value) {
+    set(key, value);
+}
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    set(key, value);
+}
+void UserDefault::setDataForKey(const std::string& key, const std::vector<std::uint8_t>& value) {
+    set(key, value);
+}
+
+void UserDefault::deleteValueForKey(const std::string& key) {
+    if (_values.erase(key) == 0 && !_pending.count(key))
+        return;
+    _mismatchLogged.erase(key);
+    _pending[key] = std::nullopt;
+}
+
+bool UserDefault::hasKey(const std::string& key) const {
+    return _values.count(key) > 0;
+}
+
+bool UserDefault::flush() {
+    if (_pending.empty())
+        return true;
+    bool ok = (_db || openDatabase()) && writePending();
+    if (!ok) {
+        if (!_failing) {
+            logf(LogLevel::Warn, kTag,
+                 "%s: cannot write the settings store (%s); keeping %zu change(s) in memory, "
+                 "the next flush retries",
+                 _path.c_str(), _lastError.c_str(), _pending.size());
+        }
+        _failing = true;
+        return false;
+    }
+    if (_failing)
+        logf(LogLevel::Info, kTag, "%s: settings store written again", _path.c_str());
+    _failing = false;
+    _pending.clear();
+    return true;
+}
+
+bool UserDefault::writePending() {
+    assert(_db && "writePending needs an open database");
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    bool ok = exec(_db, "BEGIN IMMEDIATE") == SQLITE_OK &&
+              sqlite3_prepare_v2(_db,
+                                 "INSERT OR REPLACE INTO settings(key, type, value) "
+                                 "VALUES(?1, ?2, ?3)",
+                                 -1, &upsert, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(_db, "DELETE FROM settings WHERE key = ?1", -1, &remove,
+                                 nullptr) == SQLITE_OK;
+    for (auto it = _pending.begin(); ok && it != _pending.end(); ++it) {
+        const std::string& key = it->first;
+        sqlite3_stmt* stmt = it->second ? upsert : remove;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        if (it->second) {
+            const Value& value = *it->second;
+            sqlite3_bind_text(stmt, 2, kTypeNames[value.index()], -1, SQLITE_STATIC);
+            if (const bool* b = std::get_if<bool>(&value)) {
+                sqlite3_bind_int(stmt, 3, *b ? 1 : 0);
+            } else if (const std::int32_t* i = std::get_if<std::int32_t>(&value)) {
+                sqlite3_bind_int(stmt, 3, *i);
+            } else if (const float* f = std::get_if<float>(&value)) {
+                sqlite3_bind_double(stmt, 3, *f);
+            } else if (const double* d = std::get_if<double>(&value)) {
+                sqlite3_bind_double(stmt, 3, *d);
+            } else if (const std::string* s = std::get_if<std::string>(&value)) {
+                sqlite3_bind_text64(stmt, 3, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            } else {
+                const auto& bytes = std::get<std::vector<std::uint8_t>>(value);
+                if (bytes.empty())
+                    sqlite3_bind_zeroblob(stmt, 3, 0);  // an empty blob, not NULL
+                else
+                    sqlite3_bind_blob64(stmt, 3, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+            }
+        }
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(remove);
+    if (ok)
+        ok = exec(_db, "COMMIT") == SQLITE_OK;
+    if (!ok) {
+        _lastError = sqlite3_errmsg(_db);
+        int rc = sqlite3_extended_errcode(_db);
+        if (!sqlite3_get_autocommit(_db))
+            exec(_db, "ROLLBACK");
+        if (isCorruption(rc)) {
+            // The file went bad under us: move it aside now; the retry writes everything.
+            closeDatabase();
+            moveAside(_lastError);
+            for (const auto& [key, value] : _values)
+                _pending[key] = value;
+        }
+    }
+    return ok;
+}
+
+void UserDefault::simulateDiskFull(bool full) {
+    if (!_db)
+        return;
+    if (full) {
+        std::string pages;
+        exec(_db, "PRAGMA page_count", &pages);
+        std::string sql = "PRAGMA max_page_count=" + pages;
+        exec(_db, sql.c_str());
+    } else {
+        exec(_db, "PRAGMA max_page_count=4294967294");
+    }
+}
+
+}  // namespace engine

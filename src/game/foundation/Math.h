@@ -1,0 +1,49 @@
+// pro::Math: the game logic's one source of randomness, and direction angles.
+//
+// Every random choice (new gem colours, reshuffles, the board's wobble, bonus-time
+// targets) draws from the one process-wide lrand48 sequence, in the order the callers
+// ask, so a single seed at start-up drives a whole play. Each call below states how many
+// draws it consumes; replays depend on it. All operations are static.
+#pragma once
+
+#include <cmath>
+
+namespace pro {
+
+class Math {
+public:
+    // Seeds the sequence from the current time in whole seconds.
+    static void randomize();
+    // Seeds the sequence with a fixed value (the --seed option, tests).
+    static void setSeed(long seed);
+
+    // A coin flip, 0 or 1; one draw.
+    static int random();
+    // A value in [a, b); one draw, or none (result a) when a >= b.
+    static int random(int a, int b);
+    // A value in [0, n); one draw, or none (result 0) when n <= 0.
+    static int random(int n) { return random(0, n); }
+    // One of 4096 evenly spaced values from a to b, both ends included; one draw.
+    static float random(float a, float b);
+    static float random(double a, double b) {
+        return random(static_cast<float>(a), static_cast<float>(b));
+    }
+
+    // Degrees from the positive y axis towards the positive x axis for the vector
+    // (dx, dy): up 0, right 90, down 180, left -90. The engine's rotation for a sprite
+    // drawn pointing up.
+    static float rotationOf(float dx, float dy) { return std::atan2(dx, dy) * 180.0f / 3.1415927f; }
+    // The same for the direction from `from` to `to` (any point type with x and y).
+    template <typename P>
+    requires requires(const P& p) { p.x + p.y; }
+    static float getRotation(const P& from, const P& to) {
+        return rotationOf(static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y));
+    }
+    template <typename P>
+    requires requires(const P& p) { p.x + p.y; }
+    static float getRotation(const P& v) {
+        return rotationOf(static_cast<float>(v.x), static_cast<float>(v.y));
+    }
+};
+
+}  // namespace pro
