@@ -88,7 +88,11 @@ class Timeline:
                     tracks.setdefault(tk, []).append(kf)
         out = []
         for (path, prop), frames in sorted(tracks.items()):
-            out.append({"node": path, "property": prop, "frames": frames})
+            # one key per frame: where two coincide the later one wins
+            by_frame = {}
+            for kf in frames:
+                by_frame[kf["frame"]] = kf
+            out.append({"node": path, "property": prop, "frames": [by_frame[f] for f in sorted(by_frame)]})
         return {"fps": FPS, "duration": max(0, self.next - 1),
                 "animations": [{"name": n, "start": s, "end": e} for n, s, e, _ in self.anims],
                 "tracks": out}
