@@ -30,7 +30,7 @@ ScrollView* ScrollView::create(const Size& viewSize) {
 
 bool ScrollView::initWithSize(const Size& viewSize) {
     _inner = Node::create();
-    Node::addChild(_inner);
+    Node::addChild(_inner, 0);  // the two-argument form: the others forward to ours
     _touchEnabled = true;
     _swallow = true;
     setContentSize(viewSize);
