@@ -119,8 +119,28 @@ def write(out, name, root, tl=None):
     p = os.path.join(out, name)
     os.makedirs(os.path.dirname(p), exist_ok=True)
     with open(p, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, sort_keys=False)
-        f.write("\n")
+        f.write(_dump(doc, 0) + "\n")
+
+
+def _flat(o):
+    """Values written on one line: scalars, lists of scalars, dicts of those."""
+    if isinstance(o, (list, tuple)):
+        return all(not isinstance(v, (list, tuple, dict)) for v in o)
+    if isinstance(o, dict):
+        return all(not isinstance(v, (list, tuple, dict)) or (isinstance(v, (list, tuple)) and _flat(v))
+                   for v in o.values())
+    return True
+
+
+def _dump(o, level):
+    """JSON with one line per node property and per key frame, so that diffs stay readable."""
+    pad = " " * level
+    if _flat(o) or not isinstance(o, (list, tuple, dict)):
+        return json.dumps(o, separators=(", ", ": "))
+    if isinstance(o, (list, tuple)):
+        return "[\n" + ",\n".join(pad + " " + _dump(v, level + 1) for v in o) + "\n" + pad + "]"
+    return "{\n" + ",\n".join(pad + " " + json.dumps(k) + ": " + _dump(v, level + 1) for k, v in o.items()) + \
+        "\n" + pad + "}"
 
 
 def loop_keys(values, period, ease="sineInOut"):
