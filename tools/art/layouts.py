@@ -504,7 +504,7 @@ def butterfly_out(out):
         ("marker", "opacity"): loop_keys([255, 170], 60),
     })
     write(out, "elems/butterfly_out.csb",
-          node("Node", "root", children=[sprite("marker", "images/butterfly/exit.png", (0, 0))]), tl)
+          node("Node", "root", children=[sprite("marker", "images/butterfly/exit.png", (0, 0), scale=[0.75, 0.75])]), tl)
 
 
 def block_manual_bg(out):
