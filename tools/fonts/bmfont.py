@@ -114,11 +114,11 @@ def render(name, size, outline, fill_top, fill_bottom, outline_rgb, shadow, page
 def main(out):
     d = os.path.join(out, "fonts")
     os.makedirs(d, exist_ok=True)
-    specs = [
+    styles = [
         ("fnt_commen", 72, 6, (255, 255, 255), (228, 228, 236), (30, 20, 45), 3),
         ("fnt_common", 44, 4, (255, 255, 255), (255, 236, 190), (70, 25, 100), 2),
     ]
-    for name, size, outline, top, bottom, orgb, shadow in specs:
+    for name, size, outline, top, bottom, orgb, shadow in styles:
         page, text = render(name, size, outline, top, bottom, orgb, shadow)
         page.write_to_png(os.path.join(d, name + ".png"))
         with open(os.path.join(d, name + ".fnt"), "w", encoding="utf-8") as f:
