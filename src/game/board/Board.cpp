@@ -213,7 +213,7 @@ void Board::buildCell(int i, int j) {
         if (layerType != CandyType::None)
             layFixed(layerType);
 
-        if (cell->conveyer != ConveyerType::None && isInside(info.conveyerNext) &&
+        if (isConveyerTile(cell->conveyer) && isInside(info.conveyerNext) &&
             cells[info.conveyerNext.row][info.conveyerNext.col] &&
             !cells[info.conveyerNext.row][info.conveyerNext.col]->isBlank) {
             cell->conveyerNext = info.conveyerNext;
