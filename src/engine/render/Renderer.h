@@ -1,24 +1,89 @@
-// Renderer: the drawing backend behind the scene graph.
+// Renderer: what the scene graph draws through. Small and abstract; two backends live beside
+// it: GLES2Renderer (the real one) and NullRenderer (headless: tests, the bot).
 //
-// The Director calls beginFrame() with the window's size in pixels, visits the running scene
-// (each node's draw() calls into the renderer with its node-to-pixel transform, y up,
-// origin at the bottom left) and calls endFrame(). Implementations: NullRenderer (draws
-// nothing; tests and the headless bot) and the GLES2 renderer. Drawing primitives (textured
-// quads, clipping) are added here as the nodes that need them arrive.
+// Coordinates are target pixels, y up, origin at the bottom left: a node's draw() gets the
+// transform from its own space to pixels. Colours are premultiplied (r·a, g·a, b·a, a), the
+// vertex colour carrying the node's tint and displayed opacity. Everything drawn between
+// beginFrame() and endFrame() is batched; a batch breaks only when the texture, the blend
+// mode or the clip changes. drawCallsLastFrame() counts the batches of the last frame.
+//
+// Clipping: pushStencilClip() starts a stencil shape; what is drawn until endStencilShape()
+// writes the shape instead of colour; what follows until popStencilClip() shows only inside
+// the shape (or only outside it, inverted). Clips nest. pushScissor() limits drawing to a
+// pixel rectangle (intersected with the current one) until popScissor().
 #pragma once
 
+#include <cstdint>
+
+#include "engine/core/Types.h"
+
 namespace engine {
+
+class Texture2D;
+
+enum class BlendMode : uint8_t {
+    Normal,    // premultiplied "over": src + dst·(1 − src alpha)
+    Additive,  // src + dst
+};
+
+struct Vertex {
+    float x = 0, y = 0;                          // pixels
+    uint8_t r = 255, g = 255, b = 255, a = 255;  // premultiplied
+    float u = 0, v = 0;                          // texture coordinates, v down
+};
+
+// Four corners of a textured quad as shown: bottom left, bottom right, top left, top right.
+struct Quad {
+    Vertex bl, br, tl, tr;
+};
 
 class Renderer {
 public:
     virtual ~Renderer() = default;
 
-    // Starts a frame for a drawing surface of this many pixels.
+    // Starts a frame on a target of this many pixels and clears it.
     virtual void beginFrame(int pixelWidth, int pixelHeight) = 0;
-    // Finishes the frame (flushes batches, presents).
+    // Sends whatever is still batched; the frame's draw-call count becomes final.
     virtual void endFrame() = 0;
-    // Number of draw calls the last finished frame needed.
+    // Batches sent during the last finished frame.
     virtual int drawCallsLastFrame() const = 0;
+
+    // Colour the next beginFrame() clears to (straight alpha).
+    virtual void setClearColor(const Color4F& color) { _clearColor = color; }
+
+    // Queues `count` textured quads. A null texture draws plain vertex colour.
+    virtual void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, int count) = 0;
+    // Queues indexed triangles (indices into `vertices`).
+    virtual void drawTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices,
+                               int vertexCount, const uint16_t* indices, int indexCount) = 0;
+
+    // Stencil clipping; see the file comment. `alphaThreshold` below 1 leaves texels with an
+    // alpha at or below it out of the shape; 1 takes whole quads.
+    virtual void pushStencilClip(bool inverted, float alphaThreshold) = 0;
+    virtual void endStencilShape() = 0;
+    virtual void popStencilClip() = 0;
+
+    // Scissor clipping to a pixel rectangle.
+    virtual void pushScissor(const Rect& pixels) = 0;
+    virtual void popScissor() = 0;
+
+    // Size of the current frame's target in pixels.
+    int getFrameWidth() const { return _frameWidth; }
+    int getFrameHeight() const { return _frameHeight; }
+
+protected:
+    Color4F _clearColor{0, 0, 0, 1};
+    int _frameWidth = 0;
+    int _frameHeight = 0;
 };
+
+// Premultiplies a tint and opacity into a vertex colour.
+inline void setVertexColor(Vertex& v, const Color3B& tint, uint8_t opacity) {
+    unsigned a = opacity;
+    v.r = uint8_t((tint.r * a + 127) / 255);
+    v.g = uint8_t((tint.g * a + 127) / 255);
+    v.b = uint8_t((tint.b * a + 127) / 255);
+    v.a = uint8_t(a);
+}
 
 }  // namespace engine

@@ -1,0 +1,65 @@
+// Window: the desktop surface the game draws on and reads input from.
+//
+// SdlWindow is the real one (SDL2 window with a GL ES 2 context; under
+// SDL_VIDEODRIVER=offscreen it needs no X server). pollEvents() turns the platform's events
+// into calls on a WindowEventHandler: the mouse's left button is the finger, Escape,
+// Backspace and the digit keys are key events, losing focus or being minimised is "background"
+// and coming back "foreground", closing the window is "quit". Touch points are in drawable
+// pixels, y down from the top left, as InputQueue's *InPixels calls take them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class WindowKey {
+    Escape,
+    Backspace,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9
+};
+
+class WindowEventHandler {
+public:
+    virtual ~WindowEventHandler() = default;
+    virtual void onTouchBegan(float x, float y) { (void)x, (void)y; }
+    virtual void onTouchMoved(float x, float y) { (void)x, (void)y; }
+    virtual void onTouchEnded(float x, float y) { (void)x, (void)y; }
+    virtual void onKey(WindowKey key, bool pressed) { (void)key, (void)pressed; }
+    virtual void onResized(int pixelWidth, int pixelHeight) { (void)pixelWidth, (void)pixelHeight; }
+    virtual void onEnterBackground() {}
+    virtual void onEnterForeground() {}
+    virtual void onQuit() {}
+};
+
+struct WindowConfig {
+    std::string title = "Gemlore";
+    int width = 405;  // window points; 405 × 720 keeps the 9:16 design shape on a laptop
+    int height = 720;
+    bool resizable = true;
+    bool fullscreen = false;
+    bool hidden = false;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    // Handles every pending event, calling `handler`.
+    virtual void pollEvents(WindowEventHandler& handler) = 0;
+    // Shows the frame just drawn.
+    virtual void swapBuffers() = 0;
+    // The size of the drawing surface in pixels.
+    virtual void getDrawableSize(int& width, int& height) const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// Image: decoded RGBA8 pixels in memory, rows from top to bottom.
+//
+// Images are decoded through SDL_image (PNG and the other formats it reads) and converted
+// to RGBA8 with premultiplied alpha, the form every texture of the engine uses. A file that
+// is missing or cannot be decoded gives one log line naming it, and init fails.
+// savePNG writes straight (not premultiplied) RGBA rows, the form screenshots come in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Image {
+public:
+    // Decodes a file found through FileUtils' search paths; false (with a log line) on failure.
+    bool initWithFile(const std::string& name);
+    // Decodes an encoded image held in memory; `nameForLog` names it in the log line.
+    bool initWithEncodedData(const uint8_t* data, size_t size, const std::string& nameForLog);
+    // Takes raw RGBA8 pixels (top row first). Straight alpha is premultiplied here.
+    void initWithRGBA(int width, int height, std::vector<uint8_t> pixels, bool premultiplied);
+
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    const std::vector<uint8_t>& getPixels() const { return _pixels; }
+    std::vector<uint8_t>& pixels() { return _pixels; }
+    bool isEmpty() const { return _pixels.empty(); }
+
+    // Writes `rgba` (width × height straight-alpha pixels, top row first) as a PNG file.
+    // False, with a log line, when the file cannot be written.
+    static bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba);
+    // Multiplies colour channels by alpha in place.
+    static void premultiply(std::vector<uint8_t>& rgba);
+
+private:
+    int _width = 0;
+    int _height = 0;
+    std::vector<uint8_t> _pixels;
+};
+
+}  // namespace engine

@@ -1,0 +1,389 @@
+#include "engine/render/Label.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "engine/render/QuadUtil.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTag = "Label";
+
+// CJK-capable fonts Debian installs (fonts-wqy-microhei, fonts-noto-cjk), tried in order.
+const char* const kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+// Open fonts by (path, pixel size, outline); they live for the process.
+class FontCache {
+public:
+    ~FontCache() {
+        for (auto& [key, font] : _fonts)
+            if (font)
+                TTF_CloseFont(font);
+        if (TTF_WasInit())
+            TTF_Quit();
+    }
+    TTF_Font* get(const std::string& path, int size) {
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            logf(LogLevel::Error, kTag, "SDL_ttf does not start: %s", TTF_GetError());
+            return nullptr;
+        }
+        std::string key = path + "#" + std::to_string(size);
+        auto it = _fonts.find(key);
+        if (it != _fonts.end())
+            return it->second;
+        TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        _fonts[key] = font;
+        return font;
+    }
+    TTF_Font* fallback(int size) {
+        for (const char* path : kFallbackFonts) {
+            if (!FileUtils::getInstance()->isFileExist(path))
+                continue;
+            if (TTF_Font* f = get(path, size))
+                return f;
+        }
+        return nullptr;
+    }
+
+private:
+    std::map<std::string, TTF_Font*> _fonts;
+};
+
+FontCache& fonts() {
+    static FontCache s_fonts;
+    return s_fonts;
+}
+
+bool fontHasAll(TTF_Font* font, const std::vector<uint32_t>& text) {
+    for (uint32_t cp : text) {
+        if (cp == '\n' || cp == ' ')
+            continue;
+        if (!TTF_GlyphIsProvided32(font, cp))
+            return false;
+    }
+    return true;
+}
+
+SDL_Surface* renderText(TTF_Font* font, const std::string& text, SDL_Color colour, int wrapWidth) {
+    return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, Uint32(wrapWidth));
+}
+
+}  // namespace
+
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text,
+                               TextHAlignment align) {
+    auto* l = new Label();
+    l->setAnchorPoint(Vec2(0.5f, 0.5f));
+    l->_hAlign = align;
+    l->_text = text;
+    l->setBMFontFilePath(fntFile);
+    l->autorelease();
+    return l;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+    auto* l = new Label();
+    l->setAnchorPoint(Vec2(0.5f, 0.5f));
+    l->_text = text;
+    l->_dimensions = dimensions;
+    l->_hAlign = h;
+    l->_vAlign = v;
+    l->setTTFFont(fontFile, fontSize);
+    l->autorelease();
+    return l;
+}
+
+Label::~Label() {
+    for (Texture2D* t : _pages)
+        if (t)
+            t->release();
+    if (_ttfTexture)
+        _ttfTexture->release();
+}
+
+void Label::setString(const std::string& text) {
+    if (text == _text)
+        return;
+    _text = text;
+    relayout();
+}
+
+void Label::setBMFontFilePath(const std::string& fntFile) {
+    _fontFile = fntFile;
+    for (Texture2D* t : _pages)
+        if (t)
+            t->release();
+    _pages.clear();
+    _bmfont = BMFont::get(fntFile);
+    if (_bmfont) {
+        for (const std::string& page : _bmfont->pages) {
+            Texture2D* t = TextureCache::getInstance()->addImage(page);
+            if (t)
+                t->retain();
+            _pages.push_back(t);
+        }
+    }
+    relayout();
+}
+
+void Label::setTTFFont(const std::string& fontFile, float fontSize) {
+    _bmfont = nullptr;
+    _fontFile = fontFile;
+    _fontSize = fontSize;
+    relayout();
+}
+
+void Label::setFontSize(float size) {
+    if (_bmfont || size == _fontSize)
+        return;
+    _fontSize = size;
+    relayout();
+}
+
+void Label::setDimensions(float width, float height) {
+    _dimensions = Size(width, height);
+    relayout();
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    _hAlign = h;
+    _vAlign = v;
+    relayout();
+}
+
+void Label::setTextColor(const Color4B& color) {
+    if (color == _textColor)
+        return;
+    _textColor = color;
+    if (!_bmfont)
+        relayout();
+}
+
+void Label::enableOutline(const Color4B& color, int size) {
+    _outlineColor = color;
+    _outlineSize = std::max(0, size);
+    if (!_bmfont)
+        relayout();
+}
+
+void Label::relayout() {
+    if (_bmfont) {
+        layoutBMFont();
+    } else if (!_fontFile.empty() || _fontSize > 0) {
+        renderTTF();
+    }
+}
+
+void Label::layoutBMFont() {
+    _glyphs.clear();
+    std::vector<uint32_t> text = decodeUtf8(_text);
+    const float lineH = float(_bmfont->lineHeight);
+    // First pass: glyphs per line in line-local x, and the width of each line.
+    struct Line {
+        size_t first, count;
+        float width;
+    };
+    std::vector<Line> lines{{0, 0, 0}};
+    float penX = 0;
+    uint32_t prev = 0;
+    for (uint32_t cp : text) {
+        if (cp == '\n') {
+            lines.back().width = penX;
+            lines.push_back({_glyphs.size(), 0, 0});
+            penX = 0;
+            prev = 0;
+            continue;
+        }
+        const BMGlyph* g = _bmfont->glyph(cp);
+        if (!g)
+            continue;
+        if (prev)
+            penX += float(_bmfont->kerningAmount(prev, cp));
+        if (g->rect.size.width > 0 && g->rect.size.height > 0) {
+            float x0 = penX + float(g->xOffset);
+            // y measured down from the line's top for now.
+            float top = float(g->yOffset);
+            _glyphs.push_back(
+                {x0, top, x0 + g->rect.size.width, top + g->rect.size.height, g->rect, g->page});
+            ++lines.back().count;
+        }
+        penX += float(g->xAdvance);
+        prev = cp;
+    }
+    lines.back().width = penX;
+    float textW = 0;
+    for (const Line& l : lines)
+        textW = std::max(textW, l.width);
+    float textH = lineH * float(lines.size());
+    float boxW = _dimensions.width > 0 ? _dimensions.width : textW;
+    float boxH = _dimensions.height > 0 ? _dimensions.height : textH;
+    float top = boxH;
+    if (_dimensions.height > 0) {
+        if (_vAlign == TextVAlignment::Center)
+            top = boxH - (boxH - textH) * 0.5f;
+        if (_vAlign == TextVAlignment::Bottom)
+            top = textH;
+    }
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& l = lines[li];
+        float dx = 0;
+        if (_hAlign == TextHAlignment::Center)
+            dx = (boxW - l.width) * 0.5f;
+        if (_hAlign == TextHAlignment::Right)
+            dx = boxW - l.width;
+        float lineTop = top - lineH * float(li);
+        for (size_t i = l.first; i < l.first + l.count; ++i) {
+            PlacedGlyph& g = _glyphs[i];
+            float y0 = lineTop - g.y1, y1 = lineTop - g.y0;
+            g.x0 += dx;
+            g.x1 += dx;
+            g.y0 = y0;
+            g.y1 = y1;
+        }
+    }
+    setContentSize(Size(boxW, boxH));
+}
+
+void Label::renderTTF() {
+    if (_ttfTexture) {
+        _ttfTexture->release();
+        _ttfTexture = nullptr;
+    }
+    int px = std::max(1, int(std::lround(_fontSize)));
+    TTF_Font* font = nullptr;
+    std::string path = FileUtils::getInstance()->fullPathForFilename(_fontFile);
+    if (!path.empty())
+        font = fonts().get(path, px);
+    if (!font) {
+        if (!_fontFile.empty())
+            logf(LogLevel::Warn, kTag, "%s: font cannot be opened; using a system font",
+                 _fontFile.c_str());
+        font = fonts().fallback(px);
+    }
+    std::vector<uint32_t> cps = decodeUtf8(_text);
+    if (font && !fontHasAll(font, cps)) {
+        if (TTF_Font* fb = fonts().fallback(px); fb && fontHasAll(fb, cps))
+            font = fb;
+    }
+    if (!font || _text.empty()) {
+        setContentSize(_dimensions.width > 0 ? _dimensions
+                                             : Size(0, font ? float(TTF_FontHeight(font)) : 0));
+        _ttfOrigin = Vec2();
+        return;
+    }
+    int wrap = _dimensions.width > 0 ? int(_dimensions.width) : 0;
+    TTF_SetFontWrappedAlign(font, _hAlign == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : _hAlign == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                     : TTF_WRAPPED_ALIGN_LEFT);
+    SDL_Color fg{_textColor.r, _textColor.g, _textColor.b, _textColor.a};
+    SDL_Surface* text = renderText(font, _text, fg, wrap);
+    if (!text) {
+        logf(LogLevel::Warn, kTag, "%s: cannot render \"%s\": %s", _fontFile.c_str(), _text.c_str(),
+             TTF_GetError());
+        setContentSize(_dimensions);
+        return;
+    }
+    SDL_Surface* composed = text;
+    if (_outlineSize > 0) {
+        TTF_SetFontOutline(font, _outlineSize);
+        SDL_Color oc{_outlineColor.r, _outlineColor.g, _outlineColor.b, _outlineColor.a};
+        SDL_Surface* outline = renderText(font, _text, oc, wrap);
+        TTF_SetFontOutline(font, 0);
+        if (outline) {
+            SDL_Rect at{_outlineSize, _outlineSize, text->w, text->h};
+            SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(text, nullptr, outline, &at);
+            SDL_FreeSurface(text);
+            composed = outline;
+        }
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(composed, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(composed);
+    if (!rgba)
+        return;
+    std::vector<uint8_t> pixels(size_t(rgba->w) * size_t(rgba->h) * 4);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::copy_n(static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                    size_t(rgba->w) * 4, pixels.data() + size_t(y) * size_t(rgba->w) * 4);
+    }
+    Image image;
+    image.initWithRGBA(rgba->w, rgba->h, std::move(pixels), false);
+    float tw = float(rgba->w), th = float(rgba->h);
+    SDL_FreeSurface(rgba);
+    _ttfTexture = Texture2D::createWithImage(std::move(image));
+    _ttfTexture->retain();
+
+    float boxW = _dimensions.width > 0 ? _dimensions.width : tw;
+    float boxH = _dimensions.height > 0 ? _dimensions.height : th;
+    float x = 0, y = boxH - th;
+    if (_dimensions.width > 0) {
+        if (_hAlign == TextHAlignment::Center)
+            x = (boxW - tw) * 0.5f;
+        if (_hAlign == TextHAlignment::Right)
+            x = boxW - tw;
+    }
+    if (_dimensions.height > 0) {
+        if (_vAlign == TextVAlignment::Center)
+            y = (boxH - th) * 0.5f;
+        if (_vAlign == TextVAlignment::Bottom)
+            y = 0;
+    }
+    _ttfOrigin = Vec2(x, y);
+    setContentSize(Size(boxW, boxH));
+}
+
+void Label::draw(Renderer* renderer, const AffineTransform& transform) {
+    Vertex colour = colourVertex(getDisplayedColor(), getDisplayedOpacity());
+    if (_bmfont) {
+        // One submission per page keeps a one-page font to a single batch.
+        for (size_t page = 0; page < _pages.size(); ++page) {
+            Texture2D* tex = _pages[page];
+            if (!tex)
+                continue;
+            std::vector<Quad> quads;
+            float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
+            for (const PlacedGlyph& g : _glyphs) {
+                if (g.page != int(page))
+                    continue;
+                FrameUVs uv;
+                float l = g.texRect.getMinX() / tw, r = g.texRect.getMaxX() / tw;
+                float t = g.texRect.getMinY() / th, b = g.texRect.getMaxY() / th;
+                uv.bl = {l, b};
+                uv.br = {r, b};
+                uv.tl = {l, t};
+                uv.tr = {r, t};
+                quads.push_back(makeQuad(transform, g.x0, g.y0, g.x1, g.y1, uv, colour));
+            }
+            if (!quads.empty())
+                renderer->drawQuads(tex, BlendMode::Normal, quads.data(), int(quads.size()));
+        }
+        return;
+    }
+    if (!_ttfTexture)
+        return;
+    FrameUVs uv;
+    uv.bl = {0, 1};
+    uv.br = {1, 1};
+    uv.tl = {0, 0};
+    uv.tr = {1, 0};
+    float w = float(_ttfTexture->getPixelsWide()), h = float(_ttfTexture->getPixelsHigh());
+    Quad q = makeQuad(transform, _ttfOrigin.x, _ttfOrigin.y, _ttfOrigin.x + w, _ttfOrigin.y + h, uv,
+                      colour);
+    renderer->drawQuads(_ttfTexture, BlendMode::Normal, &q, 1);
+}
+
+}  // namespace engine

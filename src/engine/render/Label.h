@@ -1,0 +1,87 @@
+// Label: a line (or lines) of text from a bitmap font (.fnt) or a TrueType font.
+//
+// BMFont labels lay their glyphs out as quads of the font's page textures; glyphs the font
+// lacks are skipped. TTF labels render through SDL2_ttf into a texture of their own, made
+// again when the text or style changes; text with characters the font lacks (Chinese, say)
+// is drawn with a CJK-capable system font when one is installed. "\n" breaks lines; a
+// dimensions width > 0 wraps TTF text and aligns both kinds inside that box. The content
+// size is the text's box (or the dimensions). Anchor (0.5, 0.5); tinted by the displayed
+// colour. A font that cannot be loaded gives a log line and an empty label, never null.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/render/BMFont.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Texture2D;
+
+enum class TextHAlignment { Left, Center, Right };
+enum class TextVAlignment { Top, Center, Bottom };
+
+class Label : public Node {
+public:
+    static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
+                                   TextHAlignment align = TextHAlignment::Left);
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile,
+                                float fontSize, const Size& dimensions = Size::ZERO,
+                                TextHAlignment h = TextHAlignment::Left,
+                                TextVAlignment v = TextVAlignment::Top);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return _text; }
+    bool isBMFont() const { return _bmfont != nullptr; }
+    void setBMFontFilePath(const std::string& fntFile);
+    void setTTFFont(const std::string& fontFile, float fontSize);
+    const std::string& getFontFile() const { return _fontFile; }
+    float getFontSize() const { return _fontSize; }
+    void setFontSize(float size);
+    void setDimensions(float width, float height);
+    const Size& getDimensions() const { return _dimensions; }
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    void setHorizontalAlignment(TextHAlignment h) { setAlignment(h, _vAlign); }
+    void setVerticalAlignment(TextVAlignment v) { setAlignment(_hAlign, v); }
+    // TTF text colour (the node colour tints on top of it).
+    void setTextColor(const Color4B& color);
+    // TTF outline of `size` pixels around the glyphs.
+    void enableOutline(const Color4B& color, int size);
+    void disableOutline() { enableOutline(_outlineColor, 0); }
+
+    void draw(Renderer* renderer, const AffineTransform& transform) override;
+    // Glyph quads of a BMFont label, in node space (tests and hit tests).
+    size_t getGlyphCount() const { return _glyphs.size(); }
+
+protected:
+    Label() = default;
+    ~Label() override;
+    void relayout();
+    void layoutBMFont();
+    void renderTTF();
+
+    struct PlacedGlyph {
+        float x0, y0, x1, y1;  // node space
+        Rect texRect;          // page pixels
+        int page;
+    };
+
+    std::string _text;
+    std::string _fontFile;
+    float _fontSize = 0;
+    const BMFontConfig* _bmfont = nullptr;
+    std::vector<Texture2D*> _pages;  // retained
+    std::vector<PlacedGlyph> _glyphs;
+    Texture2D* _ttfTexture = nullptr;  // retained
+    Vec2 _ttfOrigin;                   // where the rendered texture sits in node space
+    Size _dimensions;
+    TextHAlignment _hAlign = TextHAlignment::Left;
+    TextVAlignment _vAlign = TextVAlignment::Top;
+    Color4B _textColor = Color4B::WHITE;
+    Color4B _outlineColor = Color4B::BLACK;
+    int _outlineSize = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#include "game/bridge/OnlineSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+#include "support/TempDir.h"
+
+namespace {
+struct SettingsFixture : ::testing::Test {
+    void SetUp() override { engine::FileUtils::getInstance()->setWritablePath(dir.path()); }
+    void TearDown() override {
+        OnlineSettings::destroyInstance();
+        engine::FileUtils::destroyInstance();
+    }
+    TempDir dir;
+};
+}  // namespace
+
+TEST_F(SettingsFixture, IniFileIsReadWithCommentsAndBadLinesAreLoggedWithTheirLine) {
+    std::ofstream(dir.path() + "gemlore.ini")
+        << "# online services\n"
+        << "consent_url = https://consent.test/\n"
+        << "; another comment\n"
+        << "\n"
+        << "publisher_id=pub-123 \n"
+        << "privacy_url = http://example.test/privacy\n"
+        << "feed_url = http://promo.test\n"  // refused: plain http to another host
+        << "this line has no equals sign\n"
+        << "colour = blue\n";
+    engine::LogCapture log;
+    OnlineSettings* s = OnlineSettings::getInstance();
+    s->loadDefaultFile();
+    EXPECT_EQ(s->consentUrl(), "https://consent.test/");
+    EXPECT_EQ(s->publisherId(), "pub-123");
+    EXPECT_EQ(s->privacyUrl(), "http://example.test/privacy");
+    EXPECT_EQ(s->feedUrl(), "") << "a refused address stays unset";
+    std::string ini = dir.path() + "gemlore.ini";
+    EXPECT_TRUE(log.contains(ini + ":7: feed_url \"http://promo.test\" refused"));
+    EXPECT_TRUE(log.contains(ini + ":8: expected key = value"));
+    EXPECT_TRUE(log.contains(ini + ":9: unknown setting \"colour\""));
+
+    EXPECT_TRUE(s->set("consent_url", "https://other.test"));
+    EXPECT_EQ(s->consentUrl(), "https://other.test") << "the command line wins over the file";
+    EXPECT_TRUE(s->set("consent_url", ""));
+    EXPECT_EQ(s->consentUrl(), "") << "an empty value unsets";
+}
+
+TEST(OnlineSettings, ServiceAddressesMustBeHttpsOrLoopback) {
+    struct Case {
+        const char* url;
+        bool service, web;
+    };
+    const Case cases[] = {
+        {"https://feed.test", true, true},
+        {"https://feed.test:8443/base/", true, true},
+        {"http://127.0.0.1:41234", true, true},
+        {"http://localhost/x", true, true},
+        {"http://[::1]:80", true, true},
+        {"http://feed.test", false, true},
+        {"http://127.0.0.1.evil.test/", false, true},
+        {"http://127.0.0.1@evil.test/", false, false},
+        {"https://user@feed.test/", false, false},
+        {"ftp://feed.test", false, false},
+        {"file:///etc/passwd", false, false},
+        {"https://", false, false},
+        {"https://feed.test/a b", false, false},
+        {"https://feed.test/\n", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OnlineSettings::isServiceAddress(c.url), c.service) << c.url;
+        EXPECT_EQ(OnlineSettings::isWebLink(c.url), c.web) << c.url;
+    }
+    EXPECT_EQ(OnlineSettings::encodeQueryValue("pub-1_a.b~&x=y z"), "pub-1_a.b~%26x%3Dy%20z");
+    EXPECT_EQ(OnlineSettings::joinAddress("https://a.test//", "/p?q=1"), "https://a.test/p?q=1");
+}
