@@ -240,6 +240,15 @@ TEST_F(LocalizationTest, InvalidUtf8IsReplacedAndReportedOnce) {
     EXPECT_TRUE(log.contains("line 2"));
 }
 
+TEST_F(LocalizationTest, NulBytesDoNotCutTheTableShort) {
+    writeTables(std::string("a = one\nb = t\0wo\nc = three\n", 27), "");
+    engine::LogCapture log;
+    Localization* l = Localization::getInstance();
+    EXPECT_EQ(l->getString("b"), "t\xEF\xBF\xBDwo");
+    EXPECT_EQ(l->getString("c"), "three");
+    EXPECT_EQ(log.count("texts/English.txt"), 1);
+}
+
 TEST_F(LocalizationTest, ByteOrderMarkIsNotPartOfTheFirstKey) {
     writeTables("\xEF\xBB\xBFtitle = Gemlore\n", "");
     EXPECT_EQ(Localization::getInstance()->getString("title"), "Gemlore");
