@@ -5,11 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/bridge/OnlineSettings.h"
-#include "host/Host.h"
-
 #include "app/RenderCommands.h"
 #include "engine/platform/FileUtils.h"
+#include "game/bridge/OnlineSettings.h"
+#include "host/Host.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Gemlore, a match-3 puzzle game"};
@@ -17,6 +16,14 @@ int main(int argc, char** argv) {
     std::string screenshot, renderLayout, out, data, window = "720x1280";
     app::RenderOptions render;
     app.add_flag("--version", version, "Print the version and exit");
+    app.add_option("--screenshot", screenshot, "Render offscreen and save a frame as PNG");
+    app.add_option("--frames", render.frames, "Frames to run before the screenshot");
+    app.add_option("--render-layout", renderLayout, "Draw one layout file (use with --out)");
+    app.add_option("--out", out, "PNG file written by --render-layout");
+    app.add_option("--data", data, "Asset folder");
+    app.add_option("--window", window, "Window (or offscreen frame) size, WxH pixels");
+    bool headless = false;
+    app.add_flag("--headless", headless, "Run without a window (offscreen renders always are)");
 
     // The host application's stand-in and the online services (see docs/hosts.md).
     std::string hostName = "none";
@@ -32,14 +39,6 @@ int main(int argc, char** argv) {
                         app.add_option("--privacy-url", privacyUrl, "Privacy-policy page"));
     online.emplace_back(OnlineSettings::kFeedUrl,
                         app.add_option("--feed-url", feedUrl, "Cross-promotion feed address"));
-    app.add_option("--screenshot", screenshot, "Render offscreen and save a frame as PNG");
-    app.add_option("--frames", render.frames, "Frames to run before the screenshot");
-    app.add_option("--render-layout", renderLayout, "Draw one layout file (use with --out)");
-    app.add_option("--out", out, "PNG file written by --render-layout");
-    app.add_option("--data", data, "Asset folder");
-    app.add_option("--window", window, "Window (or offscreen frame) size, WxH pixels");
-    bool headless = false;
-    app.add_flag("--headless", headless, "Run without a window (offscreen renders always are)");
     CLI11_PARSE(app, argc, argv);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
@@ -62,8 +61,6 @@ int main(int argc, char** argv) {
     }
     if (!screenshot.empty())
         return app::renderScreenshot(screenshot, render);
-    std::printf("gemlore %s\n", GEMLORE_VERSION);
-
     // gemlore.ini in the writable folder first, then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
     settings->loadDefaultFile();
@@ -71,6 +68,7 @@ int main(int argc, char** argv) {
         if (option->count() > 0)
             settings->set(key, option->as<std::string>());
     std::unique_ptr<host::Host> host = host::createHost(hostName);
-    // The frame loop calls host->update(dt) and draws host->adOverlay() while it has a value.
+    // The frame loop calls host->update(dt), draws host->adOverlay() and
+    // GGBridge::updateBlockLinker() once a frame.
     return 0;
 }

@@ -361,6 +361,16 @@ size_t Node::getNumberOfRunningActions() const {
     return actionManager()->getNumberOfRunningActionsInTarget(this);
 }
 
+ActionManager* Node::getActionManager() const {
+    return actionManager();
+}
+Scheduler* Node::getScheduler() const {
+    return scheduler();
+}
+EventDispatcher* Node::getEventDispatcher() const {
+    return Director::getInstance()->getEventDispatcher();
+}
+
 // ---- schedules -------------------------------------------------------------------------
 
 void Node::scheduleUpdateWithPriority(int priority) {
@@ -462,6 +472,10 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
+}
+
+bool Node::hitTest(const Vec2& worldPoint) const {
+    return Rect(Vec2::ZERO, _contentSize).containsPoint(convertToNodeSpace(worldPoint));
 }
 
 // ---- drawing ---------------------------------------------------------------------------

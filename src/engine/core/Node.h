@@ -33,7 +33,10 @@
 namespace engine {
 
 class Action;
+class ActionManager;
+class EventDispatcher;
 class Renderer;
+class Scheduler;
 class Scene;
 
 class Node : public Ref {
@@ -187,6 +190,10 @@ public:
     Action* getActionByTag(int tag) const;
     // Number of actions running (or paused) on this node.
     size_t getNumberOfRunningActions() const;
+    // The Director's subsystems this node uses.
+    ActionManager* getActionManager() const;
+    Scheduler* getScheduler() const;
+    EventDispatcher* getEventDispatcher() const;
 
     // ---- schedules ----------------------------------------------------------------------
     // Called every frame after scheduleUpdate().
@@ -232,6 +239,8 @@ public:
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     // The content rectangle in the parent's space (axis-aligned around any rotation).
     Rect getBoundingBox() const;
+    // True when `worldPoint` falls inside the content rectangle (exact under rotation).
+    bool hitTest(const Vec2& worldPoint) const;
 
     // ---- drawing ------------------------------------------------------------------------
     // Draws the subtree; `parentTransform` maps the parent's space to the target pixels.

@@ -16,8 +16,27 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return createAutoreleased<EventListenerTouchOneByOne>();
 }
 
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
+    EventListenerTouchOneByOne* l = create();
+    l->onTouchBegan = onTouchBegan;
+    l->onTouchMoved = onTouchMoved;
+    l->onTouchEnded = onTouchEnded;
+    l->onTouchCancelled = onTouchCancelled;
+    l->_swallow = _swallow;
+    l->setEnabled(isEnabled());
+    return l;
+}
+
 EventListenerKeyboard* EventListenerKeyboard::create() {
     return createAutoreleased<EventListenerKeyboard>();
+}
+
+EventListenerKeyboard* EventListenerKeyboard::clone() const {
+    EventListenerKeyboard* l = create();
+    l->onKeyPressed = onKeyPressed;
+    l->onKeyReleased = onKeyReleased;
+    l->setEnabled(isEnabled());
+    return l;
 }
 
 EventListenerCustom* EventListenerCustom::create(

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/core/Director.h"
@@ -61,9 +62,12 @@ bool isSafeImageName(const std::string& name, const std::string& writable) {
     return !ec && full.parent_path() == base;
 }
 
-const char* stringMember(const rapidjson::Value& object, const char* name) {
+// The member's text with its full length (a NUL inside stays visible to the checks).
+std::optional<std::string> stringMember(const rapidjson::Value& object, const char* name) {
     auto it = object.FindMember(name);
-    return it != object.MemberEnd() && it->value.IsString() ? it->value.GetString() : nullptr;
+    if (it == object.MemberEnd() || !it->value.IsString())
+        return std::nullopt;
+    return std::string(it->value.GetString(), it->value.GetStringLength());
 }
 
 void onFeedReply(const engine::HttpResponse& response) {
@@ -84,9 +88,9 @@ void onFeedReply(const engine::HttpResponse& response) {
                              "feed element %d is not an object; skipped", at);
                 continue;
             }
-            const char* link = stringMember(element, "link");
-            const char* imageUrl = stringMember(element, "imageUrl");
-            const char* imageName = stringMember(element, "imageName");
+            std::optional<std::string> link = stringMember(element, "link");
+            std::optional<std::string> imageUrl = stringMember(element, "imageUrl");
+            std::optional<std::string> imageName = stringMember(element, "imageName");
             const char* missing = !link        ? "link"
                                   : !imageUrl  ? "imageUrl"
                                   : !imageName ? "imageName"
@@ -96,19 +100,19 @@ void onFeedReply(const engine::HttpResponse& response) {
                              "feed element %d lacks the text \"%s\"; skipped", at, missing);
                 continue;
             }
-            if (!isSafeImageName(imageName, writable)) {
+            if (!isSafeImageName(*imageName, writable)) {
                 engine::logf(engine::LogLevel::Warn, kLogTag,
                              "feed element %d: image name \"%s\" refused: unsafe path", at,
-                             imageName);
+                             imageName->c_str());
                 continue;
             }
-            if (!OnlineSettings::isServiceAddress(imageUrl)) {
+            if (!OnlineSettings::isServiceAddress(*imageUrl)) {
                 engine::logf(engine::LogLevel::Warn, kLogTag,
                              "feed element %d: image address \"%s\" refused: not https", at,
-                             imageUrl);
+                             imageUrl->c_str());
                 continue;
             }
-            GGBridge::BlockLinker.push_back(BlockLink{link, imageUrl, imageName, false});
+            GGBridge::BlockLinker.push_back(BlockLink{*link, *imageUrl, *imageName, false});
         }
     }
     GGBridge::downloadImage();

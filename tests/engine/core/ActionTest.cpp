@@ -270,6 +270,17 @@ TEST_F(ActionTest, CallbackCanStartNewActionsOnItsNode) {
     EXPECT_EQ(second, 0) << "an action started in a callback steps from the next frame";
     step(0.1f);
     EXPECT_EQ(second, 1);
+
+    // The same for an action started on a node whose actions run later in the frame.
+    Node* later = Node::create();
+    scene->addChild(later);
+    later->setPosition(0, 0);
+    node->runAction(CallFunc::create([&] { later->runAction(MoveBy::create(0.1f, Vec2(6, 0))); }));
+    later->runAction(DelayTime::create(10.0f));  // its actions run after the callback's node
+    step(1.0f / 60.0f);
+    EXPECT_EQ(later->getPositionX(), 0.0f);
+    step(1.0f / 60.0f);
+    EXPECT_NEAR(later->getPositionX(), 1.0f, 1e-4f);
 }
 
 TEST_F(ActionTest, StopByTagAndQueries) {
@@ -341,6 +352,31 @@ TEST_F(ActionTest, ClonedActionsRunIndependently) {
     EXPECT_EQ(node->getPositionX(), 10.0f);
     EXPECT_EQ(other->getPositionX(), 10.0f);
     EXPECT_EQ(other->getScale(), 2.0f);
+}
+
+TEST_F(ActionTest, ReversedByActionsReturnToTheStart) {
+    node->setPosition(5, 5);
+    node->setScale(2.0f);
+    auto* bump = MoveBy::create(0.1f, Vec2(30, 0));
+    auto* grow = ScaleBy::create(0.1f, 4.0f);
+    node->runAction(Sequence::create(bump, bump->reverse(), grow, grow->reverse()));
+    step(1.0f);
+    EXPECT_EQ(node->getPosition(), Vec2(5, 5));
+    EXPECT_EQ(node->getScale(), 2.0f);
+}
+
+TEST_F(ActionTest, TargetedActionAnimatesAnotherNodeInsideASequence) {
+    Node* child = Node::create();
+    node->addChild(child);
+    int calls = 0;
+    node->runAction(Sequence::create(TargetedAction::create(child, FadeOut::create(0.5f)),
+                                     CallFunc::create([&] { ++calls; })));
+    step(0.25f);
+    EXPECT_NEAR(child->getOpacity(), 128, 1);
+    EXPECT_EQ(node->getOpacity(), 255);
+    step(0.25f);
+    EXPECT_EQ(child->getOpacity(), 0);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ActionTest, ConcurrentMoveBysAddUp) {

@@ -96,6 +96,21 @@ TEST_F(DirectorTest, PushWithFadeKeepsTheSceneBelowAndPopReturnsToIt) {
     EXPECT_EQ(d->getRunningScene(), map);
 }
 
+TEST_F(DirectorTest, PopWithFadeCleansUpThePoppedSceneAtTheEnd) {
+    Director* d = Director::getInstance();
+    HookScene* map = HookScene::create("map", &log);
+    d->runWithScene(map);
+    d->pushScene(HookScene::create("play", &log));
+    step();
+    log.clear();
+    d->popScene([](Scene* below) { return TransitionFade::create(0.5f, below); });
+    step(kFrame, 40);
+    EXPECT_EQ(log, (Log{"play.onExitTransitionDidStart", "map.onEnter", "play.onExit",
+                        "map.onEnterTransitionDidFinish", "play.cleanup"}));
+    EXPECT_EQ(d->getRunningScene(), map);
+    EXPECT_EQ(d->getSceneCount(), 1u);
+}
+
 TEST_F(DirectorTest, PopFromAnActionCallbackOfThePoppedScene) {
     Director* d = Director::getInstance();
     Scene* map = Scene::create();

@@ -214,6 +214,12 @@ TEST_F(NodeTest, SpaceConversionsFollowAnchorScaleAndClockwiseRotation) {
     EXPECT_NEAR(box.origin.y, -10.0f, 1e-3f);
     EXPECT_NEAR(box.size.width, 20.0f, 1e-3f);
     EXPECT_NEAR(box.size.height, 40.0f, 1e-3f);
+
+    // Hit tests: the parent doubles everything, so the box spans 40 × 80 world points.
+    EXPECT_TRUE(n->hitTest(Vec2(120, 220)));
+    EXPECT_TRUE(n->hitTest(Vec2(101, 181)));
+    EXPECT_FALSE(n->hitTest(Vec2(99, 220))) << "left of the rotated box";
+    EXPECT_FALSE(n->hitTest(Vec2(120, 261))) << "above the rotated box";
 }
 
 TEST_F(NodeTest, IgnoringAnchorForPositionPlacesTheCorner) {

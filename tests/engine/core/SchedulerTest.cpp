@@ -90,6 +90,17 @@ TEST(Scheduler, CallbackMayUnscheduleItselfAndScheduleOthers) {
     EXPECT_FALSE(s.isScheduled("self", &target));
     s.update(kFrame);
     EXPECT_EQ(newCalls, 1);
+
+    // Also on a target whose timers run later in the same frame.
+    int other, laterCalls = 0;
+    s.schedule(
+        [&](float) { s.schedule([&](float) { ++laterCalls; }, &other, 0, 0, 0, false, "x"); },
+        &target, 0, 0, 0, false, "adder");
+    s.schedule([](float) {}, &other, 10.0f, false, "slow");
+    s.update(kFrame);
+    EXPECT_EQ(laterCalls, 0);
+    s.update(kFrame);
+    EXPECT_EQ(laterCalls, 1);
 }
 
 TEST(Scheduler, ReschedulingAKeyFromItsOwnCallbackReplacesIt) {

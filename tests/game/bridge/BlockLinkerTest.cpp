@@ -324,3 +324,23 @@ TEST_F(Feed, TheDirectorsFrameStepMarksFinishedEntriesReady) {
         << "no one but the Director's frames handed the finished archive over";
     engine::Director::destroyInstance();
 }
+
+TEST_F(Feed, ImageNamesThatCouldLeaveTheWritableFolderAreRefused) {
+    fs::create_directories(_dir.path() + "elsewhere");
+    fs::create_directories(writable());
+    fs::create_directory_symlink(_dir.path() + "elsewhere", writable() + "linked");
+    const std::string names[] = {"/abs", "..", "../up", "a..b",   "a\\\\b",
+                                 "a/b",  ".",  "",      "linked", "app\\u0000x"};
+    std::string feed = "[";
+    for (const std::string& name : names)
+        feed += element("l", _server.url("/n.zip"), name) + ",";
+    feed.back() = ']';
+    _server.setReply(kFeed, {200, feed});
+    engine::LogCapture log;
+    GGBridge::initADsForZy();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(GGBridge::BlockLinker.empty());
+    EXPECT_EQ(log.count("refused: unsafe path"), int(std::size(names)));
+    EXPECT_EQ(_server.requestCount("/n.zip"), 0);
+    EXPECT_TRUE(tree(_dir.path() + "elsewhere").empty());
+}
