@@ -5,13 +5,25 @@
 #include <utility>
 #include <vector>
 
+#include "app/RenderCommands.h"
+#include "engine/platform/FileUtils.h"
 #include "game/bridge/OnlineSettings.h"
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     bool version = false;
+    std::string screenshot, renderLayout, out, data, window = "720x1280";
+    app::RenderOptions render;
     app.add_flag("--version", version, "Print the version and exit");
+    app.add_option("--screenshot", screenshot, "Render offscreen and save a frame as PNG");
+    app.add_option("--frames", render.frames, "Frames to run before the screenshot");
+    app.add_option("--render-layout", renderLayout, "Draw one layout file (use with --out)");
+    app.add_option("--out", out, "PNG file written by --render-layout");
+    app.add_option("--data", data, "Asset folder");
+    app.add_option("--window", window, "Window (or offscreen frame) size, WxH pixels");
+    bool headless = false;
+    app.add_flag("--headless", headless, "Run without a window (offscreen renders always are)");
 
     // The host application's stand-in and the online services (see docs/hosts.md).
     std::string hostName = "none";
@@ -28,10 +40,27 @@ int main(int argc, char** argv) {
     online.emplace_back(OnlineSettings::kFeedUrl,
                         app.add_option("--feed-url", feedUrl, "Cross-promotion feed address"));
     CLI11_PARSE(app, argc, argv);
-    std::printf("gemlore %s\n", GEMLORE_VERSION);
-    if (version)
+    if (version) {
+        std::printf("gemlore %s\n", GEMLORE_VERSION);
         return 0;
-
+    }
+    if (std::sscanf(window.c_str(), "%dx%d", &render.width, &render.height) != 2 ||
+        render.width <= 0 || render.height <= 0 || render.width > 8192 || render.height > 8192) {
+        std::fprintf(stderr, "gemlore: --window wants WxH, e.g. 720x1280\n");
+        return 2;
+    }
+    std::string assets = engine::FileUtils::findAssetFolder(data, argv[0]);
+    if (!assets.empty())
+        engine::FileUtils::getInstance()->setSearchPaths({assets});
+    if (!renderLayout.empty()) {
+        if (out.empty()) {
+            std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");
+            return 2;
+        }
+        return app::renderLayout(renderLayout, out, render);
+    }
+    if (!screenshot.empty())
+        return app::renderScreenshot(screenshot, render);
     // gemlore.ini in the writable folder first, then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
     settings->loadDefaultFile();

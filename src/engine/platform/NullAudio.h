@@ -3,8 +3,8 @@
 // It keeps the state a listener would hear (which track is on, paused or not, which effects
 // are sounding) and records every call in order as (what, file, volume, ...), where `what` is
 // the AudioDevice method name ("playEffect", "pauseMusic", ...) and `volume` the music or
-// effects volume in force at the call. Effects never end by themselves; they sound until
-// stopped. Tests assert on the record:
+// effects volume in force at the call. Nothing ends by itself: music and effects sound
+// until stopped. Tests assert on the record:
 //   EXPECT_EQ(audio->count("playEffect", "sounds/Button.mp3"), 1);
 // A file matches a name when it equals it or ends with "/" + name.
 #pragma once

@@ -95,7 +95,12 @@ Mix_Chunk* SdlMixerAudio::chunk(const std::string& path) {
         return it->second;
     if (_failed.count(path))
         return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // The file is closed here rather than by the mixer: SDL2_mixer 2.6 leaks the stream of
+    // a file it cannot decode when asked to close it itself.
+    SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
+    if (stream)
+        SDL_RWclose(stream);
     if (!chunk) {
         logf(LogLevel::Warn, kTag, "%s: cannot decode sound: %s", path.c_str(), Mix_GetError());
         _failed.insert(path);

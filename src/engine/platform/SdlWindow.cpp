@@ -97,7 +97,7 @@ void SdlWindow::toPixels(int x, int y, float& px, float& py) const {
     float sx = ww > 0 ? float(dw) / float(ww) : 1.0f;
     float sy = wh > 0 ? float(dh) / float(wh) : 1.0f;
     px = (float(x) + 0.5f) * sx;
-    py = float(dh) - (float(y) + 0.5f) * sy;
+    py = (float(y) + 0.5f) * sy;
 }
 
 void SdlWindow::setBackground(bool background, WindowEventHandler& handler) {

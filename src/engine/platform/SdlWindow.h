@@ -30,7 +30,7 @@ public:
 
 private:
     SdlWindow() = default;
-    // Window points (y down) → drawable pixels (y up).
+    // Window points → drawable pixels (both y down).
     void toPixels(int x, int y, float& px, float& py) const;
     void setBackground(bool background, WindowEventHandler& handler);
 

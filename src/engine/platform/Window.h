@@ -5,7 +5,7 @@
 // into calls on a WindowEventHandler: the mouse's left button is the finger, Escape,
 // Backspace and the digit keys are key events, losing focus or being minimised is "background"
 // and coming back "foreground", closing the window is "quit". Touch points are in drawable
-// pixels, y up from the bottom left, the space the renderer draws in.
+// pixels, y down from the top left, as InputQueue's *InPixels calls take them.
 #pragma once
 
 #include <cstdint>

@@ -126,18 +126,21 @@ bool ZipReader::readEntry(int index, std::vector<std::uint8_t>* out, std::uint64
     if (!problem && !(file = zip_fopen_index(_archive, zip_uint64_t(index), 0)))
         problem = zip_strerror(_archive);
     if (file) {
-        out->resize(size_t(entry.size));
+        // Grow with the data actually read, so a size the archive merely claims costs no
+        // memory; reading to the end makes libzip verify the checksum.
+        std::vector<std::uint8_t> chunk(65536);
         zip_uint64_t total = 0;
         zip_int64_t n = 0;
-        while (total < entry.size &&
-               (n = zip_fread(file, out->data() + total, entry.size - total)) > 0)
+        while ((n = zip_fread(file, chunk.data(), chunk.size())) > 0) {
             total += zip_uint64_t(n);
-        // One more read must find the end and check the checksum.
-        std::uint8_t extra;
-        if (n >= 0 && total == entry.size)
-            n = zip_fread(file, &extra, 1);
-        if (n != 0 || total != entry.size)
-            problem = n < 0 ? zip_file_strerror(file) : "size differs from the declared size";
+            if (total > entry.size)
+                break;
+            out->insert(out->end(), chunk.begin(), chunk.begin() + n);
+        }
+        if (n < 0)
+            problem = zip_file_strerror(file);
+        else if (total != entry.size)
+            problem = "size differs from the declared size";
         std::string message = problem ? problem : "";
         zip_fclose(file);
         if (problem) {

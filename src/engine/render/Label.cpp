@@ -269,8 +269,9 @@ void Label::renderTTF() {
     if (!path.empty())
         font = fonts().get(path, px);
     if (!font) {
-        logf(LogLevel::Warn, kTag, "%s: font cannot be opened; using a system font",
-             _fontFile.c_str());
+        if (!_fontFile.empty())
+            logf(LogLevel::Warn, kTag, "%s: font cannot be opened; using a system font",
+                 _fontFile.c_str());
         font = fonts().fallback(px);
     }
     std::vector<uint32_t> cps = decodeUtf8(_text);

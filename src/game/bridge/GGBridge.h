@@ -57,4 +57,17 @@ public:
     static void showBanner();
     static void hideBanner();
     static std::string getVersion();
+
+    // The promoted apps in feed order; grows only, read and written on the main thread.
+    static std::vector<BlockLink> BlockLinker;
+    // Sends the feed request (the "feed_url" setting); its reply fills BlockLinker and calls
+    // downloadImage(). Once at start-up. Without a feed address nothing is contacted.
+    static void initADsForZy();
+    // Marks entries whose folder exists ready and downloads the archives of the others.
+    static void downloadImage();
+    // Marks the entries whose unpacking finished since the last call ready. Runs once a frame
+    // on the main thread as a Director frame hook that initADsForZy() installs.
+    static void updateBlockLinker();
+    // Archives being unpacked or waiting for updateBlockLinker().
+    static int unpackingCount();
 };

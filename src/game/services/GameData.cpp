@@ -48,6 +48,17 @@ std::int32_t parseTimeText(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
+// A stored value outside what the game can show (edited or damaged store) is brought
+// into range with one log line, so no screen ever indexes past its tables.
+int checkedRange(const char* key, int value, int low, int high, int fallback) {
+    if (value >= low && value <= high)
+        return value;
+    engine::logf(engine::LogLevel::Warn, kTag,
+                 "settings: \"%s\" holds %d, outside %d..%d; using %d", key, value, low, high,
+                 fallback);
+    return fallback;
+}
+
 }  // namespace
 
 GameData* GameData::_instance = nullptr;
@@ -59,20 +70,23 @@ GameData* GameData::getInstance() {
 }
 
 GameData::GameData() : _store(*engine::UserDefault::getInstance()) {
-    _topLevel = _store.getIntegerForKey(kTopLevel, 1);
+    _topLevel = checkedRange(kTopLevel, _store.getIntegerForKey(kTopLevel, 1), 1, INT32_MAX, 1);
     for (int i = 0; i < kBoosterTypeCount; ++i) {
         int count = _store.getIntegerForKey(getBoosterCountKey(BoosterType(i)).c_str(),
                                             kDefaultBoosterCount);
         _boosterCounts[i] = count < -1 ? 0 : count;
     }
     _energy = _store.getIntegerForKey(kEnergy, 0);
-    _coin = _store.getIntegerForKey(kCoin, 0);
+    if (_energy != kInfiniteEnergy)
+        _energy = checkedRange(kEnergy, _energy, 0, kMaxEnergy, std::clamp(_energy, 0, kMaxEnergy));
+    _coin = checkedRange(kCoin, _store.getIntegerForKey(kCoin, 0), 0, INT32_MAX, 0);
     _lastEnergyTime = parseTimeText(_store.getStringForKey(kLastTime, "0"));
     // A new player (the energy clock never started) begins with full energy; it is stored
     // with the next energy change.
     if (_lastEnergyTime == 0)
         _energy = kMaxEnergy;
-    _sequenceDayCount = _store.getIntegerForKey(kSequenceDay, 0);
+    _sequenceDayCount = checkedRange(kSequenceDay, _store.getIntegerForKey(kSequenceDay, 0), 0,
+                                     kDailyCycleDays - 1, 0);
     _dailyBonusDlgShowed = _store.getBoolForKey(kDailyShowed, false);
 }
 

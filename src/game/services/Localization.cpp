@@ -87,6 +87,7 @@ Localization* Localization::getInstance() {
         _instance->readSettings();
         _instance->_language = getSupportedLanguage(_instance->_languageIndex);
         _instance->loadData(_instance->_languageIndex);
+        installLayoutTextLookup();
     }
     return _instance;
 }

@@ -18,6 +18,10 @@
 
 #include "game/foundation/List.h"
 
+namespace engine {
+class Node;
+}
+
 namespace pro {
 
 class ILocalized;
@@ -69,6 +73,14 @@ public:
     const List<ILocalized*>& getRegistered() const { return _listeners; }
     // Tells every registered object, in registration order, to redraw its texts.
     void onLanguageChanged();
+
+    // Sets the texts of `root`, a tree built from `layoutFile`, whose layout nodes name a
+    // text key ("textKey" of labels, "titleKey" of buttons) to the key's current text; keys
+    // the table lacks keep the text the node shows. Screens call it from onLanguageChanged.
+    // Returns how many texts were set.
+    int applyLayoutTexts(engine::Node* root, const std::string& layoutFile);
+    // Makes the layout loader look its text keys up in this table (getInstance does it).
+    static void installLayoutTextLookup();
 
 private:
     Localization();

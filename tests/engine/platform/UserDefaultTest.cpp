@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <memory>
-
-#include <unistd.h>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
@@ -297,4 +297,26 @@ TEST(UserDefault, InstanceLivesInTheWritableFolder) {
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("toplevel", 1), 2);
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
+}
+
+TEST(UserDefault, FlushedValuesSurviveAKilledProcess) {
+    TempDir dir;
+    const std::string path = dir.path() + "store.sqlite";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No destructor, no close: the process dies with the database open.
+        auto* store = new UserDefault(path);
+        store->setIntegerForKey("coin", 500);
+        store->flush();
+        store->setIntegerForKey("coin", 999);
+        store->setBoolForKey("unflushed", true);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    UserDefault store(path);
+    EXPECT_EQ(store.getIntegerForKey("coin", 0), 500) << "the flushed value survives";
+    EXPECT_FALSE(store.hasKey("unflushed"));
 }

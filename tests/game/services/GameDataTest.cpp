@@ -263,6 +263,27 @@ TEST_F(GameDataTest, MalformedStoredValuesReadAsDefaultsWithOneLogLine) {
     EXPECT_EQ(log.count("time_share"), 1);
 }
 
+TEST_F(GameDataTest, OutOfRangeStoredValuesAreBroughtIntoRange) {
+    store().setIntegerForKey("toplevel", 0);
+    store().setIntegerForKey("energy", 9);
+    store().setStringForKey("lasttime", "1767225600");
+    store().setIntegerForKey("coin", -30);
+    store().setIntegerForKey("sequenceDayCount", 11);
+    engine::LogCapture log;
+    GameData& d = data();
+    EXPECT_EQ(d._topLevel, 1);
+    EXPECT_EQ(d._energy, 5);
+    EXPECT_EQ(d._coin, 0);
+    EXPECT_EQ(d._sequenceDayCount, 0) << "the daily bonus shows days 0..6 only";
+    EXPECT_EQ(log.lines().size(), 4u);
+
+    GameData::destroyInstance();
+    store().setIntegerForKey("energy", INT_MAX);
+    log.clear();
+    EXPECT_EQ(data()._energy, INT_MAX) << "infinite energy is a valid stored value";
+    EXPECT_EQ(log.count("\"energy\""), 0);
+}
+
 TEST_F(GameDataTest, OnlyTheListedOperationsFlush) {
     struct Case {
         const char* name;

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Node.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/services/StoreFixture.h"
 
 using pro::ILocalized;
@@ -271,4 +275,47 @@ TEST_F(LocalizationTest, CommandLineLanguageIsChosenAndStored) {
         << "the next run starts in the chosen language";
     EXPECT_TRUE(Localization::getInstance()->selectLanguageByName("en"));
     EXPECT_EQ(Localization::getInstance()->getString("shop"), "Shop");
+}
+
+TEST_F(LocalizationTest, LayoutTextsFollowTheLanguage) {
+    writeTables("t.title = Settings\nt.ok = Play\nt.inner = Music\n",
+                "t.title = 设置\nt.ok = 开始\nt.inner = 音乐\n");
+    writeAsset("scene/Inner.csb", R"({"format": "gemlore-layout", "version": 1, "root":
+        {"type": "Node", "name": "inner", "children": [
+          {"type": "TextBMFont", "name": "lbl_inner", "textKey": "t.inner", "text": "?"}]}})");
+    writeAsset("scene/Dlg.csb", R"({"format": "gemlore-layout", "version": 1, "root":
+        {"type": "Node", "name": "root", "children": [
+          {"type": "Node", "children": [
+            {"type": "Text", "name": "lbl_title", "textKey": "t.title", "text": "Title"}]},
+          {"type": "Button", "name": "btn_play", "titleKey": "t.ok", "title": "OK"},
+          {"type": "Text", "name": "lbl_level", "text": "Level 5"},
+          {"type": "Text", "name": "lbl_missing", "textKey": "t.nope", "text": "Keep me"},
+          {"type": "Layout", "name": "nested", "file": "scene/Inner.csb"}]}})");
+    Localization* l = Localization::getInstance();
+    engine::Node* tree = engine::LayoutLoader::createNode("scene/Dlg.csb");
+    ASSERT_NE(tree, nullptr);
+    auto text = [&](const char* name) {
+        return engine::LayoutLoader::findChildRecursive(tree, name);
+    };
+    auto* title = dynamic_cast<engine::Text*>(text("lbl_title"));
+    auto* play = dynamic_cast<engine::Button*>(text("btn_play"));
+    auto* level = dynamic_cast<engine::Text*>(text("lbl_level"));
+    auto* missing = dynamic_cast<engine::Text*>(text("lbl_missing"));
+    auto* inner = dynamic_cast<engine::TextBMFont*>(text("lbl_inner"));
+    ASSERT_TRUE(title && play && level && missing && inner);
+    EXPECT_EQ(title->getString(), "Settings") << "the loader looks keys up in the table";
+    EXPECT_EQ(play->getTitleText(), "Play");
+    EXPECT_EQ(inner->getString(), "Music");
+    EXPECT_EQ(missing->getString(), "Keep me");
+
+    ASSERT_TRUE(l->changeLanguage(1));
+    EXPECT_EQ(l->applyLayoutTexts(tree, "scene/Dlg.csb"), 3);
+    EXPECT_EQ(title->getString(), "设置");
+    EXPECT_EQ(play->getTitleText(), "开始");
+    EXPECT_EQ(inner->getString(), "音乐") << "texts of nested layouts follow too";
+    EXPECT_EQ(level->getString(), "Level 5") << "texts without a key are the game's own";
+    EXPECT_EQ(missing->getString(), "Keep me");
+    EXPECT_EQ(l->applyLayoutTexts(nullptr, "scene/Dlg.csb"), 0);
+    EXPECT_EQ(l->applyLayoutTexts(tree, "scene/Absent.csb"), 0);
+    engine::LayoutLoader::purgeCache();
 }

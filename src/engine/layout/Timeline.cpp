@@ -1,0 +1,326 @@
+#include "engine/layout/Timeline.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/render/Sprite.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+// The newest timeline started on each node; older ones retire.
+std::unordered_map<Node*, Timeline*>& latestTimeline() {
+    static std::unordered_map<Node*, Timeline*> s_latest;
+    return s_latest;
+}
+
+float bounceOut(float t) {
+    if (t < 1 / 2.75f)
+        return 7.5625f * t * t;
+    if (t < 2 / 2.75f) {
+        t -= 1.5f / 2.75f;
+        return 7.5625f * t * t + 0.75f;
+    }
+    if (t < 2.5f / 2.75f) {
+        t -= 2.25f / 2.75f;
+        return 7.5625f * t * t + 0.9375f;
+    }
+    t -= 2.625f / 2.75f;
+    return 7.5625f * t * t + 0.984375f;
+}
+
+Node* findPath(Node* root, const std::string& path) {
+    Node* n = root;
+    size_t i = 0;
+    while (n && i < path.size()) {
+        size_t slash = path.find('/', i);
+        std::string name =
+            path.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
+        n = n->getChildByName(name);
+        if (slash == std::string::npos)
+            break;
+        i = slash + 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+float applyEase(Ease ease, float t) {
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::SineIn:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::SineOut:
+            return std::sin(t * kPi / 2);
+        case Ease::SineInOut:
+            return -0.5f * (std::cos(kPi * t) - 1);
+        case Ease::QuadIn:
+            return t * t;
+        case Ease::QuadOut:
+            return -t * (t - 2);
+        case Ease::QuadInOut:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::BackIn: {
+            const float s = 1.70158f;
+            return t * t * ((s + 1) * t - s);
+        }
+        case Ease::BackOut: {
+            const float s = 1.70158f;
+            float u = t - 1;
+            return u * u * ((s + 1) * u + s) + 1;
+        }
+        case Ease::BounceIn:
+            return 1 - bounceOut(1 - t);
+        case Ease::BounceOut:
+            return bounceOut(t);
+        case Ease::ElasticIn: {
+            if (t <= 0 || t >= 1)
+                return t;
+            const float p = 0.3f;
+            float u = t - 1;
+            return -std::pow(2.0f, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p);
+        }
+        case Ease::ElasticOut: {
+            if (t <= 0 || t >= 1)
+                return t;
+            const float p = 0.3f;
+            return std::pow(2.0f, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
+        }
+        case Ease::Step:
+            return t >= 1 ? 1.0f : 0.0f;
+    }
+    return t;
+}
+
+bool easeFromName(const std::string& name, Ease& out) {
+    static const std::pair<const char*, Ease> kNames[] = {
+        {"linear", Ease::Linear},         {"sineIn", Ease::SineIn},
+        {"sineOut", Ease::SineOut},       {"sineInOut", Ease::SineInOut},
+        {"quadIn", Ease::QuadIn},         {"quadOut", Ease::QuadOut},
+        {"quadInOut", Ease::QuadInOut},   {"backIn", Ease::BackIn},
+        {"backOut", Ease::BackOut},       {"bounceIn", Ease::BounceIn},
+        {"bounceOut", Ease::BounceOut},   {"elasticIn", Ease::ElasticIn},
+        {"elasticOut", Ease::ElasticOut}, {"step", Ease::Step},
+    };
+    for (const auto& [n, e] : kNames) {
+        if (name == n) {
+            out = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+Timeline* Timeline::create(std::shared_ptr<const TimelineData> data) {
+    auto* t = new Timeline();
+    t->_data = data ? std::move(data) : std::make_shared<TimelineData>();
+    t->_end = t->_data->duration;
+    t->autorelease();
+    return t;
+}
+
+Timeline::~Timeline() {
+    auto& latest = latestTimeline();
+    for (auto it = latest.begin(); it != latest.end(); ++it) {
+        if (it->second == this) {
+            latest.erase(it);
+            break;
+        }
+    }
+}
+
+Timeline* Timeline::clone() const {
+    return create(_data);
+}
+
+const TimelineAnimation* Timeline::getAnimationInfo(const std::string& name) const {
+    for (const TimelineAnimation& a : _data->animations)
+        if (a.name == name)
+            return &a;
+    return nullptr;
+}
+
+bool Timeline::isAnimationInfoExists(const std::string& name) const {
+    return getAnimationInfo(name) != nullptr;
+}
+
+void Timeline::setAnimationEndCallFunc(const std::string& name, std::function<void()> callback) {
+    if (callback) {
+        _animationEnds[name] = std::move(callback);
+    } else {
+        _animationEnds.erase(name);
+    }
+}
+
+bool Timeline::play(const std::string& name, bool loop) {
+    const TimelineAnimation* a = getAnimationInfo(name);
+    if (!a)
+        return false;
+    gotoFrameAndPlay(a->start, a->end, loop);
+    return true;
+}
+
+void Timeline::gotoFrameAndPlay(int start, bool loop) {
+    gotoFrameAndPlay(start, _data->duration, loop);
+}
+
+void Timeline::gotoFrameAndPlay(int start, int end, bool loop) {
+    _start = std::clamp(start, 0, std::max(0, _data->duration));
+    _end = std::clamp(end, _start, std::max(_start, _data->duration));
+    _loop = loop;
+    _frame = float(_start);
+    _playing = true;
+    if (_target)
+        applyFrame(_frame, true);
+}
+
+void Timeline::gotoFrameAndPause(int frame) {
+    _frame = float(std::clamp(frame, 0, std::max(0, _data->duration)));
+    _playing = false;
+    if (_target)
+        applyFrame(_frame, true);
+}
+
+void Timeline::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    _retired = false;
+    latestTimeline()[target] = this;
+    resolveTracks();
+    applyFrame(_frame, true);
+}
+
+void Timeline::stop() {
+    auto& latest = latestTimeline();
+    auto it = latest.find(_target);
+    if (it != latest.end() && it->second == this)
+        latest.erase(it);
+    _trackNodes.clear();
+    Action::stop();
+}
+
+void Timeline::resolveTracks() {
+    _trackNodes.clear();
+    _lastKey.assign(_data->tracks.size(), -2);
+    _lastValue.assign(_data->tracks.size(), {NAN, NAN, NAN});
+    for (const TimelineTrack& track : _data->tracks) {
+        _trackNodes.emplace_back(findPath(_target, track.nodePath));
+    }
+}
+
+void Timeline::applyFrame(float frame, bool force) {
+    for (size_t i = 0; i < _data->tracks.size() && i < _trackNodes.size(); ++i) {
+        Node* node = _trackNodes[i].get();
+        const TimelineTrack& track = _data->tracks[i];
+        if (!node || track.frames.empty())
+            continue;
+        const auto& kf = track.frames;
+        int k = -1;
+        for (size_t j = 0; j < kf.size() && float(kf[j].frame) <= frame; ++j)
+            k = int(j);
+        using P = TimelineTrack::Property;
+        bool stepped = track.property == P::Visible || track.property == P::Frame;
+        const TimelineKeyFrame& a = kf[size_t(std::max(k, 0))];
+        if (stepped) {
+            if (!force && k == _lastKey[i])
+                continue;
+            _lastKey[i] = k;
+            if (track.property == P::Visible) {
+                node->setVisible(a.v[0] != 0);
+            } else if (auto* s = dynamic_cast<Sprite*>(node)) {
+                s->setSpriteFrame(a.text);
+            } else if (auto* iv = dynamic_cast<ImageView*>(node)) {
+                iv->loadTexture(a.text);
+            }
+            continue;
+        }
+        std::array<float, 3> v{a.v[0], a.v[1], a.v[2]};
+        if (k >= 0 && size_t(k) + 1 < kf.size()) {
+            const TimelineKeyFrame& b = kf[size_t(k) + 1];
+            float span = float(b.frame - a.frame);
+            float t = span > 0 ? (frame - float(a.frame)) / span : 1.0f;
+            float e = applyEase(a.ease, std::clamp(t, 0.0f, 1.0f));
+            for (int c = 0; c < 3; ++c)
+                v[size_t(c)] = a.v[c] + (b.v[c] - a.v[c]) * e;
+        }
+        // A value that did not change is not applied again, so the game may set it freely.
+        if (!force && v == _lastValue[i])
+            continue;
+        _lastValue[i] = v;
+        switch (track.property) {
+            case P::Position:
+                node->setPosition(Vec2(v[0], v[1]));
+                break;
+            case P::Scale:
+                node->setScale(v[0], v[1]);
+                break;
+            case P::Rotation:
+                node->setRotation(v[0]);
+                break;
+            case P::Opacity:
+                node->setOpacity(uint8_t(std::clamp(std::lround(v[0]), 0L, 255L)));
+                break;
+            case P::Color:
+                node->setColor(Color3B(uint8_t(std::clamp(std::lround(v[0]), 0L, 255L)),
+                                       uint8_t(std::clamp(std::lround(v[1]), 0L, 255L)),
+                                       uint8_t(std::clamp(std::lround(v[2]), 0L, 255L))));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Timeline::step(float dt) {
+    if (!_target)
+        return;
+    auto it = latestTimeline().find(_target);
+    if (it == latestTimeline().end() || it->second != this) {
+        _retired = true;
+        return;
+    }
+    if (!_playing)
+        return;
+    RefPtr<Timeline> keep(this);
+    float prev = _frame;
+    float next = _frame + dt * kFps * _speed;
+    bool reachedEnd = next >= float(_end);
+    float upTo = reachedEnd ? float(_end) : next;
+    _frame = upTo;
+    applyFrame(upTo, false);
+    // Callbacks may replay, stop or remove the node; note the range to detect a replay.
+    int start = _start, end = _end;
+    for (const TimelineAnimation& a : _data->animations) {
+        if (float(a.end) > prev && float(a.end) <= upTo) {
+            auto cb = _animationEnds.find(a.name);
+            if (cb != _animationEnds.end()) {
+                std::function<void()> f = cb->second;
+                f();
+                if (!_target || _start != start || _end != end || !_playing)
+                    return;
+            }
+        }
+    }
+    if (!reachedEnd)
+        return;
+    if (_lastFrame) {
+        std::function<void()> f = _lastFrame;
+        f();
+        if (!_target || _start != start || _end != end || !_playing)
+            return;
+    }
+    if (_loop && _end > _start) {
+        float over = std::fmod(next - float(_end), float(_end - _start));
+        _frame = float(_start) + over;
+        applyFrame(_frame, true);
+    } else {
+        _frame = float(_end);
+        _playing = false;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+// Timeline: the key-frame animation of a layout file, run as an action on the loaded tree.
+//
+// Frames run at 60 a second from 0 to getDuration(). Tracks address nodes by their path of
+// names from the tree's root ("" is the root itself) and are looked up when the timeline
+// starts on a node. play(name, loop) runs a named animation's frame range; the gotoFrame
+// calls pick any range. The last-frame callback runs each time the played range reaches its
+// end, an animation's end callback each time playback passes that animation's end frame.
+// A timeline stays on its node when it stops (like the editor's), but running a newer
+// timeline on the same node retires the older one, so replaying animations never piles
+// actions up. Built by LayoutLoader::createTimeline; the key frames are shared by clones.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Action.h"
+#include "engine/core/Node.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+enum class Ease {
+    Linear,
+    SineIn,
+    SineOut,
+    SineInOut,
+    QuadIn,
+    QuadOut,
+    QuadInOut,
+    BackIn,
+    BackOut,
+    BounceIn,
+    BounceOut,
+    ElasticIn,
+    ElasticOut,
+    Step
+};
+// The eased value of t in 0..1.
+float applyEase(Ease ease, float t);
+// The ease of a layout file's name, or false for an unknown name.
+bool easeFromName(const std::string& name, Ease& out);
+
+struct TimelineKeyFrame {
+    int frame = 0;
+    float v[3] = {0, 0, 0};  // position/scale x y; rotation, opacity, visible in v[0]; colour
+    std::string text;        // sprite frame name
+    Ease ease = Ease::Linear;
+};
+
+struct TimelineTrack {
+    enum class Property { Position, Scale, Rotation, Opacity, Visible, Color, Frame };
+    std::string nodePath;
+    Property property = Property::Position;
+    std::vector<TimelineKeyFrame> frames;  // ascending
+};
+
+struct TimelineAnimation {
+    std::string name;
+    int start = 0;
+    int end = 0;
+};
+
+struct TimelineData {
+    int duration = 0;
+    std::vector<TimelineAnimation> animations;
+    std::vector<TimelineTrack> tracks;
+};
+
+class Timeline : public Action {
+public:
+    static constexpr float kFps = 60.0f;
+
+    static Timeline* create(std::shared_ptr<const TimelineData> data);
+
+    // Plays the named animation's range; false (nothing changes) for an unknown name.
+    bool play(const std::string& name, bool loop);
+    void gotoFrameAndPlay(int start, bool loop);
+    void gotoFrameAndPlay(int start, int end, bool loop);
+    void gotoFrameAndPause(int frame);
+    void pause() { _playing = false; }
+    void resume() { _playing = true; }
+    bool isPlaying() const { return _playing; }
+    int getCurrentFrame() const { return int(_frame); }
+    int getStartFrame() const { return _start; }
+    int getEndFrame() const { return _end; }
+    int getDuration() const { return _data->duration; }
+    bool isAnimationInfoExists(const std::string& name) const;
+    const TimelineAnimation* getAnimationInfo(const std::string& name) const;
+    void setTimeSpeed(float speed) { _speed = speed; }
+
+    void setLastFrameCallFunc(std::function<void()> callback) { _lastFrame = std::move(callback); }
+    void clearLastFrameCallFunc() { _lastFrame = nullptr; }
+    void setAnimationEndCallFunc(const std::string& name, std::function<void()> callback);
+
+    Timeline* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override { return _retired; }
+
+protected:
+    Timeline() = default;
+    ~Timeline() override;
+    void applyFrame(float frame, bool force);
+    void resolveTracks();
+
+    std::shared_ptr<const TimelineData> _data;
+    float _frame = 0;
+    int _start = 0;
+    int _end = 0;
+    bool _loop = false;
+    bool _playing = false;
+    bool _retired = false;
+    float _speed = 1.0f;
+    std::function<void()> _lastFrame;
+    std::map<std::string, std::function<void()>> _animationEnds;
+    std::vector<RefPtr<Node>> _trackNodes;  // per track, null when the path is absent
+    std::vector<int> _lastKey;              // last key frame index applied per track
+    std::vector<std::array<float, 3>> _lastValue;
+};
+
+}  // namespace engine

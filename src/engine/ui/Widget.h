@@ -1,0 +1,78 @@
+// Widget: the base of the UI controls: touch handling, click listeners, enabled and bright.
+//
+// A touch-enabled widget registers its own swallowing one-by-one touch listener when it
+// first enters the scene, so a widget takes the touches that hit it (inside its content
+// rectangle, inside every clipping ancestor, visible and enabled) and nothing under it sees
+// them. A release inside the widget is a click. A widget inside a ScrollView hands a touch
+// over to the scroll view once it drags far enough; it then sees "cancelled", not a click.
+// Disabled widgets take no touches; "bright" only picks the look (disabled pictures).
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Node.h"
+#include "engine/event/EventListener.h"
+#include "engine/event/Touch.h"
+
+namespace engine {
+
+class ScrollView;
+
+class Widget : public Node {
+public:
+    enum class TouchEventType { Began, Moved, Ended, Canceled };
+    using ClickCallback = std::function<void(Ref* sender)>;
+    using TouchCallback = std::function<void(Ref* sender, TouchEventType type)>;
+
+    static Widget* create();
+
+    void addClickEventListener(const ClickCallback& callback) { _clickCallback = callback; }
+    void addTouchEventListener(const TouchCallback& callback) { _touchCallback = callback; }
+
+    virtual void setEnabled(bool enabled);
+    bool isEnabled() const { return _enabled; }
+    virtual void setBright(bool bright);
+    bool isBright() const { return _bright; }
+    // Whether the widget takes touches at all (buttons, sliders, check boxes, scroll views do).
+    void setTouchEnabled(bool enabled);
+    bool isTouchEnabled() const { return _touchEnabled; }
+    void setSwallowTouches(bool swallow);
+    // True while a touch that began on the widget is held inside it.
+    bool isHighlighted() const { return _highlighted; }
+
+    // True when the world point lies inside the content rectangle and every clipping
+    // ancestor's visible area.
+    virtual bool hitTest(const Vec2& worldPoint) const;
+    // Whether this widget clips its children (scroll views, clipping panels).
+    virtual bool isClippingChildren() const { return false; }
+
+    void onEnter() override;
+
+    // Touch handlers (the widget's own listener calls them; tests may too).
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
+    // Called by the enclosing ScrollView when it takes the touch over.
+    void cancelPress();
+
+protected:
+    Widget() = default;
+    ~Widget() override;
+    // Look of the current state changed (enabled, bright, highlighted).
+    virtual void onPressStateChanged() {}
+    void setHighlighted(bool highlighted);
+    ScrollView* enclosingScrollView() const;
+
+    bool _enabled = true;
+    bool _bright = true;
+    bool _touchEnabled = false;
+    bool _swallow = true;
+    bool _highlighted = false;
+    bool _pressing = false;  // a touch that began here is still being tracked
+    EventListenerTouchOneByOne* _listener = nullptr;
+    ClickCallback _clickCallback;
+    TouchCallback _touchCallback;
+};
+
+}  // namespace engine

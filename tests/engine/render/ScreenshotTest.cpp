@@ -1,0 +1,121 @@
+// Renders real frames through the GLES2 renderer under SDL's offscreen driver and checks
+// the mean colour of a few regions (loosely: sampling, not pixel equality).
+#include <gtest/gtest.h>
+
+#include "engine/core/EngineTestFixture.h"
+#include "engine/render/ClippingNode.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/RenderFixtures.h"
+#include "engine/render/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+struct Mean {
+    double r, g, b;
+};
+
+// Mean colour of a design-space rectangle of the captured frame.
+Mean meanOf(const std::vector<uint8_t>& px, int w, int h, Rect design) {
+    float sx = w / 720.0f, sy = h / 1280.0f;
+    int x0 = int(design.getMinX() * sx), x1 = int(design.getMaxX() * sx);
+    int y0 = h - int(design.getMaxY() * sy), y1 = h - int(design.getMinY() * sy);
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            r += p[0];
+            g += p[1];
+            b += p[2];
+            ++n;
+        }
+    }
+    return n ? Mean{r / n, g / n, b / n} : Mean{0, 0, 0};
+}
+
+bool isRed(const Mean& m) {
+    return m.r > 200 && m.g < 40 && m.b < 40;
+}
+bool isBlue(const Mean& m) {
+    return m.b > 200 && m.r < 40 && m.g < 40;
+}
+
+class RenderScreenshot : public engine::test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        target = OffscreenTarget::create(360, 640);
+        if (!target)
+            GTEST_SKIP() << "no GL ES 2 context under SDL's offscreen driver";
+    }
+    void TearDown() override {
+        target.reset();
+        EngineTest::TearDown();
+    }
+    // Blue background; a red layer seen only through a 300 × 300 stencil of half.png (left
+    // half opaque, right half transparent) at the centre, with an alpha threshold.
+    ClippingNode* buildScene() {
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        Sprite* stencil = Sprite::create("images/half.png");
+        stencil->setScale(300.0f / 8.0f);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(0.5f);
+        clip->setPosition(360, 640);
+        LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 2000, 2000);
+        red->setPosition(-1000, -1000);
+        clip->addChild(red);
+        scene->addChild(clip);
+        return clip;
+    }
+    std::unique_ptr<OffscreenTarget> target;
+    FixtureScope fixtures;
+};
+
+}  // namespace
+
+TEST_F(RenderScreenshot, StencilClipFollowsTheShapeAlsoWhenRotatedAndZoomed) {
+    ClippingNode* clip = buildScene();
+    step();
+    std::vector<uint8_t> px = target->capture();
+    int w = target->width(), h = target->height();
+    EXPECT_TRUE(isRed(meanOf(px, w, h, Rect(240, 560, 80, 160))))
+        << "inside the stencil's opaque half the clipped layer shows";
+    EXPECT_TRUE(isBlue(meanOf(px, w, h, Rect(400, 560, 80, 160))))
+        << "the stencil's transparent half is below the alpha threshold";
+    EXPECT_TRUE(isBlue(meanOf(px, w, h, Rect(20, 20, 100, 100)))) << "outside the stencil";
+
+    // Turned 90° clockwise, the opaque left half lies on top; zoomed, it reaches further.
+    clip->setRotation(90);
+    clip->setScale(1.5f);
+    step();
+    px = target->capture();
+    EXPECT_TRUE(isRed(meanOf(px, w, h, Rect(300, 700, 120, 100))));
+    EXPECT_TRUE(isRed(meanOf(px, w, h, Rect(330, 830, 60, 20)))) << "zoom carries the shape";
+    EXPECT_TRUE(isBlue(meanOf(px, w, h, Rect(300, 480, 120, 100))));
+
+    clip->setInverted(true);
+    step();
+    px = target->capture();
+    EXPECT_TRUE(isBlue(meanOf(px, w, h, Rect(300, 700, 120, 100))));
+    EXPECT_TRUE(isRed(meanOf(px, w, h, Rect(20, 20, 100, 100)))) << "inverted: outside shows";
+}
+
+TEST_F(RenderScreenshot, SpritesOfOneSheetShareOneDrawCall) {
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/sheet.plist"));
+    for (int i = 0; i < 200; ++i) {
+        Sprite* s = Sprite::createWithSpriteFrameName(i % 2 ? "images/test/red.png"
+                                                            : "images/test/blue.png");
+        s->setPosition(float(20 + (i % 20) * 34), float(100 + (i / 20) * 60));
+        s->setScale(3);
+        scene->addChild(s);
+    }
+    step();
+    EXPECT_EQ(director->getRenderer()->drawCallsLastFrame(), 1);
+    std::vector<uint8_t> px = target->capture();
+    // The rotated blue frame shows upright: blue with its green corner top left.
+    Mean m = meanOf(px, target->width(), target->height(), Rect(14, 96, 8, 4));
+    EXPECT_GT(m.b, 150.0);
+}
