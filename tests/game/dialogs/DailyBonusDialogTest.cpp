@@ -42,8 +42,8 @@ TEST_F(DailyBonusTest, OnFirstLaunchDayOneIsOfferedAndTheClaimPaysIt) {
     DailyBonusGroup* day5 = dialog->getGroup(4);
     EXPECT_EQ(pro::ui::getText(day5->dayLbl), "5");
     EXPECT_EQ(pro::ui::getText(find(day5->bonus[0], "count")), "x 2");
-    EXPECT_TRUE(showsFrame(find(day5->bonus[1], "centerSprite"),
-                           "images/ui/icons/boostIconFlame.png"));
+    EXPECT_TRUE(
+        showsFrame(find(day5->bonus[1], "centerSprite"), "images/ui/icons/boostIconFlame.png"));
 
     const int coins = data()._coin;
     long mapCopy = 0;

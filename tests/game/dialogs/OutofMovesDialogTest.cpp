@@ -22,7 +22,8 @@ protected:
     }
     engine::RefPtr<OutofMovesDialog> open(int coins) {
         data().plusCoin(coins - data()._coin);
-        engine::RefPtr<OutofMovesDialog> dialog = OutofMovesDialog::createWithLevel(level.get(), true);
+        engine::RefPtr<OutofMovesDialog> dialog =
+            OutofMovesDialog::createWithLevel(level.get(), true);
         EXPECT_TRUE(dialog);
         dialog->setOnContinueListener([this](int moves) { granted.push_back(moves); });
         dialog->setOnQuitListener([this] { ++quits; });
