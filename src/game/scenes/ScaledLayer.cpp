@@ -38,8 +38,10 @@ bool s_fromDirector = false;
 }  // namespace
 
 void ScaledLayer::initValues() {
+    if (_rateYX != 0.0f && !s_fromDirector)
+        return;
     engine::Director* director = engine::Director::getInstance();
-    if (_rateYX != 0.0f && (!s_fromDirector || director->getFrameSize() == _screenSize))
+    if (_rateYX != 0.0f && director->getFrameSize() == _screenSize)
         return;
     initValues(director->getFrameSize(), director->getWinSize());
     s_fromDirector = true;
