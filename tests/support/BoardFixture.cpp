@@ -11,7 +11,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "game/board/CandySprite.h"
 #include "game/board/Cell.h"
 #include "game/board/SpawnManager.h"
@@ -218,6 +222,11 @@ BoardFixture::BoardFixture(const std::vector<std::string>& picture, BoardOptions
     _level = new Level();
     EXPECT_TRUE(_level->init(1, doc)) << "the level entry built from the picture was refused";
 
+    if (options.art) {
+        engine::FileUtils::getInstance()->addSearchPath(
+            std::string(GEMLORE_SOURCE_DIR) + "/assets/", true);
+        SpawnManager::getInstance()->preloadResources();
+    }
     engine::Director* director = engine::Director::getInstance();
     _renderer = new engine::NullRenderer();
     director->setRenderer(_renderer);
@@ -239,6 +248,9 @@ Board& BoardFixture::buildBoard() {
 BoardFixture::~BoardFixture() {
     engine::Director::destroyInstance();
     SpawnManager::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    engine::LayoutLoader::purgeCache();
     engine::AutoreleasePool::getInstance().clear();
     delete _level;
     delete _renderer;

@@ -24,7 +24,8 @@
 //            :n             the cell belongs to block n                   ("R:1", "#:2")
 //            ~n             a conveyer tile of type n (1 right, 2 left, 3 down, 4 up, ...)
 //
-// Options set the colours, blocks, targets and the seed of the shared random sequence.
+// Options set the colours, blocks, targets, the seed of the shared random sequence and
+// whether the game's art is loaded (by default it is: real layouts, timelines and sheets).
 // The board is added to a running scene of a headless Director (null renderer), so tests
 // can step frames and watch the real actions. Everything is torn down with the fixture.
 #pragma once
@@ -78,6 +79,7 @@ struct BoardOptions {
     int moveCount = 20;
     long seed = 1;
     bool build = true;  // false: only the level is made (board() is null until buildBoard)
+    bool art = true;    // load the game's layouts and sprite sheets (false: empty stand-ins)
 
     BoardOptions& withColors(int mask) {
         colorMask = mask;
@@ -101,6 +103,10 @@ struct BoardOptions {
     }
     BoardOptions& unbuilt() {
         build = false;
+        return *this;
+    }
+    BoardOptions& withoutArt() {
+        art = false;
         return *this;
     }
 };

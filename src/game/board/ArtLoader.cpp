@@ -84,9 +84,7 @@ engine::Node* ArtLoader::createSprite(const std::string& frame) {
     if (!missing().count(frame)) {
         if (engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame))
             return sprite;
-        missing().insert(frame);
-        engine::logf(engine::LogLevel::Warn, "Board", "%s: no sprite frame or image",
-                     frame.c_str());
+        missing().insert(frame);  // the frame cache logged it
     }
     ArtFrameNode* node = ArtFrameNode::create();
     node->frame = frame;

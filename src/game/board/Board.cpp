@@ -86,6 +86,7 @@ void Board::teardown() {
 }
 
 bool Board::initWithLevel(Level* lvl, GamePlayScene* inScene) {
+    engine::Layer::init();
     level = lvl;
     scene = inScene;
     rows = std::clamp(level->rows, 1, kMaxRows);

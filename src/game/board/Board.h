@@ -20,7 +20,7 @@
 
 #include <functional>
 
-#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
 #include "game/foundation/CandyKind.h"
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
@@ -50,7 +50,7 @@ enum class BoardLayer : int {
     Blocks = 11,       // blocks while they move
 };
 
-class Board : public engine::Node {
+class Board : public engine::Layer {
 public:
     static constexpr int kMaxRows = 9;
     static constexpr int kMaxCols = 11;

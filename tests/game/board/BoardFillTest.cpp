@@ -51,7 +51,7 @@ TEST(BoardFill, RandomColoursNeverLineUpThree) {
     for (const Case& c : cases) {
         for (long seed = 1; seed <= 60; ++seed) {
             BoardFixture f(randomBoard(c.rows, c.cols),
-                           BoardOptions().withColors(c.colorMask).withSeed(seed));
+                           BoardOptions().withColors(c.colorMask).withSeed(seed).withoutArt());
             ASSERT_EQ(firstLine(f, f.board()), "")
                 << "seed " << seed << ", colours " << c.colorMask << "\n"
                 << ::testing::PrintToString(f.pieces());
@@ -99,7 +99,7 @@ TEST(BoardFill, PiecesGoWhereTheLevelPlacesThemAndFixedColoursMayLineUp) {
 TEST(BoardFill, ARandomGemAvoidsTheColourOfTwoAboveAndTwoLeft) {
     for (long seed = 1; seed <= 40; ++seed) {
         BoardFixture f({"R G B", "R G Y", "* * *"},
-                       BoardOptions().withColors(0b0011110).withSeed(seed));
+                       BoardOptions().withColors(0b0011110).withSeed(seed).withoutArt());
         // Colours 2 to 5: the cell under R R may not be red, under G G not green.
         EXPECT_NE(f.at(2, 0)->kind.color, CandyColor::Color5) << "seed " << seed;
         EXPECT_NE(f.at(2, 1)->kind.color, CandyColor::Color2) << "seed " << seed;

@@ -59,7 +59,9 @@ TEST(CandySprite, ImagesFollowTheKind) {
     EXPECT_EQ(f.at(0, 0)->body->getParent(), f.at(0, 0))
         << "the layout's body is drawn by the piece";
     // A rock covers the whole cell: its body undoes the piece scale.
-    EXPECT_FLOAT_EQ(f.at(0, 1)->body->getScaleX() * f.board().pieceScale, 1.0f);
+    const engine::Node* rock = f.at(0, 1)->body;
+    float width = rock->getContentSize().width > 0 ? rock->getContentSize().width : 1.0f;
+    EXPECT_NEAR(width * rock->getScaleX() * f.board().pieceScale, 78.0f, 0.01f);
 }
 
 TEST(CandySprite, AGemWithoutColourTakesOneFromTheLevelAndKeepsIt) {

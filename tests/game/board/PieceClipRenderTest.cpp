@@ -46,7 +46,8 @@ TEST(PieceClip, HidesPiecesOverHolesAndAboveTheTopRow) {
     if (!renderer)
         GTEST_SKIP() << "no GL ES 2 renderer on this machine";
 
-    BoardFixture f({". . .", ". # .", ". . ."}, BoardOptions().withColors(0).unbuilt());
+    BoardFixture f({". . .", ". # .", ". . ."},
+                   BoardOptions().withColors(0).withoutArt().unbuilt());
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     frames->addSpriteFrame(solidFrame(255, 255, 255), "images/board/tile1.png");
     frames->addSpriteFrame(solidFrame(255, 255, 255), "images/board/tile2.png");
