@@ -126,7 +126,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     std::string textureName;
     if (const PlistValue* meta = doc->find("metadata")) {
         double number = meta->numberAt("format", 0);
-        format = number >= 0 && number <= 3 ? int(number) : -1;  // NaN and huge values too
+        format = std::fabs(number) < 1e9 ? int(number) : -1;  // NaN and huge values too
         textureName = meta->stringAt("realTextureFileName", meta->stringAt("textureFileName"));
     }
     if (format < 0 || format > 3) {
