@@ -5,11 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/bridge/OnlineSettings.h"
-#include "host/Host.h"
-
 #include "app/RenderCommands.h"
 #include "engine/platform/FileUtils.h"
+#include "game/bridge/OnlineSettings.h"
+#include "host/Host.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Gemlore, a match-3 puzzle game"};
@@ -62,8 +61,6 @@ int main(int argc, char** argv) {
     }
     if (!screenshot.empty())
         return app::renderScreenshot(screenshot, render);
-    std::printf("gemlore %s\n", GEMLORE_VERSION);
-
     // gemlore.ini in the writable folder first, then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
     settings->loadDefaultFile();

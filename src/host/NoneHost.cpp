@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "game/bridge/GGBridge.h"
 #include "game/bridge/HostMethods.h"
@@ -21,7 +22,7 @@ void note(const char* what) {
 NoneHost::NoneHost()
     : _openLink([](const std::string& link) { return openUrl(link); }),
       _exitPrompt(askWithMessageBox),
-      _closeWindow(postQuit) {
+      _closeWindow(endGame) {
     HostMethods* m = HostMethods::getInstance();
     const std::string app = GGBridge::kAppActivityClass;
     const std::string cp = GGBridge::kCPControllerClass;
@@ -95,11 +96,8 @@ void NoneHost::askWithMessageBox(std::function<void()> leave) {
         leave();
 }
 
-void NoneHost::postQuit() {
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    if (SDL_PushEvent(&quit) < 0)
-        engine::logf(engine::LogLevel::Warn, kTag, "cannot close the window: %s", SDL_GetError());
+void NoneHost::endGame() {
+    engine::Director::getInstance()->end();
 }
 
 }  // namespace host

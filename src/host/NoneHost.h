@@ -8,7 +8,8 @@
 //
 // The exit prompt and the window closing are replaceable so that the app can show its own
 // confirmation and tests can answer it. By default the prompt is an SDL message box and
-// closing posts SDL_QUIT; without a display the prompt cannot be shown and the game stays.
+// closing ends the Director's main loop; without a display the prompt cannot be shown and the
+// game stays.
 #pragma once
 
 #include <functional>
@@ -32,9 +33,9 @@ public:
     void setExitPrompt(ExitPrompt prompt) { _exitPrompt = std::move(prompt); }
     void setCloseWindow(std::function<void()> close) { _closeWindow = std::move(close); }
 
-    // The defaults: a blocking SDL message box, and an SDL_QUIT event.
+    // The defaults: a blocking SDL message box, and the end of the Director's main loop.
     static void askWithMessageBox(std::function<void()> leave);
-    static void postQuit();
+    static void endGame();
 
 private:
     void openLink(const std::string& link);

@@ -163,7 +163,7 @@ def main(root):
                     if tr["node"] and find_path(doc["root"], tr["node"]) is None:
                         problems.append("%s: track for missing node %s" % (rel, tr["node"]))
                     fs = [f["frame"] for f in tr["frames"]]
-                    if fs != sorted(fs) or (fs and fs[-1] > tl["duration"]):
+                    if any(b <= a for a, b in zip(fs, fs[1:])) or (fs and fs[-1] > tl["duration"]):
                         problems.append("%s: key frames of %s out of order or range" % (rel, tr["node"]))
     for p in problems:
         print("check_names: " + p)

@@ -154,7 +154,7 @@ BANNERS = {
     "level_complete": ("Level Complete!", (255, 255, 180), (250, 170, 20), (110, 40, 0)),
     "no_more_swaps": ("No More Swaps", (255, 220, 230), (240, 80, 120), (90, 10, 40)),
     "scrambling": ("Scrambling...", (220, 255, 220), (60, 200, 90), (10, 70, 30)),
-    "game_over": ("Out of Moves", (255, 210, 200), (230, 50, 40), (80, 0, 10)),
+    "game_over": ("Oh No!", (255, 210, 200), (230, 50, 40), (80, 0, 10)),
 }
 
 
@@ -270,6 +270,129 @@ def segment_path(index, w=720, h=1280, count=10):
     return pts
 
 
+def _road_samples(w, h, pts):
+    """Points along the road of a segment (image coordinates, y down)."""
+    path = [(w / 2, h + 10)] + [(x, h - y) for x, y in pts] + [(w / 2, -10)]
+    out = []
+    for (x0, y0), (x1, y1) in zip(path, path[1:]):
+        my = (y0 + y1) / 2
+        for i in range(12):
+            u = i / 12.0
+            # the cubic the road is drawn with: control points at the middle height
+            bx = (1 - u) ** 3 * x0 + 3 * (1 - u) ** 2 * u * x0 + 3 * (1 - u) * u ** 2 * x1 + u ** 3 * x1
+            by = (1 - u) ** 3 * y0 + 3 * (1 - u) ** 2 * u * my + 3 * (1 - u) * u ** 2 * my + u ** 3 * y1
+            out.append((bx, by))
+    return out
+
+
+def _tree(cr, x, y, k, leaf):
+    cr.rectangle(x - 5 * k, y - 20 * k, 10 * k, 24 * k)
+    cr.set_source_rgba(*c01((120, 75, 40)))
+    cr.fill()
+    for dx, dy, r in ((0, -42, 26), (-16, -28, 18), (16, -28, 18)):
+        circle(cr, x + dx * k, y + dy * k, r * k)
+        cr.set_source(radial(x + (dx - 6) * k, y + (dy - 8) * k, 1, x + dx * k, y + dy * k, r * k,
+                             [(0, lighten(leaf, 0.35), 1), (1, darken(leaf, 0.25), 1)]))
+        cr.fill()
+
+
+def _pine(cr, x, y, k, snowy):
+    cr.rectangle(x - 4 * k, y - 12 * k, 8 * k, 14 * k)
+    cr.set_source_rgba(*c01((110, 70, 40)))
+    cr.fill()
+    for i, (wd, top) in enumerate(((30, -40), (24, -58), (17, -74))):
+        base = y - (12 + i * 16) * k
+        poly_path(cr, [(x - wd * k, base), (x + wd * k, base), (x, y + top * k)])
+        cr.set_source(linear(x - wd * k, 0, x + wd * k, 0, [(0, (40, 120, 80), 1), (1, (20, 80, 60), 1)]))
+        cr.fill()
+        if snowy:
+            poly_path(cr, [(x - wd * 0.45 * k, y + (top + 16) * k), (x + wd * 0.45 * k, y + (top + 16) * k),
+                           (x, y + top * k)])
+            cr.set_source_rgba(1, 1, 1, 0.95)
+            cr.fill()
+
+
+def _flower(cr, x, y, k, col):
+    for i in range(5):
+        a = 2 * math.pi * i / 5
+        circle(cr, x + 6 * k * math.cos(a), y + 6 * k * math.sin(a), 5 * k)
+    cr.set_source_rgba(*c01(col))
+    cr.fill()
+    circle(cr, x, y, 3.5 * k)
+    cr.set_source_rgba(*c01((255, 230, 90)))
+    cr.fill()
+
+
+def _scenery(cr, theme, x, y, k, R):
+    """One piece of scenery standing at (x, y): trees and flowers, cacti and dunes, snowy
+    pines, lollipops and gum drops, or clouds and stars, by the segment's theme."""
+    cr.save()
+    cr.translate(x, y + 2)
+    cr.scale(1, 0.35)
+    circle(cr, 0, 0, 28 * k)
+    cr.restore()
+    cr.set_source_rgba(0, 0, 0, 0.12)
+    cr.fill()
+    pick = R.random()
+    if theme in (0, 1):
+        if pick < 0.5:
+            _tree(cr, x, y, k, (70, 170, 70) if theme == 0 else (40, 130, 60))
+        else:
+            for _ in range(3):
+                _flower(cr, x + R.uniform(-18, 18), y + R.uniform(-8, 8), k * 0.8, GEM_COLOURS[R.randint(1, 6)]["light"])
+    elif theme == 2:
+        if pick < 0.5:
+            for (dx, dy, wd, ht) in ((0, -50, 14, 50), (-14, -36, 9, 22), (14, -42, 9, 22)):
+                rounded_rect(cr, x + (dx - wd / 2) * k, y + dy * k, wd * k, ht * k, wd * k / 2)
+            cr.set_source(linear(x - 10 * k, 0, x + 10 * k, 0, [(0, (90, 170, 80), 1), (1, (50, 120, 60), 1)]))
+            cr.fill()
+        else:
+            cr.save()
+            cr.translate(x, y)
+            cr.scale(1, 0.45)
+            circle(cr, 0, 0, 40 * k)
+            cr.restore()
+            cr.set_source(linear(x, y - 18 * k, x, y + 18 * k, [(0, (255, 235, 190), 1), (1, (215, 170, 100), 1)]))
+            cr.fill()
+    elif theme == 3:
+        if pick < 0.6:
+            _pine(cr, x, y, k, True)
+        else:
+            cr.save()
+            cr.translate(x, y)
+            cr.scale(1, 0.5)
+            circle(cr, 0, 0, 30 * k)
+            cr.restore()
+            cr.set_source(radial(x - 8, y - 8, 1, x, y, 30 * k, [(0, (255, 255, 255), 1), (1, (200, 220, 245), 1)]))
+            cr.fill()
+    elif theme == 4:
+        col = GEM_COLOURS[R.randint(1, 7)]
+        if pick < 0.5:
+            cr.rectangle(x - 2.5 * k, y - 40 * k, 5 * k, 40 * k)
+            cr.set_source_rgba(1, 1, 1, 1)
+            cr.fill()
+            circle(cr, x, y - 52 * k, 20 * k)
+            cr.set_source(radial(x - 6 * k, y - 58 * k, 1, x, y - 52 * k, 20 * k, [(0, col["light"], 1), (1, col["mid"], 1)]))
+            cr.fill()
+            cr.set_line_width(3 * k)
+            cr.set_source_rgba(1, 1, 1, 0.8)
+            for r in (6, 12):
+                cr.arc(x, y - 52 * k, r * k, 0, 4.5)
+                cr.stroke()
+        else:
+            gems.draw_gem(cr, R.randint(1, 7), x, y - 16 * k, 18 * k, alpha=0.9)
+    else:
+        if pick < 0.6:
+            for dx, dy, r in ((0, -10, 22), (-22, 0, 16), (22, 0, 17), (0, 4, 18)):
+                circle(cr, x + dx * k, y + dy * k, r * k)
+            cr.set_source_rgba(1, 1, 1, 0.95)
+            cr.fill()
+        else:
+            poly_path(cr, star_points(x, y - 12, 14 * k, 6 * k, 5))
+            cr.set_source_rgba(*c01((255, 240, 150)))
+            cr.fill()
+
+
 def map_segment(index, w=720, h=1280):
     """One background segment of the level map; each joins the next seamlessly at its top
     and bottom edges (the road enters and leaves at the middle)."""
@@ -278,15 +401,22 @@ def map_segment(index, w=720, h=1280):
     cr.set_source(linear(0, 0, w, 0, [(0, dark, 1), (0.5, ground, 1), (1, dark, 1)]))
     cr.paint()
     R = rng(800 + index)
-    # decorations: bushes, trees, rocks, snow or candy drops by theme
-    for _ in range(40):
-        x, y = R.uniform(0, w), R.uniform(30, h - 30)
-        r = R.uniform(14, 36)
-        col = mix(dark, (255, 255, 255), R.uniform(0.0, 0.35)) if index != 4 else GEM_COLOURS[R.randint(1, 7)]["light"]
-        circle(cr, x, y, r)
-        cr.set_source(radial(x - r * 0.3, y - r * 0.3, 0, x, y, r, [(0, lighten(col, 0.3), 0.9), (1, darken(col, 0.15), 0.9)]))
-        cr.fill()
-    pts = segment_path(index, w, h)
+    # seg0 is the start of the map and holds no buttons: its road only winds up once
+    pts = segment_path(index, w, h) if index else [(round(w / 2 + 150), round(h * 0.55))]
+    road_pts = _road_samples(w, h, pts)
+    # scenery by theme, kept off the road, drawn back to front
+    items = []
+    for _ in range(400):
+        if len(items) >= 34:
+            break
+        x, y = R.uniform(20, w - 20), R.uniform(40, h - 20)
+        if min((x - p) ** 2 + (y - q) ** 2 for p, q in road_pts) < 85 ** 2:
+            continue
+        if any((x - p) ** 2 + (y - q) ** 2 < 60 ** 2 for p, q, _ in items):
+            continue
+        items.append((x, y, R.uniform(0.75, 1.25)))
+    for x, y, k in sorted(items, key=lambda e: e[1]):
+        _scenery(cr, index, x, y, k, R)
     # road through the button points, from the bottom middle to the top middle
     path = [(w / 2, h + 10)] + [(x, h - y) for x, y in pts] + [(w / 2, -10)]
     for width, col in ((64, darken(road, 0.45)), (52, road)):
@@ -309,6 +439,15 @@ def map_segment(index, w=720, h=1280):
     cr.set_source_rgba(1, 1, 1, 0.6)
     cr.stroke()
     cr.set_dash([])
+    if not index:
+        # a signpost at the start of the road
+        cr.rectangle(w / 2 - 150 - 5, h * 0.6, 10, 90)
+        cr.set_source_rgba(*c01((120, 80, 40)))
+        cr.fill()
+        paint(cr, ui.map_level_badge(160, 70), w / 2 - 150 - 80, h * 0.6 - 40)
+        paint(cr, fancy_text(160, 70, "Start", 40, (255, 255, 255), (255, 230, 170), (110, 50, 0), 4),
+              w / 2 - 150 - 80, h * 0.6 - 40)
+        return s
     # stepping stones where the buttons go
     for x, y in pts:
         cr.save()

@@ -88,21 +88,59 @@ class Timeline:
                     tracks.setdefault(tk, []).append(kf)
         out = []
         for (path, prop), frames in sorted(tracks.items()):
-            out.append({"node": path, "property": prop, "frames": frames})
+            # one key per frame: where two coincide the later one wins
+            by_frame = {}
+            for kf in frames:
+                by_frame[kf["frame"]] = kf
+            out.append({"node": path, "property": prop, "frames": [by_frame[f] for f in sorted(by_frame)]})
         return {"fps": FPS, "duration": max(0, self.next - 1),
                 "animations": [{"name": n, "start": s, "end": e} for n, s, e, _ in self.anims],
                 "tracks": out}
 
 
+# Light-only sprites are drawn additively, so they brighten what lies under them.
+ADDITIVE = {"images/effect/flash.png", "images/effect/spark.png", "images/effect/beam.png",
+            "images/effect/ring.png", "images/effect/lightning.png", "images/effect/cell_flash.png",
+            "images/hypercube/glow.png", "images/hypercube/ray.png", "images/game/gem_glow.png"}
+
+
+def _mark_additive(n):
+    if n.get("type") == "Sprite" and n.get("image") in ADDITIVE:
+        n["blend"] = "additive"
+    for c in n.get("children", []):
+        _mark_additive(c)
+
+
 def write(out, name, root, tl=None):
+    _mark_additive(root)
     doc = {"format": "gemlore-layout", "version": 1, "root": root}
     if tl is not None:
         doc["timeline"] = tl.to_json()
     p = os.path.join(out, name)
     os.makedirs(os.path.dirname(p), exist_ok=True)
     with open(p, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, sort_keys=False)
-        f.write("\n")
+        f.write(_dump(doc, 0) + "\n")
+
+
+def _flat(o):
+    """Values written on one line: scalars, lists of scalars, dicts of those."""
+    if isinstance(o, (list, tuple)):
+        return all(not isinstance(v, (list, tuple, dict)) for v in o)
+    if isinstance(o, dict):
+        return all(not isinstance(v, (list, tuple, dict)) or (isinstance(v, (list, tuple)) and _flat(v))
+                   for v in o.values())
+    return True
+
+
+def _dump(o, level):
+    """JSON with one line per node property and per key frame, so that diffs stay readable."""
+    pad = " " * level
+    if _flat(o) or not isinstance(o, (list, tuple, dict)):
+        return json.dumps(o, separators=(", ", ": "))
+    if isinstance(o, (list, tuple)):
+        return "[\n" + ",\n".join(pad + " " + _dump(v, level + 1) for v in o) + "\n" + pad + "]"
+    return "{\n" + ",\n".join(pad + " " + json.dumps(k) + ": " + _dump(v, level + 1) for k, v in o.items()) + \
+        "\n" + pad + "}"
 
 
 def loop_keys(values, period, ease="sineInOut"):
@@ -466,7 +504,7 @@ def butterfly_out(out):
         ("marker", "opacity"): loop_keys([255, 170], 60),
     })
     write(out, "elems/butterfly_out.csb",
-          node("Node", "root", children=[sprite("marker", "images/butterfly/exit.png", (0, 0))]), tl)
+          node("Node", "root", children=[sprite("marker", "images/butterfly/exit.png", (0, 0), scale=[0.75, 0.75])]), tl)
 
 
 def block_manual_bg(out):

@@ -207,7 +207,8 @@ def images():
         "images/start_bg.png": fx.start_background(),
         "images/cloud_comingsoon.png": ui.cloud_big(512, 256, 901, text="Coming Soon"),
     }
-    for i in range(6):
+    out["images/map/map_seg0.png"] = fx.map_segment(0, h=640)
+    for i in range(1, 6):
         out["images/map/map_seg%d.png" % i] = fx.map_segment(i)
     return out
 

@@ -97,8 +97,8 @@ def main():
     cr = cairo.Context(s)
     cr.set_source_rgb(0.3, 0.28, 0.4)
     cr.paint()
-    for row, spec in enumerate(files):
-        fname, _, anim = spec.partition("@")
+    for row, entry in enumerate(files):
+        fname, _, anim = entry.partition("@")
         doc = json.load(open(os.path.join(root, fname)))
         tl = doc.get("timeline", {"animations": [], "tracks": []})
         rng = next((a for a in tl["animations"] if a["name"] == anim), tl["animations"][0] if tl["animations"] else

@@ -22,8 +22,14 @@ FIRST, LAST = 32, 126
 LICENCE = "/usr/share/doc/fonts-dejavu-core/copyright"
 
 
-def font_file(pattern):
-    """The file of an installed font, found through fontconfig."""
+SYSTEM_FONTS = "/usr/share/fonts/truetype/dejavu"
+
+
+def font_file(pattern, file_name):
+    """The file of an installed font: the system font folder first, else fontconfig."""
+    p = os.path.join(SYSTEM_FONTS, file_name)
+    if os.path.exists(p):
+        return p
     out = subprocess.run(["fc-match", "-f", "%{file}", pattern], check=True, capture_output=True, text=True)
     return out.stdout.strip()
 
@@ -108,18 +114,18 @@ def render(name, size, outline, fill_top, fill_bottom, outline_rgb, shadow, page
 def main(out):
     d = os.path.join(out, "fonts")
     os.makedirs(d, exist_ok=True)
-    specs = [
+    styles = [
         ("fnt_commen", 72, 6, (255, 255, 255), (228, 228, 236), (30, 20, 45), 3),
         ("fnt_common", 44, 4, (255, 255, 255), (255, 236, 190), (70, 25, 100), 2),
     ]
-    for name, size, outline, top, bottom, orgb, shadow in specs:
+    for name, size, outline, top, bottom, orgb, shadow in styles:
         page, text = render(name, size, outline, top, bottom, orgb, shadow)
         page.write_to_png(os.path.join(d, name + ".png"))
         with open(os.path.join(d, name + ".fnt"), "w", encoding="utf-8") as f:
             f.write(text)
     for pattern, target in (("DejaVu Sans:style=Book", "DejaVuSans.ttf"),
                             ("DejaVu Sans:style=Bold", "DejaVuSans-Bold.ttf")):
-        src = font_file(pattern)
+        src = font_file(pattern, target)
         if os.path.basename(src) != target:
             raise SystemExit("bmfont: fontconfig gave %s for %s" % (src, pattern))
         shutil.copyfile(src, os.path.join(d, target))

@@ -262,10 +262,10 @@ def fx_game_star(k):
 
 
 def fx_game_failed():
-    d = 1.6
+    d = 1.5
     ev = []
     for i, n in enumerate((67, 66, 65, 62)):
-        ln = 0.34 if i < 3 else 0.7
+        ln = 0.34 if i < 3 else 0.6
         f = note(n) * (1 + 0.012 * np.sin(2 * np.pi * 5 * t_of(ln)))
         ev.append((i * 0.3, tone(f, ln, (1, 0.6, 0.4, 0.25, 0.1)) * env(ln, 0.03, 0.3, 0.5, 0.1)))
     return place(d, ev)
@@ -328,7 +328,7 @@ def fx_open_comic():
 
 
 def fx_showtime():
-    d = 1.6
+    d = 1.5
     fan = fanfare([67, 72, 76, 79, 84, 88, 91], 0.09, d, 0.4)
     roll = band(noise(d, 31), 200, 3000) * env(d, 0.02, 0.5, 0.0, 0.3) * 0.3
     return fan + roll

@@ -383,6 +383,51 @@ void Spawn::update(float t) {
     }
 }
 
+// ---- TargetedAction --------------------------------------------------------------------
+
+TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
+    assert(target && action && "TargetedAction needs a node and an action");
+    if (!target || !action)
+        return nullptr;
+    TargetedAction* t = createAutoreleased<TargetedAction>();
+    target->retain();
+    action->retain();
+    t->_forcedTarget = target;
+    t->_inner = action;
+    t->_duration = action->getDuration();
+    return t;
+}
+
+TargetedAction* TargetedAction::clone() const {
+    return create(_forcedTarget, _inner->clone());
+}
+
+TargetedAction::~TargetedAction() {
+    if (_inner)
+        _inner->release();
+    if (_forcedTarget)
+        _forcedTarget->release();
+}
+
+void TargetedAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _inner->startWithTarget(_forcedTarget);
+}
+
+void TargetedAction::stop() {
+    if (_inner->getTarget())
+        _inner->stop();
+    ActionInterval::stop();
+}
+
+void TargetedAction::update(float t) {
+    if (!_inner->getTarget())
+        return;  // finished (or stopped) already
+    _inner->update(t);
+    if (t >= 1.0f && _inner->getTarget())
+        _inner->stop();
+}
+
 // ---- Repeat ----------------------------------------------------------------------------
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Action.h"
@@ -29,7 +30,6 @@ public:
     // Seconds since the start.
     double getElapsed() const { return _elapsed; }
     ActionInterval* clone() const override = 0;
-    bool init() { return true; }
 
 protected:
     double _elapsed = 0.0;
@@ -40,6 +40,8 @@ class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
     DelayTime* clone() const override { return create(_duration); }
+    // The same wait (for symmetry with the other reversible actions).
+    DelayTime* reverse() const { return create(_duration); }
 };
 
 // Moves by an offset; concurrent moves of the same node add up.
@@ -47,6 +49,8 @@ class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, const Vec2& delta);
     MoveBy* clone() const override { return create(_duration, _delta); }
+    // The move back: the same time, the opposite offset.
+    MoveBy* reverse() const { return create(_duration, -_delta); }
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -89,6 +93,8 @@ public:
     static ScaleBy* create(float duration, float by) { return create(duration, by, by); }
     static ScaleBy* create(float duration, float byX, float byY);
     ScaleBy* clone() const override { return create(_duration, _byX, _byY); }
+    // The scale back: the inverse factors.
+    ScaleBy* reverse() const { return create(_duration, 1.0f / _byX, 1.0f / _byY); }
     void startWithTarget(Node* target) override;
 
 private:
@@ -100,6 +106,8 @@ class RotateBy : public ActionInterval {
 public:
     static RotateBy* create(float duration, float degrees);
     RotateBy* clone() const override { return create(_duration, _delta); }
+    // The turn back.
+    RotateBy* reverse() const { return create(_duration, -_delta); }
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -177,10 +185,12 @@ private:
 // Runs its actions one after the other.
 class Sequence : public ActionInterval {
 public:
-    // Sequence::create(a, b, c); null arguments are skipped.
+    // Sequence::create(a, b, c); null arguments (and a trailing nullptr) are skipped.
     template <class... Actions>
-    static Sequence* create(Actions*... actions) {
-        return createWithVector(std::vector<FiniteTimeAction*>{actions...});
+    requires(std::is_convertible_v<Actions, FiniteTimeAction*>&&...) static Sequence* create(
+        Actions... actions) {
+        return createWithVector(
+            std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
     }
     static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
@@ -202,9 +212,12 @@ private:
 // Runs its actions at the same time; lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
+    // Spawn::create(a, b, c); null arguments (and a trailing nullptr) are skipped.
     template <class... Actions>
-    static Spawn* create(Actions*... actions) {
-        return createWithVector(std::vector<FiniteTimeAction*>{actions...});
+    requires(std::is_convertible_v<Actions, FiniteTimeAction*>&&...) static Spawn* create(
+        Actions... actions) {
+        return createWithVector(
+            std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
     }
     static Spawn* createWithVector(const std::vector<FiniteTimeAction*>& actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions) {
@@ -219,6 +232,22 @@ public:
 private:
     std::vector<FiniteTimeAction*> _actions;  // retained
     std::vector<bool> _done;
+};
+
+// Runs an action on another node than the one running this action (for example a step of
+// a sequence on a parent that animates a child). The other node is retained.
+class TargetedAction : public ActionInterval {
+public:
+    static TargetedAction* create(Node* target, FiniteTimeAction* action);
+    TargetedAction* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    ~TargetedAction() override;
+
+private:
+    Node* _forcedTarget = nullptr;       // retained
+    FiniteTimeAction* _inner = nullptr;  // retained
 };
 
 // Runs an action `times` times in a row.
@@ -250,7 +279,6 @@ public:
     bool isDone() const override { return false; }
     ActionInterval* getInnerAction() const { return _inner; }
     ~RepeatForever() override;
-    bool init() { return true; }
 
 private:
     ActionInterval* _inner = nullptr;  // retained

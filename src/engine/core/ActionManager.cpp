@@ -171,11 +171,14 @@ void ActionManager::resumeTargets(const std::vector<Node*>& targets) {
 void ActionManager::update(float dt) {
     assert(!_updating && "ActionManager::update is not re-entrant");
     _updating = true;
+    // Actions started during this update (by callbacks) wait for the next one, whichever
+    // node they run on; note now how many each node has.
     const size_t count = _elements.size();
+    for (size_t i = 0; i < count; ++i)
+        _elements[i]->stepCount = _elements[i]->actions.size();
     for (size_t i = 0; i < count; ++i) {
         Element* e = _elements[i];
-        const size_t actionCount = e->actions.size();
-        for (size_t j = 0; j < actionCount && !e->dead && !e->paused; ++j) {
+        for (size_t j = 0; j < e->stepCount && !e->dead && !e->paused; ++j) {
             Action* action = e->actions[j];
             if (!action)
                 continue;

@@ -53,6 +53,7 @@ private:
         Node* target = nullptr;
         std::vector<Action*> actions;  // null slots are removed actions awaiting compaction
         size_t live = 0;
+        size_t stepCount = 0;  // actions present when the current update began
         bool paused = false;
         bool dead = false;
         bool holes = false;

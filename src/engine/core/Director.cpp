@@ -158,6 +158,31 @@ void Director::popScene() {
     _nextScene = _scenes.back();
 }
 
+void Director::popScene(const std::function<Scene*(Scene* below)>& makeTransition) {
+    assert(!_scenes.empty() && "popScene with no scene");
+    if (_scenes.size() < 2 || !makeTransition) {
+        popScene();
+        return;
+    }
+    Scene* popped = _scenes.back();
+    _scenes.pop_back();
+    if (popped != _runningScene)
+        popped->cleanup();
+    popped->release();
+    Scene* transition = makeTransition(_scenes.back());
+    if (!transition) {  // no transition after all: a plain pop
+        _sendCleanupToScene = true;
+        _nextScene = _scenes.back();
+        return;
+    }
+    // The transition stands in for the scene below until it ends and puts it back.
+    transition->retain();
+    _scenes.back()->release();
+    _scenes.back() = transition;
+    _sendCleanupToScene = true;
+    _nextScene = transition;
+}
+
 void Director::popToRootScene() {
     while (_scenes.size() > 1) {
         Scene* scene = _scenes.back();

@@ -72,6 +72,9 @@ public:
     void pushScene(Scene* scene);
     // Returns to the scene below; the popped scene is cleaned up.
     void popScene();
+    // Returns to the scene below through a transition that `makeTransition(below)` builds,
+    // for example [](Scene* s) { return TransitionFade::create(1.0f, s); }.
+    void popScene(const std::function<Scene*(Scene* below)>& makeTransition);
     // Pops every scene but the bottom one.
     void popToRootScene();
     Scene* getRunningScene() const { return _runningScene; }

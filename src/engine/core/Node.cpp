@@ -124,6 +124,8 @@ void Node::setCascadeColorEnabled(bool enabled) {
 }
 
 void Node::setLocalZOrder(int z) {
+    if (z == _localZOrder)
+        return;  // keeps its place among equal siblings
     if (!_parent) {
         _localZOrder = z;
         return;
@@ -257,6 +259,16 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
+Node* Node::findDescendantByName(const std::string& name) const {
+    for (Node* child : _children) {
+        if (child->_name == name)
+            return child;
+        if (Node* found = child->findDescendantByName(name))
+            return found;
+    }
+    return nullptr;
+}
+
 Scene* Node::getScene() const {
     const Node* n = this;
     while (n->_parent)
@@ -347,6 +359,16 @@ Action* Node::getActionByTag(int tag) const {
 }
 size_t Node::getNumberOfRunningActions() const {
     return actionManager()->getNumberOfRunningActionsInTarget(this);
+}
+
+ActionManager* Node::getActionManager() const {
+    return actionManager();
+}
+Scheduler* Node::getScheduler() const {
+    return scheduler();
+}
+EventDispatcher* Node::getEventDispatcher() const {
+    return Director::getInstance()->getEventDispatcher();
 }
 
 // ---- schedules -------------------------------------------------------------------------
@@ -450,6 +472,10 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, _contentSize));
+}
+
+bool Node::hitTest(const Vec2& worldPoint) const {
+    return Rect(Vec2::ZERO, _contentSize).containsPoint(convertToNodeSpace(worldPoint));
 }
 
 // ---- drawing ---------------------------------------------------------------------------

@@ -33,7 +33,10 @@
 namespace engine {
 
 class Action;
+class ActionManager;
+class EventDispatcher;
 class Renderer;
+class Scheduler;
 class Scene;
 
 class Node : public Ref {
@@ -104,11 +107,12 @@ public:
     // ---- visibility, ordering, identity -------------------------------------------------
     virtual void setVisible(bool visible) { _visible = visible; }
     bool isVisible() const { return _visible; }
-    // Drawing order among siblings; ties keep the order in which they were added or
-    // last reordered.
+    // Drawing order among siblings; ties keep the order in which they were added or last
+    // reordered (setting the z-order it already has changes nothing).
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return _localZOrder; }
-    // Order across the whole scene for drawing and touch priority (higher is on top).
+    // Order across the whole scene (higher is on top). The event dispatcher always honours
+    // it; drawing does only through a renderer that queues draws and sorts them by it.
     void setGlobalZOrder(float z) { _globalZOrder = z; }
     float getGlobalZOrder() const { return _globalZOrder; }
     void setTag(int tag) { _tag = tag; }
@@ -147,7 +151,9 @@ public:
     Node* getChildByName(const std::string& name) const;
     // First direct child with this tag, or null.
     Node* getChildByTag(int tag) const;
-    // The same, cast to T (null when the child is missing or of another type).
+    // First node with this name in the subtree (depth first, children in drawing order).
+    Node* findDescendantByName(const std::string& name) const;
+    // The same as getChildByName, cast to T (null when missing or of another type).
     template <class T>
     T* getChildByName(const std::string& name) const {
         return dynamic_cast<T*>(getChildByName(name));
@@ -184,6 +190,10 @@ public:
     Action* getActionByTag(int tag) const;
     // Number of actions running (or paused) on this node.
     size_t getNumberOfRunningActions() const;
+    // The Director's subsystems this node uses.
+    ActionManager* getActionManager() const;
+    Scheduler* getScheduler() const;
+    EventDispatcher* getEventDispatcher() const;
 
     // ---- schedules ----------------------------------------------------------------------
     // Called every frame after scheduleUpdate().
@@ -229,6 +239,8 @@ public:
     Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
     // The content rectangle in the parent's space (axis-aligned around any rotation).
     Rect getBoundingBox() const;
+    // True when `worldPoint` falls inside the content rectangle (exact under rotation).
+    bool hitTest(const Vec2& worldPoint) const;
 
     // ---- drawing ------------------------------------------------------------------------
     // Draws the subtree; `parentTransform` maps the parent's space to the target pixels.

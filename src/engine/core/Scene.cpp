@@ -11,6 +11,8 @@ Scene* Scene::create() {
 
 bool Scene::init() {
     setContentSize(Director::getInstance()->getWinSize());
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setIgnoreAnchorPointForPosition(true);
     return Node::init();
 }
 
@@ -20,6 +22,8 @@ Layer* Layer::create() {
 
 bool Layer::init() {
     setContentSize(Director::getInstance()->getWinSize());
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setIgnoreAnchorPointForPosition(true);
     return Node::init();
 }
 

@@ -19,6 +19,7 @@ struct Scheduler::TargetEntry {
     bool dead = false;
     UpdateEntry* update = nullptr;
     std::vector<Timer*> timers;
+    size_t stepCount = 0;  // timers present when the current update began
 };
 
 struct Scheduler::UpdateEntry {
@@ -252,6 +253,10 @@ void Scheduler::update(float dt) {
     assert(!_updating && "Scheduler::update is not re-entrant");
     dt *= _timeScale;
     _updating = true;
+    // Timers scheduled by this frame's callbacks wait for the next frame, on every target.
+    const size_t targetCount = _targets.size();
+    for (size_t i = 0; i < targetCount; ++i)
+        _targets[i]->stepCount = _targets[i]->timers.size();
 
     const size_t updateCount = _updates.size();
     for (size_t i = 0; i < updateCount; ++i) {
@@ -261,11 +266,9 @@ void Scheduler::update(float dt) {
         u->callback(dt);
     }
 
-    const size_t targetCount = _targets.size();
     for (size_t i = 0; i < targetCount; ++i) {
         TargetEntry* entry = _targets[i];
-        const size_t timerCount = entry->timers.size();
-        for (size_t j = 0; j < timerCount && !entry->paused; ++j) {
+        for (size_t j = 0; j < entry->stepCount && !entry->paused; ++j) {
             Timer* timer = entry->timers[j];
             if (!timer->dead)
                 fireTimer(*entry, *timer, dt);

@@ -16,8 +16,27 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return createAutoreleased<EventListenerTouchOneByOne>();
 }
 
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
+    EventListenerTouchOneByOne* l = create();
+    l->onTouchBegan = onTouchBegan;
+    l->onTouchMoved = onTouchMoved;
+    l->onTouchEnded = onTouchEnded;
+    l->onTouchCancelled = onTouchCancelled;
+    l->_swallow = _swallow;
+    l->setEnabled(isEnabled());
+    return l;
+}
+
 EventListenerKeyboard* EventListenerKeyboard::create() {
     return createAutoreleased<EventListenerKeyboard>();
+}
+
+EventListenerKeyboard* EventListenerKeyboard::clone() const {
+    EventListenerKeyboard* l = create();
+    l->onKeyPressed = onKeyPressed;
+    l->onKeyReleased = onKeyReleased;
+    l->setEnabled(isEnabled());
+    return l;
 }
 
 EventListenerCustom* EventListenerCustom::create(
@@ -314,6 +333,23 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, int id, const Vec2&
         }
     }
     endDispatch();
+}
+
+void EventDispatcher::setEnabled(bool enabled) {
+    if (!enabled && _enabled)
+        cancelAllTouches();
+    _enabled = enabled;
+}
+
+void EventDispatcher::cancelAllTouches() {
+    std::vector<std::pair<int, Vec2>> active;
+    for (const auto& [id, touch] : _touches)
+        active.emplace_back(id, touch->getLocation());
+    std::sort(active.begin(), active.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, location] : active) {
+        dispatchTouch(EventTouch::Phase::Cancelled, id, location);
+    }
 }
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {

@@ -53,12 +53,15 @@ public:
     // Pauses the listeners of `node` (and its subtree with `recursive`) until resumed.
     void pauseEventListenersForTarget(Node* node, bool recursive = false);
     void resumeEventListenersForTarget(Node* node, bool recursive = false);
-    // A disabled dispatcher drops touches and keys (used during scene transitions).
-    void setEnabled(bool enabled) { _enabled = enabled; }
+    // A disabled dispatcher drops touches and keys (used during scene transitions);
+    // disabling cancels the touches that are down, so no claimer waits for an end.
+    void setEnabled(bool enabled);
     bool isEnabled() const { return _enabled; }
 
     // Delivers one phase of touch `id` at `location` (design points).
     void dispatchTouch(EventTouch::Phase phase, int id, const Vec2& location);
+    // Cancels every active touch (the window lost focus, the app went to the background).
+    void cancelAllTouches();
     // Delivers a key press or release.
     void dispatchKey(KeyCode key, bool pressed);
     // Delivers a custom event to the listeners of its name.

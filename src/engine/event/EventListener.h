@@ -62,6 +62,8 @@ class EventListenerTouchOneByOne : public EventListener {
 public:
     static EventListenerTouchOneByOne* create();
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
+    // A new, unregistered listener with the same handlers and swallowing (autoreleased).
+    EventListenerTouchOneByOne* clone() const;
 
     void setSwallowTouches(bool swallow) { _swallow = swallow; }
     bool isSwallowTouches() const { return _swallow; }
@@ -82,6 +84,8 @@ class EventListenerKeyboard : public EventListener {
 public:
     static EventListenerKeyboard* create();
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+    // A new, unregistered listener with the same handlers (autoreleased).
+    EventListenerKeyboard* clone() const;
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;

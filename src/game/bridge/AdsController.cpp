@@ -1,17 +1,13 @@
 #include "game/bridge/AdsController.h"
 
-#include "engine/platform/Log.h"
+#include "game/services/GameData.h"
 
 std::function<void()> RewardRouting::shop;
 std::function<void()> RewardRouting::outOfMoves;
-std::function<void(int)> RewardRouting::plusCoin;
-std::function<int()> RewardRouting::topLevel;
 
 void RewardRouting::reset() {
     shop = nullptr;
     outOfMoves = nullptr;
-    plusCoin = nullptr;
-    topLevel = nullptr;
 }
 
 namespace AdsController {
@@ -19,15 +15,10 @@ namespace AdsController {
 void rewardedVideoOnRedward(int /*amount*/, int tag) {
     switch (tag) {
         case RewardRouting::kShopVideoTag:
-            if (RewardRouting::shop) {
+            if (RewardRouting::shop)
                 RewardRouting::shop();
-            } else if (RewardRouting::plusCoin) {
-                RewardRouting::plusCoin(RewardRouting::kVideoCoins);
-            } else {
-                // Only before the player data is wired up; the reward must not vanish unseen.
-                engine::log(engine::LogLevel::Error, "HostBridge",
-                            "shop video reward: no player data to receive 50 coins");
-            }
+            else
+                GameData::getInstance()->plusCoin(RewardRouting::kVideoCoins);
             break;
         case RewardRouting::kOutOfMovesVideoTag:
             if (RewardRouting::outOfMoves)
@@ -39,7 +30,7 @@ void rewardedVideoOnRedward(int /*amount*/, int tag) {
 }
 
 int getTopLevel() {
-    return RewardRouting::topLevel ? RewardRouting::topLevel() : 1;
+    return GameData::getInstance()->_topLevel;
 }
 
 }  // namespace AdsController

@@ -6,10 +6,10 @@
 // shop, or as 50 coins straight to the player data when no shop is open; tag 2 (out-of-moves
 // video) to the open out-of-moves dialog, or nowhere when it has closed; other tags nowhere.
 //
-// The receivers are reached through RewardRouting's slots. The shop and the out-of-moves
-// dialog fill theirs while they are open (set where their _instance is set, cleared where it
-// is cleared) and the player data fills the coin and top-level slots, so this file does not
-// depend on the dialogs. An empty slot means "none open" / "not available".
+// The dialogs are reached through RewardRouting's two slots, which the shop and the
+// out-of-moves dialog fill while they are open (set where their _instance is set, cleared
+// where it is cleared), so this file does not depend on the dialogs. An empty slot means
+// "none open". Coins and the top level come from GameData.
 #pragma once
 
 #include <functional>
@@ -22,10 +22,6 @@ public:
     // OutofMovesDialog::_instance->onRewaredVideo() while that dialog is open (closes it and
     // grants 5 moves); empty when none is open.
     static std::function<void()> outOfMoves;
-    // GameData::plusCoin.
-    static std::function<void(int)> plusCoin;
-    // The player's highest unlocked level (GameData's top level).
-    static std::function<int()> topLevel;
 
     // Coins a shop video pays when the shop is not open to pay them itself.
     static constexpr int kVideoCoins = 50;
@@ -40,7 +36,7 @@ namespace AdsController {
 
 // A rewarded video has paid out; `amount` is not used.
 void rewardedVideoOnRedward(int amount, int tag);
-// The player's highest unlocked level, for the host's own use; 1 before player data exists.
+// The player's highest unlocked level (GameData's top level), for the host's own use.
 int getTopLevel();
 
 }  // namespace AdsController

@@ -6,13 +6,16 @@
 // An entry becomes ready only when its archive has been unpacked completely and its folder
 // is in place, never while the worker is still writing, so a promotion button is never built
 // from a half-written folder. The workers report to a small queue that the main thread
-// drains once a frame; GGBridge::BlockLinker itself is touched on the main thread only.
+// drains once a frame (a Director frame hook that initADsForZy installs); GGBridge::BlockLinker
+// itself is touched on the main thread only.
 #include <rapidjson/document.h>
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Log.h"
@@ -59,9 +62,12 @@ bool isSafeImageName(const std::string& name, const std::string& writable) {
     return !ec && full.parent_path() == base;
 }
 
-const char* stringMember(const rapidjson::Value& object, const char* name) {
+// The member's text with its full length (a NUL inside stays visible to the checks).
+std::optional<std::string> stringMember(const rapidjson::Value& object, const char* name) {
     auto it = object.FindMember(name);
-    return it != object.MemberEnd() && it->value.IsString() ? it->value.GetString() : nullptr;
+    if (it == object.MemberEnd() || !it->value.IsString())
+        return std::nullopt;
+    return std::string(it->value.GetString(), it->value.GetStringLength());
 }
 
 void onFeedReply(const engine::HttpResponse& response) {
@@ -82,9 +88,9 @@ void onFeedReply(const engine::HttpResponse& response) {
                              "feed element %d is not an object; skipped", at);
                 continue;
             }
-            const char* link = stringMember(element, "link");
-            const char* imageUrl = stringMember(element, "imageUrl");
-            const char* imageName = stringMember(element, "imageName");
+            std::optional<std::string> link = stringMember(element, "link");
+            std::optional<std::string> imageUrl = stringMember(element, "imageUrl");
+            std::optional<std::string> imageName = stringMember(element, "imageName");
             const char* missing = !link        ? "link"
                                   : !imageUrl  ? "imageUrl"
                                   : !imageName ? "imageName"
@@ -94,19 +100,19 @@ void onFeedReply(const engine::HttpResponse& response) {
                              "feed element %d lacks the text \"%s\"; skipped", at, missing);
                 continue;
             }
-            if (!isSafeImageName(imageName, writable)) {
+            if (!isSafeImageName(*imageName, writable)) {
                 engine::logf(engine::LogLevel::Warn, kLogTag,
                              "feed element %d: image name \"%s\" refused: unsafe path", at,
-                             imageName);
+                             imageName->c_str());
                 continue;
             }
-            if (!OnlineSettings::isServiceAddress(imageUrl)) {
+            if (!OnlineSettings::isServiceAddress(*imageUrl)) {
                 engine::logf(engine::LogLevel::Warn, kLogTag,
                              "feed element %d: image address \"%s\" refused: not https", at,
-                             imageUrl);
+                             imageUrl->c_str());
                 continue;
             }
-            GGBridge::BlockLinker.push_back(BlockLink{link, imageUrl, imageName, false});
+            GGBridge::BlockLinker.push_back(BlockLink{*link, *imageUrl, *imageName, false});
         }
     }
     GGBridge::downloadImage();
@@ -130,6 +136,16 @@ void onArchiveReply(int index, const std::string& imageUrl, const std::string& i
         queue.done.push_back({index, imageName, ok});
         --queue.running;
     }).detach();
+}
+
+// The hand-over runs once a frame from the Director, installed once per Director.
+void installFrameHook() {
+    static engine::Director* s_hooked = nullptr;
+    engine::Director* director = engine::Director::getInstance();
+    if (s_hooked == director)
+        return;
+    director->addFrameHook([](float) { GGBridge::updateBlockLinker(); });
+    s_hooked = director;
 }
 
 }  // namespace
@@ -159,6 +175,7 @@ void GGBridge::initADsForZy() {
         for (const fs::path& p : stale)
             fs::remove_all(p, ec);
     }
+    installFrameHook();
     engine::HttpClient::getInstance()->send(
         {OnlineSettings::joinAddress(feed, kFeedPath), kFeedTag, onFeedReply});
 }

@@ -65,8 +65,8 @@ public:
     static void initADsForZy();
     // Marks entries whose folder exists ready and downloads the archives of the others.
     static void downloadImage();
-    // Marks the entries whose unpacking finished since the last call ready. Once a frame on
-    // the main thread, beside the HTTP client's poll().
+    // Marks the entries whose unpacking finished since the last call ready. Runs once a frame
+    // on the main thread as a Director frame hook that initADsForZy() installs.
     static void updateBlockLinker();
     // Archives being unpacked or waiting for updateBlockLinker().
     static int unpackingCount();

@@ -18,6 +18,10 @@
 
 #include "game/foundation/List.h"
 
+namespace engine {
+class Node;
+}
+
 namespace pro {
 
 class ILocalized;
@@ -43,6 +47,8 @@ public:
     void loadData(int slot);
     // Parses a whole table; `source` names it in log lines.
     void parseTextData(const char* text, std::string_view source = "text table");
+    // The same over a buffer that may hold NUL bytes (they read as invalid text).
+    void parseTextData(std::string_view text, std::string_view source);
 
     // The text for `key`; an unknown key reads as "" (and is remembered as such).
     const std::string& getString(const char* key);
@@ -69,6 +75,14 @@ public:
     const List<ILocalized*>& getRegistered() const { return _listeners; }
     // Tells every registered object, in registration order, to redraw its texts.
     void onLanguageChanged();
+
+    // Sets the texts of `root`, a tree built from `layoutFile`, whose layout nodes name a
+    // text key ("textKey" of labels, "titleKey" of buttons) to the key's current text; keys
+    // the table lacks keep the text the node shows. Screens call it from onLanguageChanged.
+    // Returns how many texts were set.
+    int applyLayoutTexts(engine::Node* root, const std::string& layoutFile);
+    // Makes the layout loader look its text keys up in this table (getInstance does it).
+    static void installLayoutTextLookup();
 
 private:
     Localization();

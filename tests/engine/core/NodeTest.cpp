@@ -102,7 +102,10 @@ TEST_F(NodeTest, ChildrenSortByZOrderKeepingInsertionOrderOnTies) {
         parent->addChild(n, z);
     }
     EXPECT_EQ(childNames(parent), (std::vector<std::string>{"b", "e", "a", "c", "f", "d"}));
-    parent->getChildByName("a")->setLocalZOrder(0);  // re-setting moves it behind its ties
+    parent->getChildByName("a")->setLocalZOrder(0);  // the same z-order: nothing moves
+    EXPECT_EQ(childNames(parent), (std::vector<std::string>{"b", "e", "a", "c", "f", "d"}));
+    parent->getChildByName("a")->setLocalZOrder(1);  // a new z-order goes behind its ties
+    parent->getChildByName("a")->setLocalZOrder(0);
     EXPECT_EQ(childNames(parent), (std::vector<std::string>{"b", "e", "c", "f", "a", "d"}));
     parent->getChildByName("d")->setLocalZOrder(-5);
     EXPECT_EQ(childNames(parent).front(), "d");
@@ -117,6 +120,11 @@ TEST_F(NodeTest, LookupByNameAndTag) {
     EXPECT_EQ(scene->getChildByTag(7), b);
     EXPECT_EQ(scene->getChildByName("nothing"), nullptr);
     EXPECT_EQ(scene->getChildByTag(8), nullptr);
+    Node* deep = Node::create();
+    deep->setName("deep");
+    a->addChild(deep);
+    EXPECT_EQ(scene->getChildByName("deep"), nullptr) << "only direct children";
+    EXPECT_EQ(scene->findDescendantByName("deep"), deep);
     scene->removeChildByTag(7);
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
@@ -206,6 +214,12 @@ TEST_F(NodeTest, SpaceConversionsFollowAnchorScaleAndClockwiseRotation) {
     EXPECT_NEAR(box.origin.y, -10.0f, 1e-3f);
     EXPECT_NEAR(box.size.width, 20.0f, 1e-3f);
     EXPECT_NEAR(box.size.height, 40.0f, 1e-3f);
+
+    // Hit tests: the parent doubles everything, so the box spans 40 × 80 world points.
+    EXPECT_TRUE(n->hitTest(Vec2(120, 220)));
+    EXPECT_TRUE(n->hitTest(Vec2(101, 181)));
+    EXPECT_FALSE(n->hitTest(Vec2(99, 220))) << "left of the rotated box";
+    EXPECT_FALSE(n->hitTest(Vec2(120, 261))) << "above the rotated box";
 }
 
 TEST_F(NodeTest, IgnoringAnchorForPositionPlacesTheCorner) {
@@ -216,6 +230,19 @@ TEST_F(NodeTest, IgnoringAnchorForPositionPlacesTheCorner) {
     n->setPosition(100, 100);
     scene->addChild(n);
     EXPECT_TRUE(n->convertToWorldSpace(Vec2::ZERO).fuzzyEquals(Vec2(100, 100), 1e-4f));
+}
+
+TEST_F(NodeTest, LayerIsPlacedByItsCornerButScalesAroundItsCentre) {
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    EXPECT_TRUE(layer->convertToWorldSpace(Vec2::ZERO).fuzzyEquals(Vec2::ZERO, 1e-3f));
+    layer->setPosition(360, 640);
+    layer->setScale(4.0f);
+    // A dialog's dimming mask: half the window away and four times bigger covers it all.
+    Rect box = layer->getBoundingBox();
+    EXPECT_TRUE(box.containsPoint(Vec2(0, 0)));
+    EXPECT_TRUE(box.containsPoint(Vec2(720, 1280)));
+    EXPECT_TRUE(box.origin.fuzzyEquals(Vec2(-720, -1280), 1e-2f));
 }
 
 TEST_F(NodeTest, UserObjectIsRetained) {

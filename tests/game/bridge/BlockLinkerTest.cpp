@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MD5.h"
 #include "game/bridge/GGBridge.h"
@@ -310,4 +311,36 @@ TEST(ZipTools, SafeNamesAndWriteToLocal) {
     EXPECT_TRUE(ZipTools::getInstance()->writeToLocal(dir.path() + "f", bytes, 2, 1));
     EXPECT_EQ(readFile(dir.path() + "f"), "ab") << "an older file is replaced";
     EXPECT_FALSE(ZipTools::getInstance()->writeToLocal(dir.path() + "no/such/f", bytes, 1, 1));
+}
+
+TEST_F(Feed, TheDirectorsFrameStepMarksFinishedEntriesReady) {
+    _server.setReply(kFeed, {200, "[" + element("l", _server.url("/d.zip"), "appD") + "]"});
+    _server.setReply("/d.zip", {200, archive("appD")});
+    GGBridge::initADsForZy();
+    engine::Director* director = engine::Director::getInstance();
+    EXPECT_TRUE(
+        pumpUntil([] { return !GGBridge::BlockLinker.empty() && GGBridge::BlockLinker[0].ready; },
+                  [director] { director->step(1.0f / 60); }))
+        << "no one but the Director's frames handed the finished archive over";
+    engine::Director::destroyInstance();
+}
+
+TEST_F(Feed, ImageNamesThatCouldLeaveTheWritableFolderAreRefused) {
+    fs::create_directories(_dir.path() + "elsewhere");
+    fs::create_directories(writable());
+    fs::create_directory_symlink(_dir.path() + "elsewhere", writable() + "linked");
+    const std::string names[] = {"/abs", "..", "../up", "a..b",   "a\\\\b",
+                                 "a/b",  ".",  "",      "linked", "app\\u0000x"};
+    std::string feed = "[";
+    for (const std::string& name : names)
+        feed += element("l", _server.url("/n.zip"), name) + ",";
+    feed.back() = ']';
+    _server.setReply(kFeed, {200, feed});
+    engine::LogCapture log;
+    GGBridge::initADsForZy();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(GGBridge::BlockLinker.empty());
+    EXPECT_EQ(log.count("refused: unsafe path"), int(std::size(names)));
+    EXPECT_EQ(_server.requestCount("/n.zip"), 0);
+    EXPECT_TRUE(tree(_dir.path() + "elsewhere").empty());
 }

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UserDefault.h"
 #include "game/bridge/AdsControl.h"
 #include "game/bridge/AdsController.h"
 #include "game/bridge/HostCalls.h"
 #include "game/bridge/HostMethods.h"
+#include "game/services/GameData.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -160,7 +164,23 @@ TEST(GGBridge, AMethodIsFoundOnlyUnderItsOwnSignatureAndAFalseAnswerStaysFalse) 
     HostMethods::destroyInstance();
 }
 
-TEST(AdsController, RewardedVideosAreRoutedByTagToTheOpenDialogOrThePlayerData) {
+namespace {
+// Player data on a fresh store of its own.
+class PlayerDataFixture : public ::testing::Test {
+protected:
+    void SetUp() override { engine::FileUtils::getInstance()->setWritablePath(_dir.path()); }
+    void TearDown() override {
+        RewardRouting::reset();
+        GameData::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+    }
+    TempDir _dir;
+};
+using AdsControllerRewards = PlayerDataFixture;
+}  // namespace
+
+TEST_F(AdsControllerRewards, RewardedVideosAreRoutedByTagToTheOpenDialogOrThePlayerData) {
     struct Case {
         int tag;
         bool shopOpen, outOfMovesOpen;
@@ -180,27 +200,30 @@ TEST(AdsController, RewardedVideosAreRoutedByTagToTheOpenDialogOrThePlayerData) 
         {-1, false, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        int shop = 0, outOfMoves = 0, coins = 0;
+        int shop = 0, outOfMoves = 0;
         RewardRouting::reset();
         if (c.shopOpen)
             RewardRouting::shop = [&] { ++shop; };
         if (c.outOfMovesOpen)
             RewardRouting::outOfMoves = [&] { ++outOfMoves; };
-        RewardRouting::plusCoin = [&](int n) { coins += n; };
+        int coinsBefore = GameData::getInstance()->_coin;
         AdsController::rewardedVideoOnRedward(999, c.tag);
+        int coins = GameData::getInstance()->_coin - coinsBefore;
         SCOPED_TRACE("tag " + std::to_string(c.tag) + (c.shopOpen ? ", shop open" : "") +
                      (c.outOfMovesOpen ? ", out-of-moves open" : ""));
         EXPECT_EQ(shop, c.shopRewards);
         EXPECT_EQ(outOfMoves, c.outOfMovesRewards);
         EXPECT_EQ(coins, c.coinsAdded);
     }
-    RewardRouting::reset();
+    int coins = GameData::getInstance()->_coin;
+    GameData::destroyInstance();
+    engine::UserDefault::destroyInstance();  // a restart without any further flush
+    EXPECT_EQ(GameData::getInstance()->_coin, coins)
+        << "the coins of a video with no shop open are stored at once";
 }
 
-TEST(AdsController, TopLevelComesFromThePlayerData) {
-    RewardRouting::reset();
-    EXPECT_EQ(AdsController::getTopLevel(), 1) << "before player data exists";
-    RewardRouting::topLevel = [] { return 57; };
+TEST_F(AdsControllerRewards, TopLevelComesFromThePlayerData) {
+    EXPECT_EQ(AdsController::getTopLevel(), 1) << "a new player";
+    GameData::getInstance()->_topLevel = 57;
     EXPECT_EQ(AdsController::getTopLevel(), 57);
-    RewardRouting::reset();
 }

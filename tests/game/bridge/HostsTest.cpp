@@ -8,12 +8,15 @@
 #include <iterator>
 #include <thread>
 
+#include "engine/core/Director.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UserDefault.h"
 #include "game/bridge/AdsControl.h"
 #include "game/bridge/AdsController.h"
 #include "game/bridge/GGBridge.h"
+#include "game/services/GameData.h"
 #include "host/DemoHost.h"
 #include "host/Host.h"
 #include "host/NoneHost.h"
@@ -32,6 +35,8 @@ protected:
     void SetUp() override { engine::FileUtils::getInstance()->setWritablePath(_dir.path()); }
     void TearDown() override {
         RewardRouting::reset();
+        GameData::destroyInstance();
+        engine::UserDefault::destroyInstance();
         engine::Clock::clearOverride();
         engine::FileUtils::destroyInstance();
     }
@@ -132,7 +137,7 @@ TEST_F(HostFixture, DemoVideoCountsDownThreeSecondsThenPaysItsTag) {
     host::DemoHost h;
     std::vector<int> rewards;
     RewardRouting::outOfMoves = [&] { rewards.push_back(2); };
-    RewardRouting::plusCoin = [&](int coins) { rewards.push_back(coins); };
+    int coins = GameData::getInstance()->_coin;
 
     GGBridge::showRewardVideoAds(2);
     GGBridge::showRewardVideoAds(1);  // refused: one advertisement at a time
@@ -154,13 +159,15 @@ TEST_F(HostFixture, DemoVideoCountsDownThreeSecondsThenPaysItsTag) {
 
     GGBridge::showRewardVideoAds(1);
     h.update(3.0f);
-    EXPECT_EQ(rewards, (std::vector<int>{2, 50})) << "the shop video's 50 coins, shop closed";
+    EXPECT_EQ(rewards, std::vector<int>{2});
+    EXPECT_EQ(GameData::getInstance()->_coin, coins + 50) << "the shop video's 50 coins";
 }
 
 TEST_F(HostFixture, DemoInterstitialWaitsItsDelayAndPaysNothing) {
     host::DemoHost h;
     int rewards = 0;
-    RewardRouting::plusCoin = [&](int) { ++rewards; };
+    int coins = GameData::getInstance()->_coin;
+    RewardRouting::shop = [&] { ++rewards; };
     RewardRouting::outOfMoves = [&] { ++rewards; };
     AdsControl::delayFullAds(0.5f, 0);
     h.update(0.4f);
@@ -173,6 +180,7 @@ TEST_F(HostFixture, DemoInterstitialWaitsItsDelayAndPaysNothing) {
     h.update(3.0f);
     EXPECT_FALSE(h.adOverlay());
     EXPECT_EQ(rewards, 0);
+    EXPECT_EQ(GameData::getInstance()->_coin, coins);
 }
 
 TEST_F(HostFixture, OnlyWebLinksAreOpenedAndEachReachesTheOpenerAsOneArgument) {
@@ -201,4 +209,12 @@ TEST_F(HostFixture, OnlyWebLinksAreOpenedAndEachReachesTheOpenerAsOneArgument) {
     }
     EXPECT_FALSE(host::openUrl("http://store.test/", _dir.path() + "no-such-opener"))
         << "a missing opener is reported, not ignored";
+}
+
+TEST_F(HostFixture, AConfirmedExitEndsTheDirectorsMainLoop) {
+    host::NoneHost h;
+    h.setExitPrompt([](std::function<void()> leave) { leave(); });
+    GGBridge::exitCP();
+    EXPECT_TRUE(engine::Director::getInstance()->isEndRequested());
+    engine::Director::destroyInstance();
 }

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/Node.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/platform/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/services/StoreFixture.h"
 
 using pro::ILocalized;
@@ -36,6 +42,20 @@ struct Recorder : ILocalized {
     std::vector<int>& calls;
     int id;
 };
+
+// The keys of a table file, read with the table's own rules (first "=", trailing blanks).
+std::set<std::string> tableKeys(const char* file) {
+    std::set<std::string> keys;
+    std::istringstream in(engine::FileUtils::getInstance()->getStringFromFile(file));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("//", 0) == 0 || line.find('=') == std::string::npos)
+            continue;
+        std::string key = line.substr(0, line.find('='));
+        key.erase(key.find_last_not_of(" \t") + 1);
+        keys.insert(key);
+    }
+    return keys;
+}
 
 }  // namespace
 
@@ -220,6 +240,15 @@ TEST_F(LocalizationTest, InvalidUtf8IsReplacedAndReportedOnce) {
     EXPECT_TRUE(log.contains("line 2"));
 }
 
+TEST_F(LocalizationTest, NulBytesDoNotCutTheTableShort) {
+    writeTables(std::string("a = one\nb = t\0wo\nc = three\n", 27), "");
+    engine::LogCapture log;
+    Localization* l = Localization::getInstance();
+    EXPECT_EQ(l->getString("b"), "t\xEF\xBF\xBDwo");
+    EXPECT_EQ(l->getString("c"), "three");
+    EXPECT_EQ(log.count("texts/English.txt"), 1);
+}
+
 TEST_F(LocalizationTest, ByteOrderMarkIsNotPartOfTheFirstKey) {
     writeTables("\xEF\xBB\xBFtitle = Gemlore\n", "");
     EXPECT_EQ(Localization::getInstance()->getString("title"), "Gemlore");
@@ -227,29 +256,16 @@ TEST_F(LocalizationTest, ByteOrderMarkIsNotPartOfTheFirstKey) {
 
 TEST_F(LocalizationTest, ShippedTablesTranslateTheSameKeys) {
     useShippedAssets();
-    auto keysOf = [](const char* file) {
-        std::string text = engine::FileUtils::getInstance()->getStringFromFile(file);
-        std::set<std::string> keys;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("//", 0) == 0 || line.find('=') == std::string::npos)
-                continue;
-            std::string key = line.substr(0, line.find('='));
-            key.erase(key.find_last_not_of(" \t") + 1);
-            keys.insert(key);
-        }
-        return keys;
-    };
-    const std::set<std::string> english = keysOf("texts/English.txt");
-    const std::set<std::string> chinese = keysOf("texts/Chinese.txt");
+    const std::set<std::string> english = tableKeys("texts/English.txt");
+    const std::set<std::string> chinese = tableKeys("texts/Chinese.txt");
     ASSERT_FALSE(english.empty());
     EXPECT_EQ(english, chinese) << "both tables must translate the same keys";
 
     engine::LogCapture log;
     Localization* l = Localization::getInstance();
-    EXPECT_EQ(l->getString("settings.title"), "Settings");
+    EXPECT_EQ(l->getString("settings_title"), "Settings");
     ASSERT_TRUE(l->changeLanguage(1));
-    EXPECT_EQ(l->getString("settings.title"), "设置");
+    EXPECT_EQ(l->getString("settings_title"), "设置");
     for (const std::string& key : english)
         EXPECT_FALSE(l->getString(key.c_str()).empty()) << "\"" << key << "\" has no Chinese text";
     EXPECT_TRUE(log.lines().empty()) << "the shipped tables are valid UTF-8";
@@ -271,4 +287,74 @@ TEST_F(LocalizationTest, CommandLineLanguageIsChosenAndStored) {
         << "the next run starts in the chosen language";
     EXPECT_TRUE(Localization::getInstance()->selectLanguageByName("en"));
     EXPECT_EQ(Localization::getInstance()->getString("shop"), "Shop");
+}
+
+TEST_F(LocalizationTest, LayoutTextsFollowTheLanguage) {
+    writeTables("t.title = Settings\nt.ok = Play\nt.inner = Music\n",
+                "t.title = 设置\nt.ok = 开始\nt.inner = 音乐\n");
+    writeAsset("scene/Inner.csb", R"({"format": "gemlore-layout", "version": 1, "root":
+        {"type": "Node", "name": "inner", "children": [
+          {"type": "TextBMFont", "name": "lbl_inner", "textKey": "t.inner", "text": "?"}]}})");
+    writeAsset("scene/Dlg.csb", R"({"format": "gemlore-layout", "version": 1, "root":
+        {"type": "Node", "name": "root", "children": [
+          {"type": "Node", "children": [
+            {"type": "Text", "name": "lbl_title", "textKey": "t.title", "text": "Title"}]},
+          {"type": "Button", "name": "btn_play", "titleKey": "t.ok", "title": "OK"},
+          {"type": "Text", "name": "lbl_level", "text": "Level 5"},
+          {"type": "Text", "name": "lbl_missing", "textKey": "t.nope", "text": "Keep me"},
+          {"type": "Layout", "name": "nested", "file": "scene/Inner.csb"}]}})");
+    Localization* l = Localization::getInstance();
+    engine::Node* tree = engine::LayoutLoader::createNode("scene/Dlg.csb");
+    ASSERT_NE(tree, nullptr);
+    auto text = [&](const char* name) {
+        return engine::LayoutLoader::findChildRecursive(tree, name);
+    };
+    auto* title = dynamic_cast<engine::Text*>(text("lbl_title"));
+    auto* play = dynamic_cast<engine::Button*>(text("btn_play"));
+    auto* level = dynamic_cast<engine::Text*>(text("lbl_level"));
+    auto* missing = dynamic_cast<engine::Text*>(text("lbl_missing"));
+    auto* inner = dynamic_cast<engine::TextBMFont*>(text("lbl_inner"));
+    ASSERT_TRUE(title && play && level && missing && inner);
+    EXPECT_EQ(title->getString(), "Settings") << "the loader looks keys up in the table";
+    EXPECT_EQ(play->getTitleText(), "Play");
+    EXPECT_EQ(inner->getString(), "Music");
+    EXPECT_EQ(missing->getString(), "Keep me");
+
+    ASSERT_TRUE(l->changeLanguage(1));
+    EXPECT_EQ(l->applyLayoutTexts(tree, "scene/Dlg.csb"), 3);
+    EXPECT_EQ(title->getString(), "设置");
+    EXPECT_EQ(play->getTitleText(), "开始");
+    EXPECT_EQ(inner->getString(), "音乐") << "texts of nested layouts follow too";
+    EXPECT_EQ(level->getString(), "Level 5") << "texts without a key are the game's own";
+    EXPECT_EQ(missing->getString(), "Keep me");
+    EXPECT_EQ(l->applyLayoutTexts(nullptr, "scene/Dlg.csb"), 0);
+    EXPECT_EQ(l->applyLayoutTexts(tree, "scene/Absent.csb"), 0);
+    engine::LayoutLoader::purgeCache();
+}
+
+TEST_F(LocalizationTest, EveryKeyTheShippedLayoutsNameIsInBothTables) {
+    useShippedAssets();
+    const std::set<std::string> english = tableKeys("texts/English.txt");
+    const std::set<std::string> chinese = tableKeys("texts/Chinese.txt");
+    const std::filesystem::path scenes = std::string(GEMLORE_SOURCE_DIR) + "/assets/scene";
+    if (!std::filesystem::is_directory(scenes))
+        GTEST_SKIP() << "no layouts shipped yet";
+    const std::regex keyPattern("\"(textKey|titleKey)\"\\s*:\\s*\"([^\"]+)\"");
+    int checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scenes)) {
+        if (entry.path().extension() != ".csb")
+            continue;
+        const std::string text =
+            engine::FileUtils::getInstance()->getStringFromFile(entry.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), keyPattern), end; it != end; ++it) {
+            const std::string key = (*it)[2];
+            EXPECT_TRUE(english.count(key))
+                << entry.path().filename() << " names \"" << key << "\", which English.txt lacks";
+            EXPECT_TRUE(chinese.count(key))
+                << entry.path().filename() << " names \"" << key << "\", which Chinese.txt lacks";
+            ++checked;
+        }
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no layout names a text key yet";
 }

@@ -1,0 +1,30 @@
+// WindowInput: connects a Window's events to the Director.
+//
+// Touches go into the Director's InputQueue (window pixels, so the exact-fit scale applies),
+// Escape arrives as the back key, Backspace and digits as themselves; a resize sets the
+// Director's frame size; background and foreground call the application's hooks; closing
+// the window asks the Director to end, so the main loop quits after the current frame.
+#pragma once
+
+#include <functional>
+
+#include "engine/platform/Window.h"
+
+namespace engine {
+
+class WindowInput : public WindowEventHandler {
+public:
+    std::function<void()> onBackground;  // the application's background hook
+    std::function<void()> onForeground;  // and its foreground hook
+
+    void onTouchBegan(float x, float y) override;
+    void onTouchMoved(float x, float y) override;
+    void onTouchEnded(float x, float y) override;
+    void onKey(WindowKey key, bool pressed) override;
+    void onResized(int pixelWidth, int pixelHeight) override;
+    void onEnterBackground() override;
+    void onEnterForeground() override;
+    void onQuit() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+// Board: the node that shows and runs one level.
+//
+// The spine is a fixed 9 × 11 grid of Cells (owned) and of piece slots (`pieces`, the
+// movable piece of each cell), the geometry that maps grid positions to board points
+// (the board's origin is the grid's centre), and eleven drawing layers under `rootNode`
+// (table in BoardLayer). initWithLevel lays out tiles, borders, belts, exit markers,
+// fixed layers and cell effects, builds the blocks and fills the board.
+//
+// Board is one class whose methods are split over files by concern:
+//   board/Board.cpp          construction, geometry, neighbours, placing pieces
+//   board/BoardFill.cpp      the first fill
+//   board/BoardGravity.cpp   gravity and refill (drop planning, sources, movement counts)
+//   board/BoardBlocks.cpp    finding blocks, where a dragged block lands
+//   board/BoardEffects.cpp   forwarding to the presentation (BoardEffects)
+//   match/*.cpp              the match engine: swaps, explosions, the turn cycle, ...
+//
+// Counters the turn cycle waits on: `busyCount` (pieces moving along a path and other
+// animations) and `dyingCount` (pieces playing their death).
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Scene.h"
+#include "game/foundation/CandyKind.h"
+#include "game/foundation/IntVec2.h"
+#include "game/foundation/List.h"
+
+class Block;
+class BoardEffects;
+class CandyPath;
+class CandySource;
+class CandySprite;
+class Cell;
+class GamePlayScene;
+class Level;
+class SpawnManager;
+
+// z-orders of the drawing layers under the board's rootNode.
+enum class BoardLayer : int {
+    Tiles = 0,         // floor tiles; also the stencil of the piece clip
+    CellBorders = 1,   // board outline and block outlines
+    BlockBorders = 2,  // block edge images
+    Conveyers = 3,     // conveyer belts
+    Fixed = 4,         // fixed pieces: crystals, walls, gold, pockets
+    CellEffects = 5,   // per-cell effect nodes
+    Markers = 6,       // butterfly exits, the glove's selection
+    Pieces = 7,        // holds the piece clip with the movable pieces
+    Effects = 9,       // explosion and board effects
+    Scores = 10,       // score labels
+    Blocks = 11,       // blocks while they move
+};
+
+class Board : public engine::Layer {
+public:
+    static constexpr int kMaxRows = 9;
+    static constexpr int kMaxCols = 11;
+    static constexpr float kCellPoints = 78.0f;
+    static constexpr int kLayerSlots = 12;  // indexed by z-order; 8 is unused
+
+    static Board* create();
+
+    // ---- grid and geometry ----
+    SpawnManager* spawnManager = nullptr;
+    Level* level = nullptr;
+    GamePlayScene* scene = nullptr;
+    BoardEffects* effects = nullptr;  // not owned; null runs without presentation
+    engine::Node* rootNode = nullptr;
+    engine::Node* layers[kLayerSlots] = {};
+    engine::Node* pieceClip = nullptr;
+    int rows = 0;
+    int cols = 0;
+    Cell* cells[kMaxRows][kMaxCols] = {};
+    CandySprite* pieces[kMaxRows][kMaxCols] = {};
+    pro::List<CandySource*> sources;
+    engine::Node* cellEffects[kMaxRows][kMaxCols] = {};
+    engine::Vec2 center;
+    engine::Vec2 origin;
+    engine::Size cellSize;
+    engine::Size pieceSize;
+    float scale = 1.0f;
+    float pieceScale = 0.82f;
+    float layerScale = 0.96f;
+    pro::List<Block*> blocks;
+
+    // ---- turn state (the turn cycle's; reset by initWithLevel) ----
+    int state = 0;
+    int turnCount = 0;
+    int idlePasses = 0;
+    bool firstTurnDone = false;
+    bool freeTurn = false;
+    bool freeMove = false;
+    bool turnStartDone = false;
+    bool idle = false;
+    bool shaking = false;
+    bool skipFirstWorldStep = false;
+    float hintTimer = 0.0f;
+    int cascade = 0;
+    int turnScore = 0;
+    int busyCount = 0;
+    int dyingCount = 0;
+    bool boosterMode = false;
+    Block* draggedBlock = nullptr;
+
+    // ---- construction and geometry (Board.cpp) ----
+    // Builds the whole board for `lvl` (not owned) and fills it. Returns true.
+    bool initWithLevel(Level* lvl, GamePlayScene* inScene);
+    engine::Node* getLayer(BoardLayer z) const { return layers[static_cast<int>(z)]; }
+    // Board point of the centre of cell pos.
+    engine::Vec2 getCellPos(pro::IntVec2 pos) const;
+    // The cell under board point p (written to out); true when it lies on the board.
+    bool getInBoardPos(const engine::Vec2& p, pro::IntVec2* out) const;
+    // Columns the board is centred for (a 10-column board is centred as 9 or 11).
+    int getShowingCols() const;
+    // Places a new piece of `kind` from the pool in cell (row, col).
+    CandySprite* addNewCandy(int row, int col, CandyKind kind, int extraValue);
+    // Adds a piece to the piece clip.
+    void addChildCandy(CandySprite* piece);
+    // Appends the cells in use for which pred holds, row by row; returns how many.
+    int getCells(const std::function<bool(const Cell*)>& pred, pro::List<Cell*>& out) const;
+    // Relinks every cell with its neighbours (after blocks moved).
+    void resetNeighborCells();
+    // Whether pos lies in the rows and columns in use.
+    bool isInside(const pro::IntVec2& pos) const {
+        return pos.row >= 0 && pos.row < rows && pos.col >= 0 && pos.col < cols;
+    }
+    Cell* getCell(int row, int col) const;
+    CandySprite* getCandy(int row, int col) const;
+    // A dying piece leaves its slot.
+    void notifyCandyDeath(int row, int col);
+
+    // ---- first fill (BoardFill.cpp) ----
+    void initFill();
+
+    // ---- gravity and refill (BoardGravity.cpp) ----
+    // Plans every fall and refill at once and starts the movements; true when any
+    // piece started to move.
+    bool dropCandies();
+    // The planning half of dropCandies: every piece that will move gets its pending
+    // path and its destination cell's savedPiece; nothing moves yet.
+    void planDrop();
+    // The moving half: starts every planned move, bottom row first; true when any did.
+    bool startPlannedMoves();
+    // Recomputes which source cells spawn.
+    void resetSourceCells();
+    CandySprite* queryVerticalDrop(int row, int col, CandyPath& path);
+    CandySprite* queryDiagonalDrop(int row, int col, CandyPath& path);
+    // One planning sweep each; the number of cells filled.
+    int simulateVerticalDrop();
+    int simulateDiagonalDrop();
+    void notifyCandyMoveStart(CandySprite* piece, Cell* from);
+    void notifyCandyMoveEnd(CandySprite* piece, Cell* to);
+    // The movable piece just above p (a butterfly's climbing partner); atTop tells
+    // whether p stands where butterflies escape.
+    CandySprite* getJustTopCandy(CandySprite* p, bool& atTop);
+    // The drop map of the last plan (for tests): 1 piece, 0 empty, -1 open hole, -2 blocked.
+    static int dropMapAt(int row, int col);
+
+    // ---- blocks (BoardBlocks.cpp) ----
+    Block* getBlock(int number) const;
+    // The block a dragged block would snap to, with the offset to it; null when none.
+    Block* getAttachBlock(const Block* dragged, engine::Vec2& offset) const;
+
+    // ---- presentation (BoardEffects.cpp) ----
+    void showEffect(engine::Node* node, const engine::Vec2& position, float duration, float scale,
+                    bool pooled, const std::function<void()>& done, float delay);
+    void showCellEffect(int row, int col, const char* animation, bool loop);
+    void showCellEffect(const Cell* cell, const char* animation, bool loop);
+    void showScoreLabel(int score, const engine::Vec2& position, CandyColor color);
+    void showLastTargetEffect(const engine::Vec2& position);
+    void playSound(const char* file);
+
+    // Gives the pieces back to the pool and deletes cells and sources; the destructor's
+    // work, callable early.
+    void teardown();
+
+    Board();
+    ~Board() override;
+
+private:
+    void buildCells();
+    void buildCell(int i, int j);
+};
