@@ -2,6 +2,10 @@
 // screen point of a cell, a finger's drag, and counting dead pieces.
 #pragma once
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "engine/core/Director.h"
 #include "engine/event/InputQueue.h"
 #include "game/board/Board.h"
@@ -68,6 +72,63 @@ inline void drag(BoardFixture& f, int row, int col, Direction dir) {
     f.step();
     input().touchEnded(at + stepOf(dir, f.board().cellSize.width * 0.6f));
     f.step();
+}
+
+}  // namespace match_test
+
+namespace match_test {
+
+// Pieces that started to die (claimed against the "any gem" target), dead or not yet.
+inline int started(Level& level) {
+    return 999 - level.workTargets[0].unreserved;
+}
+
+// A rows × cols picture without any match: colour (row + 2 col) mod 5 + 1, so no two
+// neighbours share a colour; `put` replaces the tokens of some cells.
+inline std::vector<std::string> latin(int rows, int cols,
+                                      const std::vector<std::tuple<int, int, std::string>>& put) {
+    static const char* const kLetters[5] = {"M", "G", "B", "Y", "R"};
+    std::vector<std::vector<std::string>> grid(rows, std::vector<std::string>(cols));
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j)
+            grid[i][j] = kLetters[(i + 2 * j) % 5];
+    }
+    for (const auto& [r, c, token] : put)
+        grid[r][c] = token;
+    std::vector<std::string> out;
+    for (const auto& row : grid) {
+        std::string line;
+        for (const auto& t : row)
+            line += (line.empty() ? "" : " ") + t;
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Steps until the groups of the player's move have all exploded and the board is about to
+// drop for the first time (before any piece falls into a new match).
+inline bool runUntilFirstDrop(BoardFixture& f, int maxFrames = 600) {
+    bool exploding = false;
+    for (int k = 0; k < maxFrames; ++k) {
+        Board& b = f.board();
+        if (b.state == 2)
+            exploding = true;
+        if (exploding && b.state == 3 && b.pendingLists.count == 0 && b.busyCount == 0)
+            return true;
+        f.step();
+    }
+    return false;
+}
+
+inline int countType(BoardFixture& f, CandyType t) {
+    int n = 0;
+    for (int i = 0; i < f.board().rows; ++i) {
+        for (int j = 0; j < f.board().cols; ++j) {
+            const CandySprite* p = f.at(i, j);
+            n += p && !p->isDying && p->kind.type == t;
+        }
+    }
+    return n;
 }
 
 }  // namespace match_test
