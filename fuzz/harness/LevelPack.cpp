@@ -54,7 +54,12 @@ void playLevel(Level& level) {
 
 void fuzzLevelPack(const std::uint8_t* data, std::size_t size) {
     prepareEnvironment();
+    // A fresh manager per run: a parsed document's memory pool only grows while it is reused,
+    // and the game parses its pack once per run.
     pro::LevelManager* manager = pro::LevelManager::getInstance();
+    struct Drop {
+        ~Drop() { pro::LevelManager::destroyInstance(); }
+    } drop;
     if (!manager->loadFromText(asText(data, size), "fuzz levels.txt"))
         return;
     const int count = manager->getLevelCount();

@@ -26,6 +26,8 @@ class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
 
+    // Second construction step for createAutoreleased<T>(); actions have nothing to check.
+    bool init() { return true; }
     // A fresh, not running copy (autoreleased).
     virtual Action* clone() const = 0;
     // Binds the action to `target` and resets its progress.
@@ -82,7 +84,6 @@ public:
     static Show* create();
     Show* clone() const override { return create(); }
     void update(float t) override;
-    bool init() { return true; }
 };
 
 // Makes the target invisible.
@@ -91,7 +92,6 @@ public:
     static Hide* create();
     Hide* clone() const override { return create(); }
     void update(float t) override;
-    bool init() { return true; }
 };
 
 // Flips the target's visibility.
@@ -100,7 +100,6 @@ public:
     static ToggleVisibility* create();
     ToggleVisibility* clone() const override { return create(); }
     void update(float t) override;
-    bool init() { return true; }
 };
 
 // Puts the target at a position.
@@ -109,7 +108,6 @@ public:
     static Place* create(const Vec2& position);
     Place* clone() const override { return create(_position); }
     void update(float t) override;
-    bool init() { return true; }
 
 private:
     Vec2 _position;
@@ -122,7 +120,6 @@ public:
     CallFunc* clone() const override { return create(_function); }
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool init() { return true; }
 
 private:
     std::function<void()> _function;
@@ -136,7 +133,6 @@ public:
     CallFuncN* clone() const override { return create(_function); }
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    bool init() { return true; }
 
 private:
     std::function<void(Node*)> _function;
@@ -150,7 +146,6 @@ public:
     static RemoveSelf* create(bool cleanup = true);
     RemoveSelf* clone() const override { return create(_cleanup); }
     void update(float t) override;
-    bool init() { return true; }
 
 private:
     bool _cleanup = true;

@@ -30,7 +30,6 @@ public:
     // Seconds since the start.
     double getElapsed() const { return _elapsed; }
     ActionInterval* clone() const override = 0;
-    bool init() { return true; }
 
 protected:
     double _elapsed = 0.0;
@@ -280,7 +279,6 @@ public:
     bool isDone() const override { return false; }
     ActionInterval* getInnerAction() const { return _inner; }
     ~RepeatForever() override;
-    bool init() { return true; }
 
 private:
     ActionInterval* _inner = nullptr;  // retained

@@ -75,7 +75,8 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
 
 std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
     std::string full = fullPathForFilename(name);
-    if (full.empty())
+    std::error_code ec;
+    if (full.empty() || !fs::is_regular_file(full, ec))  // a folder's read would throw
         return {};
     std::ifstream in(full, std::ios::binary);
     if (!in)
@@ -85,7 +86,8 @@ std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& name) co
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::string full = fullPathForFilename(name);
-    if (full.empty())
+    std::error_code ec;
+    if (full.empty() || !fs::is_regular_file(full, ec))  // a folder's read would throw
         return {};
     std::ifstream in(full, std::ios::binary);
     if (!in)

@@ -26,6 +26,8 @@ bool isBlank(char c) {
 // (overlong forms, surrogates and code points above U+10FFFF count as invalid).
 size_t validSequenceLength(std::string_view s) {
     const auto b0 = static_cast<unsigned char>(s[0]);
+    if (b0 == 0)
+        return 0;  // a NUL would cut the text short wherever it is shown
     if (b0 < 0x80)
         return 1;
     size_t len;
@@ -127,13 +129,16 @@ void Localization::loadData(int slot) {
         engine::logf(engine::LogLevel::Warn, kTag, "%s: missing or empty text table", file);
         return;
     }
-    parseTextData(_text.c_str(), file);
+    parseTextData(std::string_view(_text), file);
 }
 
 void Localization::parseTextData(const char* text, std::string_view source) {
-    if (!text)
-        return;
-    std::string_view rest(text);
+    if (text)
+        parseTextData(std::string_view(text), source);
+}
+
+void Localization::parseTextData(std::string_view text, std::string_view source) {
+    std::string_view rest = text;
     // A byte-order mark would otherwise become part of the first key.
     if (rest.substr(0, 3) == "\xEF\xBB\xBF")
         rest.remove_prefix(3);

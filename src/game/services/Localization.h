@@ -47,6 +47,8 @@ public:
     void loadData(int slot);
     // Parses a whole table; `source` names it in log lines.
     void parseTextData(const char* text, std::string_view source = "text table");
+    // The same over a buffer that may hold NUL bytes (they read as invalid text).
+    void parseTextData(std::string_view text, std::string_view source);
 
     // The text for `key`; an unknown key reads as "" (and is remembered as such).
     const std::string& getString(const char* key);

@@ -1,7 +1,10 @@
 #include "game/services/Localization.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,6 +43,20 @@ struct Recorder : ILocalized {
     std::vector<int>& calls;
     int id;
 };
+
+// The keys of a table file, read with the table's own rules (first "=", trailing blanks).
+std::set<std::string> tableKeys(const char* file) {
+    std::set<std::string> keys;
+    std::istringstream in(engine::FileUtils::getInstance()->getStringFromFile(file));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("//", 0) == 0 || line.find('=') == std::string::npos)
+            continue;
+        std::string key = line.substr(0, line.find('='));
+        key.erase(key.find_last_not_of(" \t") + 1);
+        keys.insert(key);
+    }
+    return keys;
+}
 
 }  // namespace
 
@@ -224,6 +241,15 @@ TEST_F(LocalizationTest, InvalidUtf8IsReplacedAndReportedOnce) {
     EXPECT_TRUE(log.contains("line 2"));
 }
 
+TEST_F(LocalizationTest, NulBytesDoNotCutTheTableShort) {
+    writeTables(std::string("a = one\nb = t\0wo\nc = three\n", 27), "");
+    engine::LogCapture log;
+    Localization* l = Localization::getInstance();
+    EXPECT_EQ(l->getString("b"), "t\xEF\xBF\xBDwo");
+    EXPECT_EQ(l->getString("c"), "three");
+    EXPECT_EQ(log.count("texts/English.txt"), 1);
+}
+
 TEST_F(LocalizationTest, ByteOrderMarkIsNotPartOfTheFirstKey) {
     writeTables("\xEF\xBB\xBFtitle = Gemlore\n", "");
     EXPECT_EQ(Localization::getInstance()->getString("title"), "Gemlore");
@@ -231,29 +257,16 @@ TEST_F(LocalizationTest, ByteOrderMarkIsNotPartOfTheFirstKey) {
 
 TEST_F(LocalizationTest, ShippedTablesTranslateTheSameKeys) {
     useShippedAssets();
-    auto keysOf = [](const char* file) {
-        std::string text = engine::FileUtils::getInstance()->getStringFromFile(file);
-        std::set<std::string> keys;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("//", 0) == 0 || line.find('=') == std::string::npos)
-                continue;
-            std::string key = line.substr(0, line.find('='));
-            key.erase(key.find_last_not_of(" \t") + 1);
-            keys.insert(key);
-        }
-        return keys;
-    };
-    const std::set<std::string> english = keysOf("texts/English.txt");
-    const std::set<std::string> chinese = keysOf("texts/Chinese.txt");
+    const std::set<std::string> english = tableKeys("texts/English.txt");
+    const std::set<std::string> chinese = tableKeys("texts/Chinese.txt");
     ASSERT_FALSE(english.empty());
     EXPECT_EQ(english, chinese) << "both tables must translate the same keys";
 
     engine::LogCapture log;
     Localization* l = Localization::getInstance();
-    EXPECT_EQ(l->getString("settings.title"), "Settings");
+    EXPECT_EQ(l->getString("settings_title"), "Settings");
     ASSERT_TRUE(l->changeLanguage(1));
-    EXPECT_EQ(l->getString("settings.title"), "设置");
+    EXPECT_EQ(l->getString("settings_title"), "设置");
     for (const std::string& key : english)
         EXPECT_FALSE(l->getString(key.c_str()).empty()) << "\"" << key << "\" has no Chinese text";
     EXPECT_TRUE(log.lines().empty()) << "the shipped tables are valid UTF-8";
@@ -318,4 +331,45 @@ TEST_F(LocalizationTest, LayoutTextsFollowTheLanguage) {
     EXPECT_EQ(l->applyLayoutTexts(nullptr, "scene/Dlg.csb"), 0);
     EXPECT_EQ(l->applyLayoutTexts(tree, "scene/Absent.csb"), 0);
     engine::LayoutLoader::purgeCache();
+}
+
+TEST_F(LocalizationTest, EveryKeyTheShippedLayoutsNameIsInBothTables) {
+    useShippedAssets();
+    const std::set<std::string> english = tableKeys("texts/English.txt");
+    const std::set<std::string> chinese = tableKeys("texts/Chinese.txt");
+    const std::filesystem::path scenes = std::string(GEMLORE_SOURCE_DIR) + "/assets/scene";
+    if (!std::filesystem::is_directory(scenes))
+        GTEST_SKIP() << "no layouts shipped yet";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scenes)) {
+        if (entry.path().extension() != ".csb")
+            continue;
+        const std::string text =
+            engine::FileUtils::getInstance()->getStringFromFile(entry.path().string());
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        ASSERT_FALSE(doc.HasParseError()) << entry.path().filename() << " is not JSON";
+        std::function<void(const rapidjson::Value&)> visit = [&](const rapidjson::Value& node) {
+            if (!node.IsObject())
+                return;
+            for (const char* member : {"textKey", "titleKey"}) {
+                if (!node.HasMember(member) || !node[member].IsString())
+                    continue;
+                const std::string key = node[member].GetString();
+                EXPECT_TRUE(english.count(key)) << entry.path().filename() << " names \"" << key
+                                                << "\", which English.txt lacks";
+                EXPECT_TRUE(chinese.count(key)) << entry.path().filename() << " names \"" << key
+                                                << "\", which Chinese.txt lacks";
+                ++checked;
+            }
+            if (node.HasMember("children") && node["children"].IsArray()) {
+                for (const auto& child : node["children"].GetArray())
+                    visit(child);
+            }
+        };
+        if (doc.IsObject() && doc.HasMember("root"))
+            visit(doc["root"]);
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no layout names a text key yet";
 }

@@ -59,6 +59,15 @@ TEST_F(SoundManagerTest, TablesNameEveryFileWithItsExtension) {
     EXPECT_STREQ(SoundManager::getMusicFileName(Music::Map), "sounds/MapMusic.ogg");
 }
 
+TEST_F(SoundManagerTest, EverySoundOfTheTablesIsShipped) {
+    engine::FileUtils::getInstance()->setSearchPaths(
+        {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
+    for (const char* f : SoundManager::szMusicFiles)
+        EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(f)) << f << " is not shipped";
+    for (const char* f : SoundManager::szEffectFiles)
+        EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(f)) << f << " is not shipped";
+}
+
 TEST_F(SoundManagerTest, SettingsDefaultClampAndSwitchedOffChannelsPlayAtZero) {
     start();
     EXPECT_TRUE(SoundManager::_bgMusicOn);

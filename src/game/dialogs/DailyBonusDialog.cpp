@@ -1,0 +1,263 @@
+#include "game/dialogs/DailyBonusDialog.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/core/Action.h"
+#include "engine/core/ActionInterval.h"
+#include "engine/platform/Clock.h"
+#include "game/dialogs/DialogUi.h"
+#include "game/foundation/Enums.h"
+#include "game/scenes/ScaledLayer.h"
+#include "game/services/GameData.h"
+
+const DailyBonusDialog::Reward DailyBonusDialog::kRewards[kDays][2] = {
+    {{1, 1}, {0, 50}}, {{2, 1}, {0, 60}}, {{3, 1}, {0, 70}},  {{4, 1}, {0, 80}},
+    {{2, 2}, {3, 2}},  {{3, 2}, {4, 2}},  {{4, 3}, {0, 100}},
+};
+
+namespace {
+
+// Puts `node` where `placeholder` stands (same parent, position and scale) and removes
+// the placeholder.
+void replacePlaceholder(engine::Node* placeholder, engine::Node* node) {
+    engine::Node* parent = placeholder->getParent();
+    node->setPosition(placeholder->getPosition());
+    node->setScale(placeholder->getScaleX(), placeholder->getScaleY());
+    parent->addChild(node, placeholder->getLocalZOrder());
+    placeholder->removeFromParent();
+}
+
+}  // namespace
+
+// ---- BonusNode ------------------------------------------------------------------------
+
+BonusNode* BonusNode::create() {
+    auto* node = new (std::nothrow) BonusNode();
+    if (!node)
+        return nullptr;
+    if (!node->init()) {
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+bool BonusNode::init() {
+    pro::DialogLayout layout = pro::ui::loadLayout("scene/DailyBonusNode.csb");
+    if (!layout.root)
+        return false;
+    addChild(layout.root);
+    _centerSprite = pro::ui::find(layout.root, "centerSprite");
+    _countLabel = pro::ui::find(layout.root, "count");
+    return true;
+}
+
+void BonusNode::updateState() {
+    const int k = kind >= 0 && kind < 5 ? kind : 0;
+    pro::ui::setFrame(_centerSprite, bnSpriteNames[k]);
+    if (_centerSprite)
+        _centerSprite->setScale(0.4f);
+    char text[16];
+    std::snprintf(text, sizeof text, "x %d", count);
+    pro::ui::setText(_countLabel, text);
+}
+
+// ---- DailyBonusGroup ------------------------------------------------------------------
+
+DailyBonusGroup* DailyBonusGroup::create() {
+    auto* group = new (std::nothrow) DailyBonusGroup();
+    if (!group)
+        return nullptr;
+    if (!group->init()) {
+        group->release();
+        return nullptr;
+    }
+    group->autorelease();
+    return group;
+}
+
+bool DailyBonusGroup::init() {
+    pro::DialogLayout layout = pro::ui::loadLayout("scene/DailyBonusGroup.csb");
+    if (!layout.root)
+        return false;
+    addChild(layout.root);
+    dayLblBack = pro::ui::find(layout.root, "dayLblBack");
+    dayLbl = pro::ui::find(layout.root, "dayLbl");
+    tick = pro::ui::find(layout.root, "tick");
+    lblTomorrow = pro::ui::find(layout.root, "lblTomorrow");
+    if (tick)
+        tick->setVisible(false);
+    if (lblTomorrow)
+        lblTomorrow->setVisible(false);
+    for (int i = 0; i < 2; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "bonusItem%d", i + 1);
+        engine::Node* placeholder = pro::ui::find(layout.root, name);
+        if (!placeholder)
+            continue;
+        bonus[i] = BonusNode::create();
+        if (!bonus[i])
+            return false;
+        replacePlaceholder(placeholder, bonus[i]);
+    }
+    return true;
+}
+
+void DailyBonusGroup::updateState() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", day);
+    pro::ui::setText(dayLbl, text);
+    pro::ui::setFrame(dayLblBack, claimedStyle ? "images/ui/level/UI_stage block in hole color.png"
+                                               : "images/ui/level/UI_stage block in hole.png");
+    if (bonus[0]) {
+        bonus[0]->kind = kind1;
+        bonus[0]->count = count1;
+        bonus[0]->updateState();
+    }
+    if (bonus[1]) {
+        bonus[1]->kind = kind2;
+        bonus[1]->count = count2;
+        bonus[1]->updateState();
+    }
+    if (tick)
+        tick->setVisible(tickShown);
+    if (lblTomorrow)
+        lblTomorrow->setVisible(tomorrowShown);
+}
+
+// ---- DailyBonusDialog -----------------------------------------------------------------
+
+DailyBonusDialog* DailyBonusDialog::create() {
+    auto* dialog = new (std::nothrow) DailyBonusDialog();
+    if (!dialog)
+        return nullptr;
+    if (!dialog->init()) {
+        dialog->release();
+        return nullptr;
+    }
+    dialog->autorelease();
+    return dialog;
+}
+
+bool DailyBonusDialog::init() {
+    initWithMask(true, engine::Color4B(0, 0, 0, 180));
+    pro::DialogLayout layout = pro::ui::loadLayout("scene/DailyBonusDlg.csb");
+    if (!layout.root)
+        return false;
+    addRootChild(this, layout.root);
+    engine::Node* root = layout.root;
+
+    GameData* data = GameData::getInstance();
+    _lastClaimTime = data->getLastDailyRewardTime();
+    if (getWaitingSeconds(static_cast<long>(engine::Clock::now()), _lastClaimTime) >
+        GameData::kDaySeconds)
+        data->clearSequenceDay();
+
+    _closeButton = pro::ui::find(root, "btn_close");
+    pro::ui::onClick(_closeButton, [this] { close(nullptr); });
+    _claimButton = pro::ui::find(root, "btnClaim");
+    pro::ui::setEnabled(_claimButton, false);
+    pro::ui::onClick(_claimButton, [this] { onCollectBtnClicked(); });
+    _timeLabel = pro::ui::find(root, "time");
+
+    for (int d = 1; d <= kDays; ++d) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%d", d);
+        engine::Node* placeholder = pro::ui::find(root, name);
+        DailyBonusGroup* group = DailyBonusGroup::create();
+        if (!group)
+            return false;
+        _groups[d - 1] = group;
+        if (placeholder)
+            replacePlaceholder(placeholder, group);
+        else
+            root->addChild(group);
+    }
+    scheduleUpdate();
+    update(0.0f);
+    refresh(true);
+    return true;
+}
+
+long DailyBonusDialog::getWaitingSeconds(long now, long lastClaimTime) {
+    return now - lastClaimTime - GameData::kDaySeconds;
+}
+
+std::string DailyBonusDialog::getCountdownText(long seconds) {
+    if (seconds < 0)
+        seconds = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
+}
+
+void DailyBonusDialog::update(float dt) {
+    (void)dt;
+    long waiting = getWaitingSeconds(static_cast<long>(engine::Clock::now()), _lastClaimTime);
+    if (waiting > 0) {
+        pro::ui::setEnabled(_claimButton, true);
+        waiting = 0;
+    }
+    pro::ui::setText(_timeLabel, getCountdownText(-waiting));
+}
+
+void DailyBonusDialog::refresh(bool markTomorrow) {
+    const int claimed = GameData::getInstance()->getSequenceDayCount();
+    for (int d = 1; d <= kDays; ++d) {
+        DailyBonusGroup* group = _groups[d - 1];
+        if (!group)
+            continue;
+        group->tickShown = false;
+        group->tomorrowShown = false;
+        group->updateState();
+        group->day = d;
+        group->kind1 = kRewards[d - 1][0].kind;
+        group->count1 = kRewards[d - 1][0].count;
+        group->kind2 = kRewards[d - 1][1].kind;
+        group->count2 = kRewards[d - 1][1].count;
+        if (d - 1 < claimed) {
+            group->claimedStyle = true;
+            group->tickShown = true;
+        } else if (d - 1 == claimed) {
+            group->claimedStyle = false;
+            if (markTomorrow && d > 1)
+                group->tomorrowShown = true;
+        } else {
+            group->claimedStyle = false;
+        }
+        group->updateState();
+    }
+}
+
+void DailyBonusDialog::grantRewards(int day) {
+    if (day < 1 || day > kDays)
+        return;
+    GameData* data = GameData::getInstance();
+    for (const Reward& reward : kRewards[day - 1]) {
+        if (reward.kind == 0)
+            data->plusCoin(reward.count);
+        else
+            data->plusBoosterCount(static_cast<BoosterType>(reward.kind - 1), reward.count);
+    }
+}
+
+void DailyBonusDialog::onCollectBtnClicked() {
+    pro::ui::setEnabled(_claimButton, false);
+    GameData* data = GameData::getInstance();
+    data->increaseSequenceDay();
+    _lastClaimTime = static_cast<long>(engine::Clock::localMidnight(engine::Clock::now()));
+    data->setLastDailyRewardTime(_lastClaimTime);
+    if (onClaimCallback)
+        onClaimCallback(_lastClaimTime);
+    const int streak = data->getSequenceDayCount();
+    grantRewards(streak == 0 ? kDays : streak);
+    runAction(engine::Sequence::create(engine::DelayTime::create(kRefreshDelay),
+                                       engine::CallFunc::create([this] {
+                                           refresh(true);
+                                           if (onRefreshCallback)
+                                               onRefreshCallback();
+                                       })));
+}

@@ -1,0 +1,267 @@
+#include "game/dialogs/SmallDialogs.h"
+
+#include <cassert>
+#include <new>
+
+#include "engine/core/Action.h"
+#include "engine/layout/Timeline.h"
+#include "game/bridge/GDPRManager.h"
+#include "game/bridge/GGBridge.h"
+#include "game/dialogs/DialogUi.h"
+#include "game/level/Level.h"
+#include "game/scenes/ScaledLayer.h"
+#include "game/scenes/Util.h"
+#include "game/services/GameData.h"
+#include "game/services/SoundManager.h"
+
+namespace {
+
+// Mask, back key and layout, the way the dialogs all start; the layout root or null.
+engine::Node* attachLayout(pro::Popup* dialog, const char* file, bool closeOnBack,
+                           const engine::Color4B& mask = engine::Color4B(0, 0, 0, 180),
+                           engine::Timeline** timeline = nullptr) {
+    dialog->initWithMask(true, mask);
+    dialog->closeOnBackKey = closeOnBack;
+    pro::DialogLayout layout = pro::ui::loadLayout(file);
+    if (!layout.root)
+        return nullptr;
+    addRootChild(dialog, layout.root);
+    if (timeline)
+        *timeline = layout.timeline;
+    return layout.root;
+}
+
+void bindVolumeSliders(engine::Node* sound, engine::Node* music) {
+    pro::ui::bindVolumeSlider(sound, pro::SoundManager::_effectsVolume,
+                              [](float v) { pro::SoundManager::setEffectsVolume(v); });
+    pro::ui::bindVolumeSlider(music, pro::SoundManager::_bgMusicVolume,
+                              [](float v) { pro::SoundManager::setBgMusicVolume(v); });
+}
+
+// Plays the layout's whole timeline once from frame 0 on `root`.
+void playOnce(engine::Node* root, engine::Timeline* timeline) {
+    if (!timeline)
+        return;
+    root->runAction(timeline);
+    timeline->gotoFrameAndPlay(0, false);
+}
+
+}  // namespace
+
+// ---- SettingsDialog -------------------------------------------------------------------
+
+std::function<void(engine::Node*, int)> SettingsDialog::showConsentDialog;
+
+SettingsDialog* SettingsDialog::create() {
+    auto* dialog = new (std::nothrow) SettingsDialog();
+    return pro::ui::adopt(dialog, dialog && dialog->init());
+}
+
+bool SettingsDialog::init() {
+    engine::Node* root = attachLayout(this, "scene/SettingsDlg.csb", true);
+    if (!root)
+        return false;
+    _titleLabel = pro::ui::find(root, "lbl_title");
+    _soundSlider = pro::ui::find(root, "slider_sound");
+    _musicSlider = pro::ui::find(root, "slider_music");
+    bindVolumeSliders(_soundSlider, _musicSlider);
+    pro::ui::bindClose(this, pro::ui::find(root, "btn_close"));
+    _exitButton = pro::ui::find(root, "btn_exit");
+    setOnQuitListener(nullptr);
+    _gdprButton = pro::ui::find(root, "btn_gdpr");
+    pro::ui::onClickPulse(_gdprButton, [this] { withdrawConsent(); });
+    _privacyButton = pro::ui::find(root, "btn_ppweb");
+    pro::ui::onClickPulse(_privacyButton, [] {
+        GGBridge::openGooglePlayApp(GDPRManager::getPrivacyPolicyUrl().c_str());
+    });
+    onLanguageChanged();
+    return true;
+}
+
+void SettingsDialog::setOnQuitListener(std::function<void()> listener) {
+    pro::ui::bindListener(this, _exitButton, std::move(listener));
+}
+
+void SettingsDialog::withdrawConsent() {
+    engine::Node* parent = getParent();
+    close(nullptr);
+    GDPRManager::undoAcceptPolicy();
+    if (parent && showConsentDialog)
+        showConsentDialog(parent, kConsentZOrder);
+}
+
+// ---- RateDialog and ShareAppDialog ----------------------------------------------------
+
+RateDialog* RateDialog::create() {
+    auto* dialog = new (std::nothrow) RateDialog();
+    return pro::ui::adopt(dialog, dialog && dialog->init());
+}
+
+bool RateDialog::init() {
+    engine::Timeline* timeline = nullptr;
+    engine::Node* root =
+        attachLayout(this, "scene/RateDlg.csb", false, engine::Color4B(0, 0, 0, 180), &timeline);
+    if (!root)
+        return false;
+    playOnce(root, timeline);
+    pro::ui::onClick(pro::ui::find(root, "btn_rate"), [this] {
+        GameData::getInstance()->clickRateOk();
+        GGBridge::rateApp();
+        close(nullptr);
+    });
+    pro::ui::onClick(pro::ui::find(root, "btn_close"), [this] { close(nullptr); });
+    return true;
+}
+
+ShareAppDialog* ShareAppDialog::create() {
+    auto* dialog = new (std::nothrow) ShareAppDialog();
+    return pro::ui::adopt(dialog, dialog && dialog->init());
+}
+
+bool ShareAppDialog::init() {
+    engine::Timeline* timeline = nullptr;
+    engine::Node* root = attachLayout(this, "scene/ShareAppDlg.csb", false,
+                                      engine::Color4B(0, 0, 0, 180), &timeline);
+    if (!root)
+        return false;
+    playOnce(root, timeline);
+    pro::ui::onClick(pro::ui::find(root, "btn_share"), [this] {
+        GameData::getInstance()->setShareAppDays();
+        GGBridge::shareThisApp("");
+        close(nullptr);
+    });
+    pro::ui::onClick(pro::ui::find(root, "btn_close"), [this] { close(nullptr); });
+    return true;
+}
+
+// ---- TutorialDialog -------------------------------------------------------------------
+
+// Shown as they stand, in every language.
+const char* const TutorialDialog::szTutorialTexts[kStepCount] = {
+    "That CLOUD is so\nfluffy and floaty!",
+    "Tap and hold the\nCloud to pick it up...",
+    "... then drag It to an\nopen space!",
+    "Moving Clouds\ndoesn't use moves, so\ndo it all you like!",
+};
+
+TutorialDialog* TutorialDialog::create() {
+    auto* dialog = new (std::nothrow) TutorialDialog();
+    return pro::ui::adopt(dialog, dialog && dialog->Layer::init());
+}
+
+TutorialDialog* TutorialDialog::createWithType(int type) {
+    TutorialDialog* dialog = create();
+    return dialog && dialog->initWithType(type) ? dialog : nullptr;
+}
+
+bool TutorialDialog::initWithType(int type) {
+    initWithMask(true, engine::Color4B(0, 0, 0, 150));
+    closeOnBackKey = false;
+    closeOnTouchOutside = false;
+    touchRect = engine::Rect(0, 0, 720, 1280);
+    touchRectEnabled = true;
+    onTouchRectCallback = [this] { nextStep(); };
+    _step = 1;
+    _type = type;
+    pro::DialogLayout layout =
+        pro::ui::loadLayout(type == 1 ? "scene/TutorialDlg.csb" : "scene/TutorialDlg1.csb");
+    if (!layout.root)
+        return false;
+    if (type != 1 && layout.timeline) {
+        layout.root->runAction(layout.timeline);
+        layout.timeline->play("animation0", true);
+    }
+    addRootChild(this, layout.root);
+    _textLabel = pro::ui::find(layout.root, "lbl_text");
+    onLanguageChanged();
+    return true;
+}
+
+void TutorialDialog::onLanguageChanged() {
+    if (_type == 1 && _step >= 1 && _step <= kStepCount)
+        pro::ui::setText(_textLabel, szTutorialTexts[_step - 1]);
+}
+
+void TutorialDialog::nextStep() {
+    if (_type == 1 && _step <= kStepCount - 1) {
+        ++_step;
+        onLanguageChanged();
+    } else {
+        close(nullptr);
+    }
+}
+
+engine::FiniteTimeAction* TutorialDialog::getDefaultShowAction() {
+    return engine::Show::create();
+}
+
+engine::FiniteTimeAction* TutorialDialog::getDefaultCloseAction() {
+    return engine::Hide::create();
+}
+
+// ---- GamePauseDialog ------------------------------------------------------------------
+
+GamePauseDialog* GamePauseDialog::create() {
+    auto* dialog = new (std::nothrow) GamePauseDialog();
+    return pro::ui::adopt(dialog, dialog && dialog->Layer::init());
+}
+
+GamePauseDialog* GamePauseDialog::createWithLevel(Level* level) {
+    GamePauseDialog* dialog = create();
+    return dialog && dialog->initWithLevel(level) ? dialog : nullptr;
+}
+
+bool GamePauseDialog::initWithLevel(Level* level) {
+    assert(level && "the pause dialog shows a level");
+    _level = level;
+    engine::Node* root = attachLayout(this, "scene/GamePauseDlg.csb", true);
+    if (!root)
+        return false;
+    _levelLabel = pro::ui::find(root, "lbl_level");
+    pro::ui::fillTargetSlots(root, level, true);
+    _soundSlider = pro::ui::find(root, "slider_sound");
+    _musicSlider = pro::ui::find(root, "slider_music");
+    bindVolumeSliders(_soundSlider, _musicSlider);
+    _closeButton = pro::ui::find(root, "btn_close");
+    pro::ui::bindClose(this, _closeButton);
+    _resumeButton = pro::ui::find(root, "btn_resume");
+    pro::ui::bindClose(this, _resumeButton);
+    _quitButton = pro::ui::find(root, "btn_quit");
+    setOnQuitListener(nullptr);
+    onLanguageChanged();
+    return true;
+}
+
+void GamePauseDialog::setOnQuitListener(std::function<void()> listener) {
+    pro::ui::bindListener(this, _quitButton, std::move(listener));
+}
+
+void GamePauseDialog::onLanguageChanged() {
+    if (_level)
+        pro::ui::setText(_levelLabel, pro::ui::levelCaption(_level->number));
+}
+
+// ---- LevelQuitDialog ------------------------------------------------------------------
+
+LevelQuitDialog* LevelQuitDialog::create() {
+    auto* dialog = new (std::nothrow) LevelQuitDialog();
+    return pro::ui::adopt(dialog, dialog && dialog->init());
+}
+
+bool LevelQuitDialog::init() {
+    engine::Node* root = attachLayout(this, "scene/LevelQuitDlg.csb", true);
+    if (!root)
+        return false;
+    _closeButton = pro::ui::find(root, "btn_close");
+    pro::ui::bindClose(this, _closeButton);
+    _titleLabel = pro::ui::find(root, "lbl_title");
+    _textLabel = pro::ui::find(root, "lbl_text");
+    _quitButton = pro::ui::find(root, "btn_quit");
+    setOnQuitListener(nullptr);
+    onLanguageChanged();
+    return true;
+}
+
+void LevelQuitDialog::setOnQuitListener(std::function<void()> listener) {
+    pro::ui::bindListener(this, _quitButton, std::move(listener));
+}

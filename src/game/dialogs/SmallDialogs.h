@@ -1,0 +1,120 @@
+// The small dialogs of the map and the level: SettingsDialog (volumes, exit, consent,
+// privacy policy), RateDialog and ShareAppDialog (ask the host to rate or share the app),
+// TutorialDialog (a full-screen explanation the player taps through), GamePauseDialog
+// (targets, volumes, resume, quit) and LevelQuitDialog (confirm leaving the level).
+//
+// All are owned by the scene graph once shown. The volume sliders change the sound
+// settings in memory only; the settings are saved by the sound switches.
+#pragma once
+
+#include <functional>
+
+#include "game/dialogs/Popup.h"
+#include "game/services/Localization.h"
+
+class Level;
+
+class SettingsDialog : public pro::Popup, public pro::ILocalized {
+public:
+    static constexpr int kConsentZOrder = 20;
+
+    static SettingsDialog* create();
+    bool init() override;
+    void setOnQuitListener(std::function<void()> listener);
+    void onLanguageChanged() override {}
+
+    // Opens a fresh consent dialog over `parent` at z-order `z`; set by whoever owns the
+    // consent dialog. Without it withdrawing consent only closes the settings.
+    static std::function<void(engine::Node* parent, int z)> showConsentDialog;
+
+protected:
+    SettingsDialog() = default;
+    // "btn_gdpr": closes, withdraws consent and asks again over the map.
+    void withdrawConsent();
+
+    engine::Node* _titleLabel = nullptr;
+    engine::Node* _soundSlider = nullptr;
+    engine::Node* _musicSlider = nullptr;
+    engine::Node* _exitButton = nullptr;
+    engine::Node* _gdprButton = nullptr;
+    engine::Node* _privacyButton = nullptr;
+};
+
+// Built by the constructor; the caller runs the layer initialisation (create() does both).
+class RateDialog : public pro::Popup {
+public:
+    static RateDialog* create();
+    bool init() override;
+
+protected:
+    RateDialog() = default;
+};
+
+class ShareAppDialog : public pro::Popup {
+public:
+    static ShareAppDialog* create();
+    bool init() override;
+
+protected:
+    ShareAppDialog() = default;
+};
+
+// Type 1 (level 115) explains the clouds in four texts; type 2 (level 374) shows an
+// animation of the blackhole. Every touch anywhere advances; the last one closes. It does
+// not move: it appears and goes in place.
+class TutorialDialog : public pro::Popup, public pro::ILocalized {
+public:
+    static constexpr int kStepCount = 4;
+    static const char* const szTutorialTexts[kStepCount];
+
+    static TutorialDialog* create();
+    static TutorialDialog* createWithType(int type);
+    virtual bool initWithType(int type);
+    void nextStep();
+    void onLanguageChanged() override;
+    int getStep() const { return _step; }
+
+    void onBeforeShow() override {}
+    engine::FiniteTimeAction* getDefaultShowAction() override;
+    engine::FiniteTimeAction* getDefaultCloseAction() override;
+
+protected:
+    TutorialDialog() = default;
+    int _step = 1;
+    engine::Node* _textLabel = nullptr;
+    int _type = 1;
+};
+
+class GamePauseDialog : public pro::Popup, public pro::ILocalized {
+public:
+    static GamePauseDialog* create();
+    static GamePauseDialog* createWithLevel(Level* level);
+    virtual bool initWithLevel(Level* level);
+    void setOnQuitListener(std::function<void()> listener);
+    void onLanguageChanged() override;
+
+protected:
+    GamePauseDialog() = default;
+    Level* _level = nullptr;
+    engine::Node* _levelLabel = nullptr;
+    engine::Node* _soundSlider = nullptr;
+    engine::Node* _musicSlider = nullptr;
+    engine::Node* _closeButton = nullptr;
+    engine::Node* _quitButton = nullptr;
+    engine::Node* _resumeButton = nullptr;
+};
+
+class LevelQuitDialog : public pro::Popup, public pro::ILocalized {
+public:
+    static LevelQuitDialog* create();
+    bool init() override;
+    void setOnQuitListener(std::function<void()> listener);
+    void onLanguageChanged() override {}
+
+protected:
+    LevelQuitDialog() = default;
+    engine::Node* _closeButton = nullptr;
+    engine::Node* _titleLabel = nullptr;
+    engine::Node* _textLabel = nullptr;
+    engine::Node* _quitButton = nullptr;
+};

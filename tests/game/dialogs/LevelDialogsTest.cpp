@@ -1,0 +1,156 @@
+// Level start and result dialogs: target slots, stars, the recorded result, interstitials
+// and the promotion table.
+#include "game/dialogs/LevelDialogs.h"
+
+#include "engine/layout/LayoutLoader.h"
+#include "engine/layout/Timeline.h"
+#include "engine/ui/Button.h"
+#include "game/bridge/BlockLink.h"
+#include "game/bridge/GGBridge.h"
+#include "game/dialogs/DialogFixture.h"
+#include "game/foundation/TargetCode.h"
+#include "game/level/LevelBuilder.h"
+#include "game/scenes/Util.h"
+
+namespace {
+
+class LevelDialogsTest : public DialogFixture {
+protected:
+    std::unique_ptr<Level> makeLevel(int number, std::vector<std::pair<int, int>> targets) {
+        LevelBuilder b;
+        for (size_t i = 0; i < targets.size(); ++i)
+            b.targets[i] = targets[i];
+        return b.build(number);
+    }
+    void TearDown() override {
+        GGBridge::BlockLinker.clear();
+        pro::gPromotionButtonFactory = nullptr;
+        DialogFixture::TearDown();
+    }
+    template <class T>
+    engine::RefPtr<T> open(T* dialog) {
+        engine::RefPtr<T> held = dialog;
+        EXPECT_TRUE(dialog);
+        if (dialog) {
+            dialog->show(scene, 3, nullptr);
+            settle();
+        }
+        return held;
+    }
+};
+
+TEST_F(LevelDialogsTest, OneTargetTakesTheCentreSlotAndTwoTakeTheSides) {
+    auto one = makeLevel(3, {{22, 10}});  // star gems
+    auto dialog = open(LevelStartDialog::createWithLevel(one.get()));
+    EXPECT_TRUE(find(dialog, "target0")->isVisible());
+    EXPECT_FALSE(find(dialog, "target1")->isVisible());
+    EXPECT_FALSE(find(dialog, "target2")->isVisible());
+    engine::Node* icon = find(dialog, "target0/img_icon");
+    EXPECT_TRUE(showsFrame(icon, gTargetSpriteFrameNames[22]));
+    const engine::Size box = pro::Util::getSize(icon);
+    EXPECT_FLOAT_EQ(box.width, 96.0f) << "the icon fills the layout's box";
+    EXPECT_EQ(textOf(dialog, "lbl_level"), "Level 3");
+
+    auto two = makeLevel(4, {{1, 10}, {20, 2}});
+    auto both = open(LevelStartDialog::createWithLevel(two.get()));
+    EXPECT_FALSE(find(both, "target0")->isVisible()) << "slot 0 keeps its layout look";
+    EXPECT_TRUE(showsFrame(find(both, "target1/img_icon"), gTargetSpriteFrameNames[1]));
+    EXPECT_TRUE(showsFrame(find(both, "target2/img_icon"), gTargetSpriteFrameNames[20]));
+}
+
+TEST_F(LevelDialogsTest, StartShowsTheStarsEarnedAndPlayClosesThenCallsTheListener) {
+    auto level = makeLevel(2, {{1, 10}});
+    data().onLevelPass(2, 5000, 2);
+    auto dialog = open(LevelStartDialog::createWithLevel(level.get()));
+    EXPECT_TRUE(showsFrame(find(dialog, "star1"), "images/ui/dlg/starFilled.png"));
+    EXPECT_TRUE(showsFrame(find(dialog, "star2"), "images/ui/dlg/starFilled.png"));
+    EXPECT_TRUE(showsFrame(find(dialog, "star3"), "images/ui/dlg/starEmpty.png"));
+    int plays = 0;
+    dialog->setOnPlayListener([&] { ++plays; });
+    click(find(dialog, "btn_play"));
+    EXPECT_EQ(plays, 1);
+    EXPECT_FALSE(isOpen(dialog));
+}
+
+TEST_F(LevelDialogsTest, SuccessRecordsTheResultPlaysItsStarsAndAsksForAnAdvertLater) {
+    auto level = makeLevel(5, {{1, 10}});
+    level->scores[2] = 3000000;
+    level->score = 2345678;  // two stars
+    data().onLevelPass(1, 1, 1), data().onLevelPass(2, 1, 1), data().onLevelPass(3, 1, 1),
+        data().onLevelPass(4, 1, 1);
+    auto dialog = open(LevelSuccessDialog::createWithLevel(level.get()));
+    EXPECT_EQ(textOf(dialog, "lbl_score"), "2,345,678");
+    EXPECT_EQ(data()._topLevel, 6) << "the result is saved while the dialog is built";
+    EXPECT_EQ(data().getLevelStar(5), 2);
+    ASSERT_EQ(host.interstitialDelays.size(), 1u);
+    EXPECT_GE(host.interstitialDelays[0], 1.3f);
+    EXPECT_LE(host.interstitialDelays[0], 1.8f);
+    step(120);
+    EXPECT_FLOAT_EQ(find(dialog, "star2")->getScaleX(), 1.0f) << "animation star2 shows two";
+    EXPECT_FLOAT_EQ(find(dialog, "star3")->getScaleX(), 0.0f);
+
+    int continues = 0;
+    dialog->setOnContinueListener([&] { ++continues; });
+    click(find(dialog, "btn_continue"));
+    EXPECT_EQ(continues, 1);
+}
+
+TEST_F(LevelDialogsTest, OnlyLevelsFromFiveOnAskForAnInterstitial) {
+    for (int number : {4, 5}) {
+        host.interstitialDelays.clear();
+        auto level = makeLevel(number, {{1, 10}});
+        auto dialog = open(LevelRetryDialog::createWithLevel(level.get()));
+        if (number == 4) {
+            EXPECT_TRUE(host.interstitialDelays.empty());
+        } else {
+            ASSERT_EQ(host.interstitialDelays.size(), 1u);
+            EXPECT_GE(host.interstitialDelays[0], 0.3f);
+            EXPECT_LE(host.interstitialDelays[0], 0.8f);
+        }
+        int retries = 0;
+        dialog->setOnRetryListener([&] { ++retries; });
+        key(engine::KeyCode::Back);
+        settle();
+        EXPECT_FALSE(isOpen(dialog)) << "the back key closes the retry dialog";
+        EXPECT_EQ(retries, 0) << "closing is not retrying";
+    }
+}
+
+TEST_F(LevelDialogsTest, ThePromotionTableShowsFromTopLevelThirtyWithUpToFourButtons) {
+    int built = 0;
+    pro::gPromotionButtonFactory = [&](const std::string& name, const engine::Size&,
+                                       std::function<void()>) -> engine::Node* {
+        if (name == "broken")
+            return nullptr;
+        ++built;
+        return engine::Node::create();
+    };
+    for (int i = 0; i < 5; ++i)
+        GGBridge::BlockLinker.push_back(
+            {"link" + std::to_string(i), "", "app" + std::to_string(i), true});
+    auto level = makeLevel(3, {{1, 10}});
+
+    data()._topLevel = 29;
+    auto low = open(LevelRetryDialog::createWithLevel(level.get()));
+    EXPECT_FALSE(find(low, "image_bp_table")->isVisible());
+    EXPECT_EQ(built, 0);
+
+    data()._topLevel = 30;
+    auto high = open(LevelRetryDialog::createWithLevel(level.get()));
+    EXPECT_TRUE(find(high, "image_bp_table")->isVisible());
+    EXPECT_EQ(built, 4) << "five ready entries still give four buttons";
+
+    GGBridge::BlockLinker = {{"a", "", "broken", true}, {"b", "", "app", false}};
+    auto none = open(LevelRetryDialog::createWithLevel(level.get()));
+    EXPECT_FALSE(find(none, "image_bp_table")->isVisible())
+        << "no button could be built, so the table is hidden";
+}
+
+TEST_F(LevelDialogsTest, AMissingLayoutMakesTheFactoryReturnNull) {
+    engine::FileUtils::getInstance()->setSearchPaths({_dir.path()});
+    engine::LayoutLoader::purgeCache();
+    auto level = makeLevel(3, {{1, 10}});
+    EXPECT_EQ(LevelStartDialog::createWithLevel(level.get()), nullptr);
+}
+
+}  // namespace
