@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/Director.h"
 #include "engine/event/InputQueue.h"
 #include "game/board/Board.h"
@@ -37,6 +39,10 @@ inline bool settle(BoardFixture& f, int maxFrames = 4000) {
             return true;
         f.step();
     }
+    const Board& b = f.board();
+    ADD_FAILURE() << "the board did not settle: state " << b.state << ", busy " << b.busyCount
+                  << ", dying " << b.dyingCount << ", queued " << b.pendingLists.count
+                  << ", idle passes " << b.idlePasses;
     return false;
 }
 
@@ -103,6 +109,16 @@ inline std::vector<std::string> latin(int rows, int cols,
         out.push_back(line);
     }
     return out;
+}
+
+// The picture with a row added at the bottom that always offers the player a move
+// (W W O W ...: the O and the W after it exchange), so the board never has to reshuffle.
+inline std::vector<std::string> withMove(std::vector<std::string> picture, int cols) {
+    std::string row = "W W O W";
+    for (int j = 4; j < cols; ++j)
+        row += j % 2 ? " W" : " O";
+    picture.push_back(row);
+    return picture;
 }
 
 // Steps until the groups of the player's move have all exploded and the board is about to

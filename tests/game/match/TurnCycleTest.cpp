@@ -39,7 +39,7 @@ TEST(TurnCycle, ASwapCostsAMoveAndFiveLeftIsAnnounced) {
 }
 
 TEST(TurnCycle, FlameAreaHoldsTheDropUntilItExplodes) {
-    BoardFixture f(latin(4, 4, {}), quietBoard());
+    BoardFixture f(withMove(latin(4, 4, {}), 4), quietBoard());
     ASSERT_TRUE(settle(f));
     Board& b = f.board();
     b.explodeCandyByFunction(f.at(1, 1), ExplosionReason::Special, ConvertTo::Flame, nullptr, 0);
@@ -87,7 +87,8 @@ TEST(TurnCycle, WinIsTestedBeforeAButterflyEscapeLoses) {
 TEST(TurnCycle, LastMoveLosesOnlyOnceTheCascadeSettles) {
     BoardOptions options = quietBoard();
     options.moveCount = 1;
-    BoardFixture f(latin(4, 4, {{0, 0, "G"}, {0, 1, "Y"}, {0, 2, "G"}, {1, 1, "G"}}), options);
+    BoardFixture f(withMove(latin(4, 4, {{0, 0, "G"}, {0, 1, "Y"}, {0, 2, "G"}, {1, 1, "G"}}), 4),
+                   options);
     RecordingScene scene;
     f.board().scene = &scene;
     ASSERT_TRUE(settle(f));
@@ -104,7 +105,7 @@ TEST(TurnCycle, LastMoveLosesOnlyOnceTheCascadeSettles) {
 }
 
 TEST(TurnCycle, ButterflyClimbsPastThePieceAbove) {
-    BoardFixture f(latin(4, 4, {{2, 3, "Bb"}}), quietBoard());
+    BoardFixture f(withMove(latin(4, 4, {{2, 3, "Bb"}}), 4), quietBoard());
     ASSERT_TRUE(settle(f));
     CandySprite* butterfly = f.at(2, 3);
     CandySprite* above = f.at(1, 3);
@@ -121,13 +122,13 @@ TEST(TurnCycle, ButterflyClimbsPastThePieceAbove) {
 TEST(TurnCycle, ButterfliesSpawnOnTheBottomRowEachTurn) {
     BoardOptions options = quietBoard();
     options.withButterflies();
-    BoardFixture f(latin(4, 4, {}), options);
+    BoardFixture f(withMove(latin(4, 4, {}), 4), options);
     ASSERT_TRUE(settle(f));
     f.board().onNewTurn();
     const int n = static_cast<int>(std::ceil(f.level().butterflyRate));
     EXPECT_EQ(countType(f, CandyType::Butterfly), n);
     for (int j = 0; j < 4; ++j) {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             EXPECT_NE(f.at(i, j)->kind.type, CandyType::Butterfly) << "only the bottom row";
         }
     }
@@ -135,7 +136,8 @@ TEST(TurnCycle, ButterfliesSpawnOnTheBottomRowEachTurn) {
 
 TEST(TurnCycle, BlackholeSwallowsItsBlockWhenItsCounterRunsOut) {
     // Block 1: the blackhole and two gems; one swallowing turn, then rest.
-    BoardFixture f({"@100:1 R:1 G:1", "B Y M", "G B Y"}, quietBoard().withBlock(1, 0));
+    BoardFixture f({"@100:1 R:1 G:1 M", "B Y M G", "G B Y B", "W W O W"},
+                   quietBoard().withBlock(1, 0));
     Board& b = f.board();
     ASSERT_EQ(b.blocks.count, 1);
     ASSERT_EQ(b.blocks.items[0]->type, BlockType::Blackhole);
@@ -151,13 +153,15 @@ TEST(TurnCycle, BlackholeSwallowsItsBlockWhenItsCounterRunsOut) {
     b.idle = false;
     ASSERT_TRUE(settle(f));
     EXPECT_EQ(started(f.level()), 2);
+    // One turn of rest, spent by the world step of the settle that followed: it is open again.
     auto* hole = static_cast<BlackholeCandySprite*>(f.at(0, 0));
-    EXPECT_LT(hole->counter, 0) << "it rests after swallowing";
+    EXPECT_EQ(hole->counter, 1);
+    EXPECT_FALSE(f.cell(0, 1)->isBlank);
 }
 
 TEST(TurnCycle, ConveyerCarriesItsPiecesOneTile) {
     // A ring of four tiles: right along the top, down, left along the bottom, up.
-    BoardFixture f({"R~1 G~9", "B~12 Y~10"}, quietBoard());
+    BoardFixture f({"R~1 G~9 M B", "B~12 Y~10 G M", "W W O W"}, quietBoard());
     Board& b = f.board();
     ASSERT_TRUE(settle(f));
     CandySprite* r = f.at(0, 0);
