@@ -36,9 +36,11 @@ test-plain:
 	cmake --build $(TEST) -j $(JOBS)
 	cd $(TEST) && ctest --output-on-failure -j $(JOBS)
 
+# The plain build is the warnings gate (-Werror); the sanitizer build compiles at -O1, where
+# GCC's flow-dependent warnings differ, so it reports warnings without failing on them.
 test-asan:
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-	  -DGEMLORE_WERROR=ON -DGEMLORE_SANITIZE=ON $(CMAKE_FLAGS)
+	  -DGEMLORE_WERROR=OFF -DGEMLORE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)

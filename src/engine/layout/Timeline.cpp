@@ -32,7 +32,7 @@ float bounceOut(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 
-Node* findPath(Node* root, const std::string& path) {
+Node* findPathBelow(Node* root, const std::string& path) {
     Node* n = root;
     size_t i = 0;
     while (n && i < path.size()) {
@@ -45,6 +45,22 @@ Node* findPath(Node* root, const std::string& path) {
         i = slash + 1;
     }
     return n;
+}
+
+// Track paths are written from the layout's root ("body/gem"), but the game often runs a
+// layout's timeline on one of its nodes after detaching it (a piece plays "normal" on its
+// "body"). So a path whose first name is the target's own name starts at the target itself;
+// any other path starts at the target's children.
+Node* findPath(Node* target, const std::string& path) {
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    if (!first.empty() && first == target->getName()) {
+        Node* n =
+            slash == std::string::npos ? target : findPathBelow(target, path.substr(slash + 1));
+        if (n)
+            return n;
+    }
+    return findPathBelow(target, path);
 }
 
 }  // namespace

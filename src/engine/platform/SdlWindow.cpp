@@ -33,9 +33,17 @@ void SdlWindow::useOffscreenDriver() {
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Video stays up for the rest of the process: unloading and reloading the GL driver
+    // between windows gains nothing and hides the driver's own allocations from leak checks.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logf(LogLevel::Error, kTag, "SDL video does not start: %s", SDL_GetError());
         return nullptr;
+    }
+    static bool s_glLoaded = false;
+    if (!s_glLoaded) {
+        // One extra reference keeps the GL driver loaded when the last window closes (same
+        // reason as for video above).
+        s_glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

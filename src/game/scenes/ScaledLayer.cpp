@@ -31,11 +31,20 @@ bool ScaledLayer::init() {
     return true;
 }
 
+namespace {
+// The metrics were taken from the director (not given by a host or a test), so a later
+// change of its frame size (a desktop window resized) is followed by the next screen built.
+bool s_fromDirector = false;
+}  // namespace
+
 void ScaledLayer::initValues() {
-    if (_rateYX != 0.0f)
+    if (_rateYX != 0.0f && !s_fromDirector)
         return;
     engine::Director* director = engine::Director::getInstance();
+    if (_rateYX != 0.0f && director->getFrameSize() == _screenSize)
+        return;
     initValues(director->getFrameSize(), director->getWinSize());
+    s_fromDirector = true;
 }
 
 void ScaledLayer::initValues(const engine::Size& screenSize, const engine::Size& designSize) {
@@ -51,6 +60,7 @@ void ScaledLayer::initValues(const engine::Size& screenSize, const engine::Size&
                      screen.width, screen.height);
         screen = design;
     }
+    s_fromDirector = false;
     _screenSize = screen;
     _designSize = design;
     _scaleX = screen.width / design.width;

@@ -7,8 +7,10 @@
 // full-screen layouts with addRootChild (shrunk on the long axis and centred).
 //
 // The screen metrics are statics computed the first time they are needed, from the
-// director's real frame size, and kept for the process (resetValues() forgets them, for a
-// window whose shape changed before the next screen is built, and for tests).
+// director's real frame size (the window's pixels), and kept while that size stays; when a
+// desktop window is resized, screens and dialogs built afterwards use the new shape (those
+// already built keep theirs). Metrics given explicitly (initValues(screen, design)) stay
+// until resetValues().
 #pragma once
 
 #include "engine/core/Scene.h"
@@ -39,7 +41,8 @@ public:
     static ScaledLayer* create();
     bool init() override;
 
-    // Computes the metrics from the director unless they are computed already.
+    // Computes the metrics from the director's frame size unless they are computed already
+    // for that size.
     static void initValues();
     // Computes them from explicit sizes (a host that knows its surface, tests).
     static void initValues(const engine::Size& screenSize, const engine::Size& designSize);

@@ -127,6 +127,23 @@ TEST_F(LayoutTest, TimelinePlaysNamedRangesAndCallsBack) {
     EXPECT_TRUE(label->isVisible());
 }
 
+TEST_F(LayoutTest, TimelineRunOnADetachedChildFindsTracksWrittenFromTheRoot) {
+    // A piece takes its layout's "body" out of the tree and plays the timeline on it; the
+    // tracks still name "body" and "body/label" from the layout's root.
+    Node* root = LayoutLoader::createNode("layout/dialog.csb");
+    RefPtr<Node> body(root->getChildByName("body"));
+    body->removeFromParent();
+    scene->addChild(body.get());
+    Timeline* t = LayoutLoader::createTimeline("layout/dialog.csb");
+    ASSERT_NE(t, nullptr);
+    body->runAction(t);
+    ASSERT_TRUE(t->play("normal", false));
+    step(1.0f / 60, 15);
+    EXPECT_NEAR(body->getPositionX(), 65.0f, 0.01f) << "the track \"body\" is the body itself";
+    step(1.0f / 60, 5);
+    EXPECT_FALSE(body->getChildByName("label")->isVisible()) << "\"body/label\" is its child";
+}
+
 TEST_F(LayoutTest, ANewerTimelineOnTheSameNodeRetiresTheOlder) {
     Node* root = LayoutLoader::createNode("layout/dialog.csb");
     scene->addChild(root);

@@ -50,6 +50,11 @@ TEST_F(ScaledLayerTest, MetricsComeFromTheDirectorsFrameSize) {
     EXPECT_EQ(ScaledLayer::_designSize, engine::Size(720, 1280));
     EXPECT_FLOAT_EQ(ScaledLayer::_rateYX, 1.21875f);
 
+    // A resized window: the next screen built fits the new shape.
+    engine::Director::getInstance()->setFrameSize(1080, 1920);
+    ScaledLayer::initValues();
+    EXPECT_FLOAT_EQ(ScaledLayer::_rateYX, 1.0f);
+
     // A window that has no size yet lays out at the design's shape instead of dividing by 0.
     ScaledLayer::resetValues();
     engine::LogCapture log;

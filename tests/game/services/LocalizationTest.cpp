@@ -1,11 +1,12 @@
 #include "game/services/Localization.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -339,21 +340,35 @@ TEST_F(LocalizationTest, EveryKeyTheShippedLayoutsNameIsInBothTables) {
     const std::filesystem::path scenes = std::string(GEMLORE_SOURCE_DIR) + "/assets/scene";
     if (!std::filesystem::is_directory(scenes))
         GTEST_SKIP() << "no layouts shipped yet";
-    const std::regex keyPattern("\"(textKey|titleKey)\"\\s*:\\s*\"([^\"]+)\"");
     int checked = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scenes)) {
         if (entry.path().extension() != ".csb")
             continue;
         const std::string text =
             engine::FileUtils::getInstance()->getStringFromFile(entry.path().string());
-        for (std::sregex_iterator it(text.begin(), text.end(), keyPattern), end; it != end; ++it) {
-            const std::string key = (*it)[2];
-            EXPECT_TRUE(english.count(key))
-                << entry.path().filename() << " names \"" << key << "\", which English.txt lacks";
-            EXPECT_TRUE(chinese.count(key))
-                << entry.path().filename() << " names \"" << key << "\", which Chinese.txt lacks";
-            ++checked;
-        }
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        ASSERT_FALSE(doc.HasParseError()) << entry.path().filename() << " is not JSON";
+        std::function<void(const rapidjson::Value&)> visit = [&](const rapidjson::Value& node) {
+            if (!node.IsObject())
+                return;
+            for (const char* member : {"textKey", "titleKey"}) {
+                if (!node.HasMember(member) || !node[member].IsString())
+                    continue;
+                const std::string key = node[member].GetString();
+                EXPECT_TRUE(english.count(key)) << entry.path().filename() << " names \"" << key
+                                                << "\", which English.txt lacks";
+                EXPECT_TRUE(chinese.count(key)) << entry.path().filename() << " names \"" << key
+                                                << "\", which Chinese.txt lacks";
+                ++checked;
+            }
+            if (node.HasMember("children") && node["children"].IsArray()) {
+                for (const auto& child : node["children"].GetArray())
+                    visit(child);
+            }
+        };
+        if (doc.IsObject() && doc.HasMember("root"))
+            visit(doc["root"]);
     }
     if (checked == 0)
         GTEST_SKIP() << "no layout names a text key yet";
