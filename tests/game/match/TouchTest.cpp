@@ -16,10 +16,10 @@ TEST(BoardTouch, DirectionOfADrag) {
         engine::Vec2 delta;
         Direction expected;
     } cases[] = {
-        {{10.0f, 5.0f}, Direction::Right},   {{-10.0f, 3.0f}, Direction::Left},
-        {{5.0f, 10.0f}, Direction::Up},      {{2.0f, -9.0f}, Direction::Down},
-        {{7.9f, -7.2f}, Direction::Down},    // 7 and 7 in whole units: a tie is vertical
-        {{0.6f, 0.4f}, Direction::None},     // no whole unit either way
+        {{10.0f, 5.0f}, Direction::Right}, {{-10.0f, 3.0f}, Direction::Left},
+        {{5.0f, 10.0f}, Direction::Up},    {{2.0f, -9.0f}, Direction::Down},
+        {{7.9f, -7.2f}, Direction::Down},  // 7 and 7 in whole units: a tie is vertical
+        {{0.6f, 0.4f}, Direction::None},   // no whole unit either way
         {{-30.5f, 30.2f}, Direction::Up},
     };
     for (const Case& c : cases)
