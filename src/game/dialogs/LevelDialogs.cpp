@@ -12,13 +12,26 @@
 #include "game/dialogs/DialogUi.h"
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
+#include "game/scenes/CsbButton.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
 
 namespace pro {
 
-PromotionButtonFactory gPromotionButtonFactory;
+engine::Node* makePromotionButton(const std::string& imageName, const engine::Size& size,
+                                  std::function<void()> onClick) {
+    CsbButton* button = CsbButton::createWithCsb(imageName.c_str(), size);
+    // The package's own text (its custom property) is not needed: the entry has the link.
+    if (button)
+        button->_clickListener = [onClick = std::move(onClick)](const std::string&) {
+            if (onClick)
+                onClick();
+        };
+    return button;
+}
+
+PromotionButtonFactory gPromotionButtonFactory = makePromotionButton;
 
 int buildPromotionTable(engine::Node* root) {
     constexpr int kPlaceholders = 4;

@@ -144,6 +144,9 @@ bool MapDialog::init() {
         pro::ui::setText(pro::ui::find(pro::ui::find(nav.root, "label_star"), "lbl_starnumber"),
                          stars);
         pro::ui::setEnabled(landmark, group.unlocked);
+        // A locked landmark keeps its picture, dimmed.
+        if (landmark && !group.unlocked)
+            landmark->setColor(engine::Color3B(120, 120, 130));
         if (group.unlocked) {
             const int first = group.first;
             pro::ui::onClickPulse(landmark, [this, first] { jumpTo(first); });
