@@ -21,6 +21,9 @@
 #include "game/board/SpawnManager.h"
 #include "game/foundation/Math.h"
 
+int BoardFixture::s_live = 0;
+engine::NullRenderer* BoardFixture::s_renderer = nullptr;
+
 namespace {
 
 const char kColorLetters[] = "?MGBYROW";
@@ -227,11 +230,15 @@ BoardFixture::BoardFixture(const std::vector<std::string>& picture, BoardOptions
             std::string(GEMLORE_SOURCE_DIR) + "/assets/", true);
         SpawnManager::getInstance()->preloadResources();
     }
+    // Fixtures alive at the same time share the Director, its scene and the pool; the
+    // last one to go tears them down.
     engine::Director* director = engine::Director::getInstance();
-    _renderer = new engine::NullRenderer();
-    director->setRenderer(_renderer);
-    _scene = engine::Scene::create();
-    director->runWithScene(_scene);
+    if (s_live++ == 0) {
+        s_renderer = new engine::NullRenderer();
+        director->setRenderer(s_renderer);
+        director->runWithScene(engine::Scene::create());
+    }
+    _scene = director->getRunningScene();
     if (options.build)
         buildBoard();
 }
@@ -246,6 +253,13 @@ Board& BoardFixture::buildBoard() {
 }
 
 BoardFixture::~BoardFixture() {
+    if (--s_live > 0) {
+        if (_board)
+            _board->removeFromParent();
+        engine::AutoreleasePool::getInstance().clear();
+        delete _level;
+        return;
+    }
     engine::Director::destroyInstance();
     SpawnManager::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
@@ -253,7 +267,8 @@ BoardFixture::~BoardFixture() {
     engine::LayoutLoader::purgeCache();
     engine::AutoreleasePool::getInstance().clear();
     delete _level;
-    delete _renderer;
+    delete s_renderer;
+    s_renderer = nullptr;
 }
 
 CandySprite* BoardFixture::at(int row, int col) const {

@@ -147,5 +147,6 @@ private:
     Level* _level = nullptr;
     Board* _board = nullptr;
     engine::Scene* _scene = nullptr;
-    engine::NullRenderer* _renderer = nullptr;
+    static int s_live;
+    static engine::NullRenderer* s_renderer;
 };

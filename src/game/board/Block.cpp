@@ -22,7 +22,7 @@ bool Block::initWithInfo(const BlockInfo& info, Board* b) {
     type = next > 0 ? BlockType::Auto : BlockType::Manual;
     board = b;
     const int n = number;
-    board->getCells([n](const Cell* c) { return c->blockNumber == n; }, cells);
+    board->getCells([n](const Cell* c) { return c && c->blockNumber == n; }, cells);
     cells.sort(
         [](Cell* a, Cell* c) { return a->row > c->row || (a->row == c->row && a->col > c->col); });
     recalcBoundary();

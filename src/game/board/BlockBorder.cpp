@@ -124,5 +124,7 @@ void BlockBorder::onEnter() {
         return;
     // The cloud pulses from a random frame, drawn each time it enters the scene.
     int frame = pro::Math::random(ArtLoader::timelineDuration(kManualLayout));
-    ArtLoader::playTimeline(manualBody, kManualLayout, "", true, nullptr, frame);
+    // The border stands where the layout's root stood, so the timeline's tracks
+    // ("body/puff") find their nodes from it.
+    ArtLoader::playTimeline(this, kManualLayout, "", true, nullptr, frame);
 }

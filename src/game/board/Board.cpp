@@ -3,6 +3,7 @@
 #include "game/board/Board.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/platform/Log.h"
 #include "game/board/ArtLoader.h"
@@ -86,6 +87,7 @@ void Board::teardown() {
 }
 
 bool Board::initWithLevel(Level* lvl, GamePlayScene* inScene) {
+    assert(lvl && "a board needs a level");
     engine::Layer::init();
     level = lvl;
     scene = inScene;
@@ -211,7 +213,7 @@ void Board::buildCell(int i, int j) {
         if (layerType != CandyType::None)
             layFixed(layerType);
 
-        if (cell->conveyer != ConveyerType::None && isInside(info.conveyerNext) &&
+        if (isConveyerTile(cell->conveyer) && isInside(info.conveyerNext) &&
             cells[info.conveyerNext.row][info.conveyerNext.col] &&
             !cells[info.conveyerNext.row][info.conveyerNext.col]->isBlank) {
             cell->conveyerNext = info.conveyerNext;

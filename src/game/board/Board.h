@@ -22,8 +22,11 @@
 
 #include "engine/core/Scene.h"
 #include "game/foundation/CandyKind.h"
+#include "game/foundation/Direction.h"
+#include "game/foundation/Enums.h"
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
+#include "game/match/CandyList.h"
 
 class Block;
 class BoardEffects;
@@ -168,6 +171,134 @@ public:
     void showScoreLabel(int score, const engine::Vec2& position, CandyColor color);
     void showLastTargetEffect(const engine::Vec2& position);
     void playSound(const char* file);
+
+    // ---- match engine (src/game/match) ----
+    // SwapJudge.cpp swaps and matches, AreaQueries.cpp the areas of explosions,
+    // Explosions.cpp groups and specials, TurnCycle.cpp the per-frame cycle and the world
+    // step, Hints.cpp hints and reshuffles, Boosters.cpp, BonusTime.cpp, Touch.cpp,
+    // BoardPresentation.cpp score labels and board effects.
+    CandyListQueue pendingLists;            // groups waiting to explode, owned
+    pro::List<CandySprite*> hintCandies;    // the current hint, moving piece first
+    bool hintsShown = false;                // the hint pieces pulse now
+    engine::Vec2 touchStart;                // in rootNode's coordinates
+    pro::IntVec2 touchCell = pro::IntVec2::MINUS_ONE;
+    long long touchTime = 0;                // Clock seconds when the touch began
+    CandySprite* selected = nullptr;        // piece the touch started on
+    CandySprite* partner = nullptr;         // piece at the swap target
+    Cell* swapTarget = nullptr;             // target cell of the swap
+    Block* touchedBlock = nullptr;          // cloud under the touch, a pick-up candidate
+    engine::Node* gloveSelectEffect = nullptr;
+    bool touchListenerAdded = false;
+
+    // Swaps and matches (SwapJudge.cpp).
+    // Size of the match through pos (0: none); fills `list` (marking its pieces when
+    // `reserve`) and the hint record's fields 0 to 5.
+    int canBeBroken(pro::IntVec2 pos, CandyList* list, bool reserve, int* hint);
+    int canBeBroken(int row, int col);
+    // Match sizes of every cell and their ranking, largest first; returns rows × cols.
+    int getExplosionPossibilities(int* sizes, int* order);
+    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
+    // -1 not a move, 0 no match, 10 a special pair, else the larger match size (1 for a
+    // pocket move that matches nothing); queues the move's groups when asked.
+    int canSwapCandies(const pro::IntVec2& pos, Direction dir, CandySprite** partnerOut,
+                       bool queueGroups, bool pocketMoves, int* hint, Cell** targetCell);
+    // Exchanges two pieces in the grid (a fixed b stays, a's slot empties).
+    void swapCandiesInternal(CandySprite* a, CandySprite* b);
+    void swapCandiesInternal(CandySprite* a, Cell* cell);
+    void clearCandiesReserved();
+    // Queues every match group on the board, largest first, each piece in one group.
+    void queueMatchGroups();
+
+    // Areas (AreaQueries.cpp); each appends and returns how many it appended.
+    int addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool* stop, bool unique);
+    int getAliveCandiesAtRow(int row, int col, pro::List<CandySprite*>& list, bool includeCentre,
+                             bool* stop);
+    int getAliveCandiesAtCol(int row, int col, pro::List<CandySprite*>& list, bool includeCentre,
+                             bool* stop);
+    int getAliveCandiesAtFlame(int row, int col, pro::List<CandySprite*>& list, bool includeCentre);
+    int getAliveCandiesAtBigFlame(int row1, int col1, int row2, int col2,
+                                  pro::List<CandySprite*>& list);
+    int getAliveCandies(const std::function<bool(CandyKind)>& pred, pro::List<CandySprite*>& list);
+    int getAliveCandies(CandyKind kind, pro::List<CandySprite*>& list);
+    int getAliveCandies2(const std::function<bool(CandySprite*)>& pred,
+                         pro::List<CandySprite*>& list);
+    int addCellAt(int row, int col, pro::List<Cell*>& list, bool* blocked, bool unique);
+    int getCellsAtRow(int row, int col, pro::List<Cell*>& list, bool includeCentre,
+                      bool stopAtBlock);
+    int getCellsAtCol(int row, int col, pro::List<Cell*>& list, bool includeCentre,
+                      bool stopAtBlock);
+    int getCellsAtFlame(int row, int col, pro::List<Cell*>& list, bool includeCentre);
+    int getCellsAtList(const pro::List<CandySprite*>& list, pro::List<Cell*>& cellsOut);
+    // Whether a queued group holds the piece.
+    bool isDirty(CandySprite* piece) const;
+
+    // Explosions (Explosions.cpp).
+    int explodeCandies();
+    int explodeCandyList(CandyList& list);
+    int explodeCandyByFunction(CandySprite* piece, ExplosionReason reason, ConvertTo convertTo,
+                               CandySprite* source, int score);
+    void explodeCandy(CandySprite* piece, ExplosionReason reason, int score, ConvertTo convertTo,
+                      CandySprite* source, int value, bool hitCellAsSelf);
+    CandySprite* convertCandy(CandySprite* piece, ConvertTo convertTo, int value);
+    int explodeSpecialCandies(CandyList& list, int groupScore);
+    // Beams from a hypercube or darksphere to every piece of `list` (owned from here).
+    int explodeFiveCandy(CandySprite* five, CandySprite* partnerPiece, ExplosionReason reason,
+                         CandyList* list, int score, ConvertTo convertTo);
+
+    // The turn cycle (TurnCycle.cpp).
+    void update(float dt) override;
+    void onEnterTransitionDidFinish() override;
+    int checkGameEnd();
+    void onNewTurn();
+    bool onBeforeTurnStart();
+    bool onBeforeExplode();
+    void applyStartupBoosters() {}
+    // Plays a built-in effect of the scene; without a scene `done` runs at once.
+    void showSceneEffect(const char* name, bool loop, const std::function<void()>& done);
+
+    // Hints and reshuffle (Hints.cpp).
+    int getSwapPossibilities(int* values, int* order);
+    int checkAndGetHints();
+    void showHints();
+    void clearHints(bool forget);
+    void shakeCandies(bool byBooster, const std::function<void()>& done);
+    void shakeCandiesFormer(const std::function<void()>& done);
+    void shakeCandiesLatter(const std::function<void()>& done);
+    // Live pieces a reshuffle may move.
+    int getShuffleableCandies(pro::List<CandySprite*>& list);
+
+    // Boosters (Boosters.cpp).
+    bool canUseBooster(BoosterType type) const;
+    bool useBooster(BoosterType type, CandySprite* first, CandySprite* second,
+                    const std::function<void()>& done);
+    void explodeHyperBooster(CandySprite* piece, CandyList* group,
+                             const std::function<void()>& done);
+    void showGloveSelectedEffect(CandySprite* piece);
+    void hideGloveSelectedEffect();
+
+    // Bonus time (BonusTime.cpp).
+    void startBonusTime();
+    void endBonusTime();
+    void updateBonusTime(float dt);
+    void stepBonusTime(float dt);
+
+    // Touch (Touch.cpp); locations in world coordinates.
+    static Direction getDirection(const engine::Vec2& delta);
+    bool onTouchBegan(const engine::Vec2& location);
+    void onTouchMoved(const engine::Vec2& location);
+    void onTouchEnded(const engine::Vec2& location);
+    void playSwapAnimation(CandySprite* piece, Cell* target, const std::function<void()>& done);
+    void playNoSwapAnimation(CandySprite* piece, CandySprite* partnerPiece,
+                             const std::function<void()>& done);
+
+    // Presentation (BoardPresentation.cpp).
+    void showEffect(engine::Node* node, const engine::Vec2& position, float effectScale,
+                    engine::Action* action, float delay);
+    void showEffect(const char* file, const engine::Vec2& position, float effectScale,
+                    const std::function<void()>& done, float delay);
+    void playSelfAnimation(BoardAnimationType type);
+    void showHighScoreEffect(int score);
+    // ---- end match engine ----
 
     // Gives the pieces back to the pool and deletes cells and sources; the destructor's
     // work, callable early.

@@ -18,6 +18,16 @@
 namespace {
 // One board plays at a time, so one map serves.
 int s_dropMap[Board::kMaxRows][Board::kMaxCols];
+// Cells whose diagonal query found nothing since the map last changed: asking again gives
+// the same answer, so the search does not walk the same dead ends over and over.
+bool s_diagonalDead[Board::kMaxRows][Board::kMaxCols];
+
+void forgetDeadEnds() {
+    for (auto& row : s_diagonalDead) {
+        for (bool& dead : row)
+            dead = false;
+    }
+}
 
 constexpr int kPiece = 1;
 constexpr int kEmpty = 0;
@@ -154,7 +164,7 @@ CandySprite* Board::queryDiagonalDrop(int row, int col, CandyPath& path) {
     const int v = s_dropMap[row][col];
     if (v == kPiece)
         return takeSaved(cells[row][col], row, col);
-    if (v != kEmpty)
+    if (v != kEmpty || s_diagonalDead[row][col])
         return nullptr;
 
     struct Attempt {
@@ -182,12 +192,14 @@ CandySprite* Board::queryDiagonalDrop(int row, int col, CandyPath& path) {
             return piece;
         }
     }
+    s_diagonalDead[row][col] = true;
     return nullptr;
 }
 
 // One sweep with `query`; the number of cells filled.
 template <class Query>
 static int sweep(Board& board, Query query) {
+    forgetDeadEnds();
     int filled = 0;
     for (int i = board.rows - 1; i >= 0; --i) {
         for (int j = 0; j < board.cols; ++j) {
@@ -200,6 +212,7 @@ static int sweep(Board& board, Query query) {
             if (Cell* cell = board.cells[i][j])
                 cell->savedPiece = piece;
             s_dropMap[i][j] = kPiece;
+            forgetDeadEnds();  // the map changed
             auto* next = new CandyPath();
             found.copyTo(*next);
             if (piece->path)

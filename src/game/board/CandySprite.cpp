@@ -53,12 +53,19 @@ void CandySprite::updateImage() {
     if (isLayoutImage()) {
         if (body)
             body->removeFromParent();
+        if (!animRoot) {
+            animRoot = engine::Node::create();
+            addChild(animRoot);
+        }
         body = ArtLoader::loadLayoutChild(imageName, "body");
-        ArtLoader::playTimeline(body, imageName, "normal", true);  // starts when it enters
-        addChild(body);
-    } else if (body) {
+        animRoot->addChild(body);
+        // The idle loop; it waits until the piece is on screen.
+        ArtLoader::playTimeline(animRoot, imageName, "normal", true);
+    } else if (body && body->getParent() == this) {
         ArtLoader::setSpriteFrame(body, imageName);
     } else {
+        if (body)
+            body->removeFromParent();
         body = ArtLoader::createSprite(imageName);
         addChild(body);
     }
@@ -214,7 +221,7 @@ void CandySprite::playAnim(const std::string& name, bool loop, const std::functi
     if (!isLayoutImage())
         return;
     currentAnimation = name;
-    ArtLoader::playTimeline(this, imageName, name, loop, onEnd);
+    ArtLoader::playTimeline(animRoot ? animRoot : this, imageName, name, loop, onEnd);
 }
 
 // ---- movement ----

@@ -34,6 +34,9 @@ public:
     Board* board = nullptr;
     ExplosionAnimType explosionAnim = ExplosionAnimType::Default;
     engine::Node* body = nullptr;
+    // Holds a layout body where the layout's root stood, so that the layout's animations,
+    // whose tracks name nodes from that root ("body/gem"), run on it.
+    engine::Node* animRoot = nullptr;
     std::string imageName;
     CandyPath* path = nullptr;     // pending fall, owned until the move starts
     std::string currentAnimation;  // last animation played with playAnim

@@ -68,6 +68,8 @@ TEST(Block, BuildsFromTheLevelsMapAndDropsBlocksWithoutCells) {
     auto* border = dynamic_cast<BlockBorder*>(f.cell(0, 0)->blockBorder);
     ASSERT_NE(border, nullptr);
     EXPECT_EQ(border->getType(), BlockType::Manual);
+    f.step();
+    EXPECT_EQ(border->getNumberOfRunningActions(), 1u) << "the cloud pulses once on screen";
     EXPECT_EQ(border->getParent(), b.getLayer(BoardLayer::BlockBorders));
     EXPECT_EQ(f.cell(1, 1)->blockBorder, nullptr) << "holes get no block border";
 }

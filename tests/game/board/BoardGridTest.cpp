@@ -149,3 +149,33 @@ TEST(BoardGrid, FixtureReadsItsNotation) {
     EXPECT_FALSE(BoardFixture::parseToken("Q", &cell, &map));
     EXPECT_FALSE(BoardFixture::parseToken("K6", &cell, &map));
 }
+
+TEST(BoardGrid, FloorBeltsAndExitMarkersFollowTheCells) {
+    BoardFixture f({"*^ *~3 * *:1", "* *~3 # *:1", "*~1 *~1 *~1 *:1"},
+                   BoardOptions().withBlock(1, 0));
+    Board& b = f.board();
+    const auto& tiles = b.getLayer(BoardLayer::Tiles)->getChildren();
+    ASSERT_EQ(tiles.size(), 11u) << "no tile under the hole";
+    EXPECT_EQ(tiles[0]->getOpacity(), 50) << "even cells are darker";
+    EXPECT_EQ(tiles[1]->getOpacity(), 160);
+    EXPECT_EQ(tiles[3]->getOpacity(), 5) << "block cells show the block's own background";
+    EXPECT_NEAR(tiles[0]->getContentSize().width * tiles[0]->getScaleX(), b.cellSize.width + 2.0f,
+                0.01f);
+    EXPECT_NEAR(tiles[3]->getContentSize().width * tiles[3]->getScaleX(), b.cellSize.width, 0.01f);
+
+    const auto& markers = b.getLayer(BoardLayer::Markers)->getChildren();
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_FLOAT_EQ(markers[0]->getPositionY(),
+                    b.getCellPos({0, 0}).y + 0.15f * b.cellSize.height - 20.0f);
+
+    // Two belts: down column 1 (two tiles, closed into a ring) and along row 2.
+    const auto& belts = b.getLayer(BoardLayer::Conveyers)->getChildren();
+    ASSERT_EQ(belts.size(), 5u);
+    EXPECT_FLOAT_EQ(belts[0]->getRotation(), 90.0f)
+        << "a downward belt is turned a quarter clockwise";
+    EXPECT_FLOAT_EQ(belts[2]->getRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(belts[2]->getScaleX(), b.cellSize.width / 128.0f);
+    EXPECT_EQ(f.cell(1, 1)->conveyerNext, pro::IntVec2(0, 1))
+        << "the end of a belt feeds its start";
+    EXPECT_EQ(f.cell(2, 2)->conveyerNext, pro::IntVec2(2, 0));
+}

@@ -56,8 +56,14 @@ TEST(CandySprite, ImagesFollowTheKind) {
     EXPECT_EQ(f.at(0, 0)->imageName, "elems/flamegem_2.csb");
     EXPECT_EQ(f.at(0, 1)->imageName, "images/game/rock3.png");
     EXPECT_EQ(f.at(0, 3)->imageName, "elems/butterfly_3.csb");
-    EXPECT_EQ(f.at(0, 0)->body->getParent(), f.at(0, 0))
-        << "the layout's body is drawn by the piece";
+    ASSERT_NE(f.at(0, 0)->animRoot, nullptr);
+    EXPECT_EQ(f.at(0, 0)->body->getParent(), f.at(0, 0)->animRoot)
+        << "the layout's body sits where the layout's root stood";
+    EXPECT_EQ(f.at(0, 0)->body->getName(), "body");
+    f.step();
+    EXPECT_EQ(f.at(0, 0)->animRoot->getNumberOfRunningActions(), 1u) << "the idle loop runs";
+    EXPECT_EQ(f.at(0, 1)->body->getParent(), f.at(0, 1))
+        << "an image body is the piece's own child";
     // A rock covers the whole cell: its body undoes the piece scale.
     const engine::Node* rock = f.at(0, 1)->body;
     float width = rock->getContentSize().width > 0 ? rock->getContentSize().width : 1.0f;
@@ -219,6 +225,20 @@ TEST(CandySprite, AGemMatchedIntoASpecialFliesToItFirst) {
     EXPECT_LT(gem->getPositionX(), special->getPositionX());
     f.stepSeconds(0.12f);
     EXPECT_EQ(gem->getParent(), nullptr) << "it dies on arrival after 0.2 s";
+}
+
+TEST(CandySprite, AButterflyDiesAtTheEndOfItsExplodeAnimation) {
+    BoardFixture f({"Bb R"}, BoardOptions().withTarget(20, 1));
+    CandySprite* butterfly = f.at(0, 0);
+    ASSERT_TRUE(butterfly->explode(ExplosionReason::Special, 500, nullptr));
+    EXPECT_EQ(butterfly->currentAnimation, "explode");
+    f.stepSeconds(0.3f);
+    EXPECT_EQ(f.board().dyingCount, 1) << "the animation is still playing";
+    EXPECT_EQ(f.level().workTargets[0].remaining, 1);
+    f.stepSeconds(0.6f);
+    EXPECT_EQ(f.board().dyingCount, 0) << "40 frames at 60 a second, then it dies";
+    EXPECT_EQ(f.level().workTargets[0].remaining, 0);
+    EXPECT_EQ(butterfly->getParent(), nullptr);
 }
 
 TEST(CandySprite, ASilentDeathSkipsAnimationScoreAndTarget) {

@@ -125,3 +125,19 @@ TEST(SpawnManager, ClearEmptiesEveryStack) {
     EXPECT_EQ(pool->pooledEffects(2), 0);
     EXPECT_EQ(pool->pooledLabels(), 0);
 }
+
+TEST(SpawnManager, WithoutAPresentationScoresStillCountAndEffectsComeBack) {
+    BoardFixture f({"Rf G"});
+    f.board().effects = nullptr;
+    CandySprite* flame = f.at(0, 0);
+    flame->explode(ExplosionReason::Special, 750, nullptr);
+    f.stepSeconds(0.1f);
+    EXPECT_EQ(f.level().score, 750);
+    EXPECT_EQ(f.board().spawnManager->pooledEffects(1), 1)
+        << "the flame's effect went back to the pool";
+    EXPECT_EQ(f.board().spawnManager->pooledPieces(CandyType::FlameGem), 1);
+    int called = 0;
+    f.board().showEffect(
+        engine::Node::create(), {0, 0}, 1.0f, 1.0f, false, [&]() { ++called; }, 0.0f);
+    EXPECT_EQ(called, 1) << "whoever waits for an effect is not left waiting";
+}

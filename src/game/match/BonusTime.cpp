@@ -1,0 +1,123 @@
+// Bonus time: after a win with moves left, every special on the board is set off, then
+// each remaining move turns a random primary gem into a flame gem, those are set off in
+// turn, and so on until no move is left.
+#include "engine/core/Action.h"
+#include "engine/core/ActionInterval.h"
+#include "game/board/Board.h"
+#include "game/board/CandySprite.h"
+#include "game/foundation/Math.h"
+#include "game/level/Level.h"
+#include "game/match/CandyList.h"
+#include "game/scenes/GameState.h"
+
+namespace {
+// True after a conversion step (the next step waits 0.8 s), false after an explosion
+// step (0.3 s).
+bool s_convertedLast = false;
+
+bool isSpecialType(CandyType t) {
+    return t == CandyType::FlameGem || t == CandyType::StarGem || t == CandyType::Hypercube ||
+           t == CandyType::Darksphere;
+}
+}  // namespace
+
+void Board::startBonusTime() {
+    if (!GameState::_isEnded || GameState::_isBonusTime || !level)
+        return;
+    if (level->remainMove <= 0)
+        return;
+    level->fillAllcolor();
+    playSound("sounds/Showtime.ogg");
+    GameState::_isBonusTime = true;
+    hintTimer = 0.0f;
+}
+
+void Board::endBonusTime() {
+    if (!GameState::_isEnded || !GameState::_isBonusTime)
+        return;
+    if (level)
+        level->resetfillcolor();
+    GameState::_isBonusTime = false;
+}
+
+void Board::updateBonusTime(float dt) {
+    if (busyCount > 0)
+        return;
+    if (state == 2 && pendingLists.count > 0) {
+        for (CandyList* l : pendingLists)
+            l->delay -= dt;
+        explodeCandies();
+        idlePasses = 1;
+        return;
+    }
+    if (idlePasses < 4) {
+        if (state == 3) {
+            idlePasses = dropCandies() ? 0 : idlePasses + 1;
+            state = 2;
+            return;
+        }
+        if (state == 2) {
+            idlePasses = explodeCandies() ? 0 : idlePasses + 1;
+            state = 3;
+            return;
+        }
+        if (state != 5)
+            return;
+    }
+    if (idlePasses >= 4 && dyingCount > 0)
+        return;
+    stepBonusTime(dt);
+}
+
+void Board::stepBonusTime(float dt) {
+    hintTimer += dt;
+    if (hintTimer < (s_convertedLast ? 0.8f : 0.3f))
+        return;
+    hintTimer = 0.0f;
+    cascade = 0;
+
+    pro::List<CandySprite*> specials;
+    getAliveCandies([](CandyKind k) { return isSpecialType(k.type); }, specials);
+    if (specials.count > 0) {
+        for (int pick = 0; pick < 5 && specials.count > 0; ++pick) {
+            const int k = pro::Math::random(specials.count);
+            auto* group = new CandyList(1);
+            group->candies.add(specials.items[k]);
+            group->reason = ExplosionReason::Special;
+            group->delay = 0.25f * static_cast<float>(pick);
+            pendingLists.add(group);
+            specials.removeAt(k);
+        }
+        state = 2;
+        s_convertedLast = false;
+        return;
+    }
+
+    pro::List<CandySprite*> gems;
+    getAliveCandies2(
+        [](CandySprite* p) {
+            return p->kind.type == CandyType::PrimaryGem && p->isExplodable() && !p->isMoving;
+        },
+        gems);
+    s_convertedLast = true;
+    const int moves = level ? level->remainMove : 0;
+    // With moves left but no gem to convert, bonus time ends too: nothing could spend them.
+    if (moves < 1 || gems.count == 0) {
+        endBonusTime();
+        return;
+    }
+    const int picks = moves < 100 ? moves : 100;
+    for (int i = 0; i < picks && gems.count > 0; ++i) {
+        const int k = pro::Math::random(gems.count);
+        CandySprite* gem = gems.items[k];
+        gems.removeAt(k);
+        busyCount += 1;
+        gem->runAction(
+            engine::Sequence::create(engine::DelayTime::create(0.1f * static_cast<float>(i)),
+                                     engine::CallFunc::create([this, gem]() {
+                                         level->decRemainMove(1);
+                                         convertCandy(gem, ConvertTo::Flame, 0);
+                                         busyCount -= 1;
+                                     })));
+    }
+}

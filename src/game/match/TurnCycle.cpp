@@ -1,0 +1,350 @@
+// The turn cycle: the board's per-frame routine, which alternates explode and drop passes
+// until four passes in a row change nothing, then settles the turn.
+//
+// Sections:
+//   1. entering the scene and the per-frame routine (update)
+//   2. the end of the level (checkGameEnd) and counting a turn (onNewTurn)
+//   3. the world step (onBeforeTurnStart): automatic blocks, blackholes, conveyers
+//   4. the butterflies' climb after a swap (onBeforeExplode)
+#include <cmath>
+
+#include "engine/core/Action.h"
+#include "engine/core/ActionInterval.h"
+#include "engine/core/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
+#include "engine/event/Touch.h"
+#include "game/board/Block.h"
+#include "game/board/Board.h"
+#include "game/board/CandySprites.h"
+#include "game/board/Cell.h"
+#include "game/foundation/Math.h"
+#include "game/level/Level.h"
+#include "game/match/CandyList.h"
+#include "game/scenes/GamePlayScene.h"
+#include "game/scenes/GameState.h"
+
+// ---- 1. entering the scene and the per-frame routine ----
+
+void Board::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    if (!touchListenerAdded) {
+        touchListenerAdded = true;
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
+            return onTouchBegan(t->getLocation());
+        };
+        listener->onTouchMoved = [this](engine::Touch* t, engine::Event*) {
+            onTouchMoved(t->getLocation());
+        };
+        listener->onTouchEnded = [this](engine::Touch* t, engine::Event*) {
+            onTouchEnded(t->getLocation());
+        };
+        listener->onTouchCancelled = [this](engine::Touch* t, engine::Event*) {
+            onTouchEnded(t->getLocation());
+        };
+        engine::Director::getInstance()
+            ->getEventDispatcher()
+            ->addEventListenerWithSceneGraphPriority(listener, this);
+    }
+    scheduleUpdate();
+}
+
+void Board::update(float dt) {
+    if (GameState::_isPaused)
+        return;
+    if (GameState::_isEnded) {
+        if (GameState::_isBonusTime)
+            updateBonusTime(dt);
+        return;
+    }
+    if (boosterMode || shaking || busyCount > 0)
+        return;
+
+    if (state == 2 && pendingLists.count > 0) {
+        for (CandyList* l : pendingLists)
+            l->delay -= dt;
+        explodeCandies();
+        idlePasses = 1;
+        return;
+    }
+
+    if (idlePasses > 3) {
+        if (dyingCount > 0)
+            return;
+        idlePasses = 0;
+        if (checkGameEnd())
+            return;
+        if (!checkAndGetHints()) {
+            shakeCandies(false, nullptr);
+            state = 2;
+            return;
+        }
+        if (!turnStartDone) {
+            turnStartDone = true;
+            if (onBeforeTurnStart()) {
+                if (!checkGameEnd())
+                    state = 2;
+                return;
+            }
+        }
+        if (!firstTurnDone)
+            firstTurnDone = true;  // the opening settle is not a turn
+        else if (freeTurn)
+            freeTurn = false;
+        else if (freeMove)
+            freeMove = false;
+        else
+            onNewTurn();
+        if (checkGameEnd())
+            return;
+        state = 4;
+        idle = true;
+        turnStartDone = false;
+        hintTimer = 0.0f;
+        cascade = 0;
+        return;
+    }
+
+    switch (state) {
+        case 1:
+            applyStartupBoosters();
+            state = 3;
+            break;
+        case 2:
+            idlePasses = explodeCandies() ? 0 : idlePasses + 1;
+            state = 3;
+            break;
+        case 3:
+            idlePasses = dropCandies() ? 0 : idlePasses + 1;
+            state = 2;
+            break;
+        case 4:
+            if (idle && !draggedBlock) {
+                hintTimer += dt;
+                if (hintTimer >= 3.0f) {
+                    hintTimer = 0.0f;
+                    showHints();
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Board::showSceneEffect(const char* name, bool loop, const std::function<void()>& done) {
+    if (scene)
+        scene->showBuiltinEffect(name, loop, done);
+    else if (done)
+        done();
+}
+
+// ---- 2. the end of the level and counting a turn ----
+
+int Board::checkGameEnd() {
+    if (!level)
+        return 0;
+    const bool won = level->isSuccess();
+    if (!won && level->remainMove > 0 && !level->isFailed)
+        return 0;
+    if (won) {
+        state = 5;
+        GameState::_isEnded = true;
+        startBonusTime();
+        return 1;
+    }
+    if (scene)
+        scene->onGameFailed();
+    return 1;
+}
+
+void Board::onNewTurn() {
+    showHighScoreEffect(turnScore);
+    turnScore = 0;
+    turnCount += 1;
+    level->onNewTurn();
+    if (level->remainMove == 5 && scene)
+        scene->showFiveLeftEffect();
+
+    if (!level->generateButterflies)
+        return;
+    pro::List<Cell*> spawnCells;
+    getCells(
+        [this](const Cell* c) {
+            if (!c || c->isPocketCell || !(c->row == rows - 1 || c->isButterflySpawn))
+                return false;
+            const CandySprite* p = c->getCandy();
+            return p && !p->isDying && p->isMovable() && p->kind.color != CandyColor::None &&
+                   p->kind.type != CandyType::Butterfly && p->kind.type != CandyType::SkyGem;
+        },
+        spawnCells);
+    const int n = static_cast<int>(std::ceil(level->butterflyRate));
+    for (int k = 0; k < n && spawnCells.count > 0; ++k) {
+        const int pick = pro::Math::random(spawnCells.count);
+        Cell* c = spawnCells.items[pick];
+        spawnCells.removeAt(pick);
+        convertCandy(c->getCandy(), ConvertTo::Butterfly, 0);
+    }
+}
+
+// ---- 3. the world step ----
+
+bool Board::onBeforeTurnStart() {
+    if (turnCount == 0 && skipFirstWorldStep) {
+        skipFirstWorldStep = false;
+        return false;
+    }
+    if (freeTurn || freeMove)
+        return false;
+
+    bool moved = false;
+    for (Block* block : blocks) {
+        if (block->type == BlockType::Auto) {
+            Block* target = getBlock(block->next);
+            if (!target || block->cells.count == 0 || target->cells.count == 0)
+                continue;
+            const pro::IntVec2 delta = target->cells.items[0]->pos() - block->cells.items[0]->pos();
+            const int nextNumber = target->number;
+            const int nextNext = target->next;
+            busyCount += 1;
+            moved = true;
+            block->packForMove();
+            block->runAction(engine::Sequence::create(
+                engine::MoveBy::create(
+                    0.4f, engine::Vec2(delta.col * cellSize.width, -delta.row * cellSize.height)),
+                engine::CallFunc::create([this, block, delta, nextNumber, nextNext]() {
+                    block->unpackAfterMove(delta);
+                    block->number = nextNumber;
+                    block->next = nextNext;
+                    resetNeighborCells();
+                    busyCount -= 1;
+                })));
+        } else if (block->type == BlockType::Blackhole && block->cells.count > 0) {
+            Cell* holeCell = block->cells.items[0];
+            CandySprite* p = holeCell->getCandy();
+            if (!p || p->kind.type != CandyType::Blackhole)
+                continue;
+            auto* hole = static_cast<BlackholeCandySprite*>(p);
+            bool swallow = false;
+            if (!hole->updateState(swallow))
+                continue;
+            moved = true;
+            if (swallow) {
+                auto* catchList = new CandyList(0);
+                catchList->reason = ExplosionReason::Swallow;
+                catchList->delay = 0.55f;
+                const engine::Vec2 at = hole->getPosition();
+                for (int k = 1; k < block->cells.count; ++k) {
+                    Cell* c = block->cells.items[k];
+                    if (CandySprite* piece = c->getCandy()) {
+                        catchList->candies.add(piece);
+                        pieces[c->row][c->col] = nullptr;
+                        piece->cell = holeCell;
+                        piece->runAction(engine::Sequence::create(engine::MoveTo::create(0.4f, at),
+                                                                  engine::Hide::create()));
+                    }
+                    c->isBlank = true;
+                }
+                catchList->onExploded = [hole]() { hole->resetState(true); };
+                pendingLists.add(catchList);
+            } else {
+                for (int k = 1; k < block->cells.count; ++k)
+                    block->cells.items[k]->isBlank = false;
+                hole->resetState(false);
+            }
+        }
+    }
+
+    // Conveyers: every chain whose pieces can all ride moves one tile along.
+    if (level) {
+        Level::ConveyerPaths* chains = level->getConveyerList();
+        for (const Level::ConveyerPath& chain : *chains) {
+            bool rides = true;
+            for (const pro::IntVec2& pos : chain) {
+                const Cell* c = getCell(pos.row, pos.col);
+                const CandySprite* piece = c ? c->getCandy() : nullptr;
+                if (!c || c->isPocketCell || (piece && !piece->isConveyable())) {
+                    rides = false;
+                    break;
+                }
+            }
+            if (!rides)
+                continue;
+            // Every piece leaves its tile before any lands, so each lands on an empty slot.
+            for (const pro::IntVec2& pos : chain) {
+                Cell* c = getCell(pos.row, pos.col);
+                CandySprite* piece = c ? c->getCandy() : nullptr;
+                if (!piece || !isInside(c->conveyerNext))
+                    continue;
+                Cell* dest = cells[c->conveyerNext.row][c->conveyerNext.col];
+                if (!dest)
+                    continue;
+                const pro::IntVec2 d = dest->pos() - c->pos();
+                const engine::Vec2 to = getCellPos(dest->pos());
+                piece->startMove();
+                engine::FiniteTimeAction* travel = nullptr;
+                if (std::abs(d.row) + std::abs(d.col) == 1) {
+                    travel = engine::MoveTo::create(0.4f, to);
+                } else {
+                    // The chain wraps: off the end of this tile, in at the start of the other.
+                    const engine::Vec2 out =
+                        getCellPos(Level::getNextCellPos(c->pos(), c->conveyer));
+                    const engine::Vec2 in =
+                        getCellPos(Level::getPrevCellPos(dest->pos(), dest->conveyer));
+                    travel = engine::Sequence::create(engine::MoveTo::create(0.2f, out),
+                                                      engine::Place::create(in),
+                                                      engine::MoveTo::create(0.2f, to));
+                }
+                piece->runAction(engine::Sequence::create(
+                    travel, engine::CallFunc::create([piece, dest]() { piece->endMove(dest); })));
+                moved = true;
+            }
+        }
+        delete chains;
+    }
+    return moved;
+}
+
+// ---- 4. the butterflies' climb ----
+
+bool Board::onBeforeExplode() {
+    pro::List<CandySprite*> butterflies;
+    getAliveCandies([](CandyKind k) { return k.type == CandyType::Butterfly; }, butterflies);
+    bool any = false;
+    for (CandySprite* b : butterflies) {
+        if (b->isDying || isDirty(b) || b == selected || b == partner)
+            continue;
+        bool atTop = false;
+        CandySprite* above = getJustTopCandy(b, atTop);
+        if (atTop) {
+            // It flies off: the level is lost unless it is won at the same settle.
+            b->playAnim("explode", false, [b]() { b->explodeSelf(true, 0, nullptr); });
+            level->isFailed = true;
+            any = true;
+            continue;
+        }
+        if (!above || above->kind.type == CandyType::Butterfly || isDirty(above) ||
+            above == selected || above == partner)
+            continue;
+        const engine::Vec2 from = b->getPosition();
+        swapCandiesInternal(b, above);
+        const engine::Vec2 to = getCellPos(b->cell->pos());
+        busyCount += 2;
+        b->setLocalZOrder(8);
+        b->playAnim("climbup", false, nullptr);
+        auto* fly = static_cast<ButterflyCandySprite*>(b);
+        b->runAction(engine::Sequence::create(engine::MoveTo::create(0.18f, to),
+                                              engine::CallFunc::create([this, fly]() {
+                                                  busyCount -= 1;
+                                                  fly->updateState();
+                                                  fly->setLocalZOrder(7);
+                                              })));
+        above->runAction(
+            engine::Sequence::create(engine::MoveBy::create(0.18f, from - to),
+                                     engine::CallFunc::create([this]() { busyCount -= 1; })));
+        any = true;
+    }
+    return any;
+}

@@ -1,0 +1,151 @@
+// Helpers of the match engine's tests: settling a board through the real Director, the
+// screen point of a cell, a finger's drag, and counting dead pieces.
+#pragma once
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Director.h"
+#include "engine/event/InputQueue.h"
+#include "game/board/Board.h"
+#include "game/board/CandySprite.h"
+#include "game/level/Level.h"
+#include "game/scenes/GameState.h"
+#include "support/BoardFixture.h"
+
+namespace match_test {
+
+// A level without new pieces (no colours), so a test sees only the pieces it drew, and
+// with a target nobody meets: "any gem" × 999 counts the dead coloured pieces.
+inline BoardOptions quietBoard() {
+    return BoardOptions().withColors(0).withTarget(8, 999).withoutArt();
+}
+
+inline int deaths(Level& level) {
+    return 999 - level.workTargets[0].remaining;
+}
+
+// Steps frames until the board waits for the player (or the level ended); false when it
+// did not within maxFrames.
+inline bool settle(BoardFixture& f, int maxFrames = 4000) {
+    for (int k = 0; k < maxFrames; ++k) {
+        Board& b = f.board();
+        if (GameState::_isEnded && !GameState::_isBonusTime && b.busyCount == 0)
+            return true;
+        if (b.state == 4 && b.idle && b.busyCount == 0 && b.pendingLists.count == 0 &&
+            !b.boosterMode && !b.shaking)
+            return true;
+        f.step();
+    }
+    const Board& b = f.board();
+    ADD_FAILURE() << "the board did not settle: state " << b.state << ", busy " << b.busyCount
+                  << ", dying " << b.dyingCount << ", queued " << b.pendingLists.count
+                  << ", idle passes " << b.idlePasses;
+    return false;
+}
+
+inline engine::Vec2 cellOnScreen(Board& b, int row, int col) {
+    return b.rootNode->convertToWorldSpace(b.getCellPos({row, col}));
+}
+
+inline engine::Vec2 stepOf(Direction d, float length) {
+    switch (d) {
+        case Direction::Up:
+            return {0.0f, length};
+        case Direction::Down:
+            return {0.0f, -length};
+        case Direction::Left:
+            return {-length, 0.0f};
+        case Direction::Right:
+            return {length, 0.0f};
+        default:
+            return {};
+    }
+}
+
+inline engine::InputQueue& input() {
+    return *engine::Director::getInstance()->getInputQueue();
+}
+
+// A finger on cell (row, col) dragged 0.6 cell towards dir, then lifted.
+inline void drag(BoardFixture& f, int row, int col, Direction dir) {
+    const engine::Vec2 at = cellOnScreen(f.board(), row, col);
+    input().touchBegan(at);
+    f.step();
+    input().touchMoved(at + stepOf(dir, f.board().cellSize.width * 0.6f));
+    f.step();
+    input().touchEnded(at + stepOf(dir, f.board().cellSize.width * 0.6f));
+    f.step();
+}
+
+}  // namespace match_test
+
+namespace match_test {
+
+// Pieces that started to die (claimed against the "any gem" target), dead or not yet.
+inline int started(Level& level) {
+    return 999 - level.workTargets[0].unreserved;
+}
+
+// A rows × cols picture without any match: colour (row + 2 col) mod 5 + 1, so no two
+// neighbours share a colour; `put` replaces the tokens of some cells.
+inline std::vector<std::string> latin(int rows, int cols,
+                                      const std::vector<std::tuple<int, int, std::string>>& put) {
+    static const char* const kLetters[5] = {"M", "G", "B", "Y", "R"};
+    std::vector<std::vector<std::string>> grid(rows, std::vector<std::string>(cols));
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j)
+            grid[i][j] = kLetters[(i + 2 * j) % 5];
+    }
+    for (const auto& [r, c, token] : put)
+        grid[r][c] = token;
+    std::vector<std::string> out;
+    for (const auto& row : grid) {
+        std::string line;
+        for (const auto& t : row)
+            line += (line.empty() ? "" : " ") + t;
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The picture with a row added at the bottom that always offers the player a move
+// (W W O W ...: the O and the W after it exchange), so the board never has to reshuffle.
+inline std::vector<std::string> withMove(std::vector<std::string> picture, int cols) {
+    std::string row = "W W O W";
+    for (int j = 4; j < cols; ++j)
+        row += j % 2 ? " W" : " O";
+    picture.push_back(row);
+    return picture;
+}
+
+// Steps until the groups of the player's move have all exploded and the board is about to
+// drop for the first time (before any piece falls into a new match).
+inline bool runUntilFirstDrop(BoardFixture& f, int maxFrames = 600) {
+    bool exploding = false;
+    for (int k = 0; k < maxFrames; ++k) {
+        Board& b = f.board();
+        if (b.state == 2)
+            exploding = true;
+        if (exploding && b.state == 3 && b.pendingLists.count == 0 && b.busyCount == 0)
+            return true;
+        f.step();
+    }
+    return false;
+}
+
+inline int countType(BoardFixture& f, CandyType t) {
+    int n = 0;
+    for (int i = 0; i < f.board().rows; ++i) {
+        for (int j = 0; j < f.board().cols; ++j) {
+            const CandySprite* p = f.at(i, j);
+            n += p && !p->isDying && p->kind.type == t;
+        }
+    }
+    return n;
+}
+
+}  // namespace match_test
