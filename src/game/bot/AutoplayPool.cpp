@@ -1,9 +1,11 @@
 // The worker pool: chunks, forked workers, the JSON-lines protocol and the tally.
 //
-// A worker writes one line per playout,
-//   {"run":3,"won":true,"moves_left":4,"score":12000,"stars":2,"frames":1800,"stalled":false}
-// then {"cpu":0.42} when its chunk is done, or {"error":"..."} when the level cannot be
-// played. A worker whose pipe closes without the last line crashed.
+// A worker makes its driver once and plays each run in a forked copy of itself; the copy
+// writes one line per playout,
+//   {"run":3,"won":true,"moves_left":4,"score":12000,"stars":2,"frames":1800,
+//    "stalled":false,"cpu":0.031}
+// and the worker {"done":true} when its chunk is over, or {"error":"..."} when the level
+// cannot be played or a playout crashed. A pipe that closes without either crashed.
 #include "game/bot/AutoplayPool.h"
 
 #include <poll.h>
@@ -69,7 +71,9 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-std::string resultLine(int run, const PlayoutResult& r) {
+constexpr int kExitLevelRefused = 3;
+
+std::string resultLine(int run, const PlayoutResult& r, double cpuSeconds) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
@@ -87,6 +91,8 @@ std::string resultLine(int run, const PlayoutResult& r) {
     w.Int64(r.frames);
     w.Key("stalled");
     w.Bool(r.stalled);
+    w.Key("cpu");
+    w.Double(cpuSeconds);
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
@@ -101,30 +107,60 @@ std::string errorLine(const std::string& error) {
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
+// Plays one run in a fresh copy of the worker (forked), so nothing one playout leaves
+// behind in the process (the game's process-wide flags, the pools' order) reaches the
+// next. The copy writes its own line; returns false when the worker should stop (the
+// level cannot be played or the copy crashed, both already reported on the pipe).
+bool playIsolated(int fd, PlayoutDriver& driver, const Chunk& chunk, int run,
+                  const AutoplayOptions& options) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        writeAll(fd, errorLine("cannot start a playout process"));
+        return false;
+    }
+    if (pid == 0) {
+        PlayoutResult result;
+        std::string error;
+        if (!playOut(driver, chunk.level, playoutSeed(options.seed, chunk.level, run),
+                     options.policy, &result, &error, options.limits)) {
+            writeAll(fd, errorLine(error.empty() ? "the level cannot be played" : error));
+            ::_exit(kExitLevelRefused);
+        }
+        // A new process starts its CPU clock at zero: this is the playout's own time.
+        ::_exit(writeAll(fd, resultLine(run, result, processCpuSeconds())) ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitLevelRefused)
+        return false;
+    char reason[160];
+    if (WIFSIGNALED(status))
+        std::snprintf(reason, sizeof reason, "run %d crashed (%s)", run,
+                      strsignal(WTERMSIG(status)));
+    else
+        std::snprintf(reason, sizeof reason, "run %d stopped early (exit status %d)", run,
+                      WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    writeAll(fd, errorLine(reason));
+    return false;
+}
+
 // The worker's whole life; never returns.
 [[noreturn]] void workerMain(int fd, const Chunk& chunk, const AutoplayOptions& options,
                              const PlayoutDriverFactory& factory) {
-    double start = processCpuSeconds();
     std::unique_ptr<PlayoutDriver> driver = factory ? factory() : nullptr;
     if (!driver) {
         writeAll(fd, errorLine("no game driver to play with"));
         ::_exit(0);
     }
-    for (int run = chunk.firstRun; run < chunk.endRun; ++run) {
-        PlayoutResult result;
-        std::string error;
-        if (!playOut(*driver, chunk.level, playoutSeed(options.seed, chunk.level, run),
-                     options.policy, &result, &error, options.limits)) {
-            writeAll(fd, errorLine(error.empty() ? "the level cannot be played" : error));
-            driver.reset();
+    for (int run = chunk.firstRun; run < chunk.endRun; ++run)
+        if (!playIsolated(fd, *driver, chunk, run, options))
             ::_exit(0);
-        }
-        if (!writeAll(fd, resultLine(run, result)))
-            ::_exit(1);
-    }
-    double cpu = processCpuSeconds() - start;
-    driver.reset();
-    writeAll(fd, "{\"cpu\":" + std::to_string(cpu) + "}\n");
+    writeAll(fd, "{\"done\":true}\n");
+    // The copies did the playing; the worker's own state needs no tearing down.
     ::_exit(0);
 }
 
@@ -257,8 +293,7 @@ private:
             failChunk(w.chunk, d["error"].GetString());
             return;
         }
-        if (d.HasMember("cpu") && d["cpu"].IsNumber()) {
-            m_cpuSeconds += d["cpu"].GetDouble();
+        if (d.HasMember("done")) {
             w.finished = true;
             return;
         }
@@ -278,6 +313,8 @@ private:
         r.score = static_cast<int>(integer("score"));
         r.stars = static_cast<int>(integer("stars"));
         r.frames = integer("frames");
+        if (d.HasMember("cpu") && d["cpu"].IsNumber())
+            m_cpuSeconds += d["cpu"].GetDouble();
         t.have[run] = true;
         ++m_done;
         if (m_progress)

@@ -1,11 +1,13 @@
 // AutoplayPool: plays a range of levels many times over in worker processes.
 //
 // The work is cut into chunks (a level, or a slice of its runs when there are more jobs
-// than levels); up to `jobs` forked workers play one chunk each, make their own driver
-// and send every playout back over a pipe as one JSON line. Run r of level L always uses
-// playoutSeed(seed, L, r), so the results do not depend on --jobs. A worker that crashes
-// or cannot load its level turns into an error on that level; the run goes on. The parent
-// never touches the game: it only forks, reads and adds up.
+// than levels); up to `jobs` forked workers play one chunk each. A worker makes its driver
+// once (assets loaded, pools filled) and plays every run in a forked copy of itself, so
+// each playout starts from the same state of the process whatever ran before it; results
+// come back over a pipe as JSON lines. Run r of level L always uses playoutSeed(seed, L, r),
+// so the results do not depend on --jobs. A level that cannot load or a playout that
+// crashes turns into an error on that level; the run goes on. The parent never touches
+// the game: it only forks, reads and adds up.
 #pragma once
 
 #include <cstdint>

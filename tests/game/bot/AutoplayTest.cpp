@@ -205,7 +205,7 @@ TEST(AutoplayPool, AMissingOrCrashingLevelIsAnErrorAndTheOthersStillPlay) {
     ASSERT_EQ(crash.levels.size(), 3u);
     EXPECT_TRUE(crash.levels[0].error.empty());
     EXPECT_EQ(crash.levels[0].runs, 4);
-    EXPECT_NE(crash.levels[1].error.find("worker"), std::string::npos)
+    EXPECT_NE(crash.levels[1].error.find("crashed"), std::string::npos)
         << "level 13 crashes; got \"" << crash.levels[1].error << '"';
     EXPECT_TRUE(crash.levels[2].error.empty());
 
