@@ -78,6 +78,7 @@ void BoardPlayoutDriver::removeBoard() {
 bool BoardPlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* error) {
     removeBoard();
     m_frames = 0;
+    m_movesAtWin = -1;
     m_quit = false;
     m_level = nullptr;
     GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
@@ -116,6 +117,9 @@ bool BoardPlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
 void BoardPlayoutDriver::stepFrame() {
     engine::Director::getInstance()->step(kFrameTime);
     ++m_frames;
+    // Bonus time spends the moves left after a win; the level is judged by those at the win.
+    if (GameState::_isEnded && m_movesAtWin < 0 && m_level)
+        m_movesAtWin = std::max(0, m_level->remainMove);
 }
 
 bool BoardPlayoutDriver::isReadyForInput() const {
@@ -176,6 +180,8 @@ bool BoardPlayoutDriver::isWon() const {
 }
 
 int BoardPlayoutDriver::movesLeft() const {
+    if (m_movesAtWin >= 0)
+        return m_movesAtWin;
     return m_level ? std::max(0, m_level->remainMove) : 0;
 }
 

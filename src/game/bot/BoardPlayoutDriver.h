@@ -5,8 +5,9 @@
 // of the Director, drawn by the NullRenderer, with NullAudio for sound and a fixed step
 // of 1/60 s. Swaps are made as a finger would: a touch on the piece dragged 0.6 cell
 // towards its neighbour, queued before the frame that handles it. The level ends as the
-// board ends it: a win once bonus time is over; with the moves spent and the board at
-// rest, the bot quits (the offer of more moves is not shown here).
+// board ends it: a win once bonus time is over (moves left are those at the win, before
+// bonus time spends them); with the moves spent and the board at rest, the bot quits (the
+// offer of more moves is not shown here).
 //
 // The board is played on its own, without the in-level screen around it (target bar,
 // dialogs). Asset search paths must be set before the first driver is made; one driver
@@ -60,5 +61,6 @@ private:
     Board* m_board = nullptr;
     Level* m_level = nullptr;  // the level manager's current level
     long m_frames = 0;
+    int m_movesAtWin = -1;  // moves left when the last target was met; -1 before
     bool m_quit = false;
 };
