@@ -158,6 +158,11 @@ protected:
     // The layout loads without a logged problem, and every track of its timeline names a
     // node of the tree and every frame key an image that exists.
     engine::Node* checkLayout(const std::string& file, std::vector<std::string>& problems);
+    // Checks the listed layouts under scene/ (screens) or all others, with the children and
+    // animations listed for them; screen layouts not written yet go to `pending`. Returns the
+    // number of layouts checked.
+    int checkListedLayouts(bool screens, std::vector<std::string>& problems,
+                           std::vector<std::string>& pending);
 
     std::vector<NameEntry> names;
 };
@@ -207,9 +212,31 @@ engine::Node* AssetNames::checkLayout(const std::string& file, std::vector<std::
     return root;
 }
 
-// A scene layout nobody has written yet.
-bool isPendingScreen(const std::string& file, bool present) {
-    return startsWith(file, "scene/") && !present;
+int AssetNames::checkListedLayouts(bool screens, std::vector<std::string>& problems,
+                                   std::vector<std::string>& pending) {
+    std::map<std::string, engine::Node*> roots;
+    std::map<std::string, engine::Timeline*> timelines;
+    for (const NameEntry& e : names) {
+        if (!endsWith(e.file, ".csb") || startsWith(e.file, "scene/") != screens)
+            continue;
+        if (!roots.count(e.file)) {
+            engine::Node* root = nullptr;
+            if (screens && !exists(e.file))
+                pending.push_back(e.file);
+            else
+                root = checkLayout(e.file, problems);
+            roots[e.file] = root;
+            timelines[e.file] = root ? engine::LayoutLoader::createTimeline(e.file) : nullptr;
+        }
+        engine::Node* root = roots[e.file];
+        if (!root)
+            continue;
+        if (e.kind == "child" && !findListedPath(root, e.what))
+            problems.push_back(e.file + ": no child \"" + e.what + "\"");
+        if (e.kind == "anim" && !timelines[e.file]->isAnimationInfoExists(e.what))
+            problems.push_back(e.file + ": no animation \"" + e.what + "\"");
+    }
+    return static_cast<int>(roots.size() - pending.size());
 }
 
 }  // namespace
@@ -248,41 +275,24 @@ TEST_F(AssetNames, EverySheetLoadsAndHoldsItsListedFrames) {
     EXPECT_TRUE(problems.empty()) << problems.size() << " sheet problem(s):" << joined(problems);
 }
 
-TEST_F(AssetNames, EveryLayoutLoadsWithItsListedChildrenAndAnimations) {
+TEST_F(AssetNames, EveryPieceAndEffectLayoutHasItsListedChildrenAndAnimations) {
     loadAllSheets();
     std::vector<std::string> problems;
     std::vector<std::string> pending;
-    std::map<std::string, engine::Node*> roots;
-    std::map<std::string, engine::Timeline*> timelines;
-    int screens = 0;
-    for (const NameEntry& e : names) {
-        if (!endsWith(e.file, ".csb"))
-            continue;
-        if (!roots.count(e.file)) {
-            const bool present = exists(e.file);
-            if (isPendingScreen(e.file, present)) {
-                pending.push_back(e.file);
-                roots[e.file] = nullptr;
-                continue;
-            }
-            screens += startsWith(e.file, "scene/") ? 1 : 0;
-            engine::Node* root = checkLayout(e.file, problems);
-            roots[e.file] = root;
-            timelines[e.file] = root ? engine::LayoutLoader::createTimeline(e.file) : nullptr;
-        }
-        engine::Node* root = roots[e.file];
-        if (!root)
-            continue;
-        if (e.kind == "child" && !findListedPath(root, e.what))
-            problems.push_back(e.file + ": no child \"" + e.what + "\"");
-        if (e.kind == "anim" && !timelines[e.file]->isAnimationInfoExists(e.what))
-            problems.push_back(e.file + ": no animation \"" + e.what + "\"");
-    }
+    const int layouts = checkListedLayouts(false, problems, pending);
+    EXPECT_GT(layouts, 60) << "the piece and effect layouts are listed";
     EXPECT_TRUE(problems.empty()) << problems.size() << " layout problem(s):" << joined(problems);
-    EXPECT_GT(roots.size(), 60u) << "the piece and effect layouts are listed";
+}
+
+TEST_F(AssetNames, EveryScreenLayoutHasItsListedChildrenAndAnimationsOrIsPending) {
+    loadAllSheets();
+    std::vector<std::string> problems;
+    std::vector<std::string> pending;
+    const int screens = checkListedLayouts(true, problems, pending);
+    EXPECT_TRUE(problems.empty()) << problems.size()
+                                  << " screen layout problem(s):" << joined(problems);
     if (!pending.empty() && problems.empty())
-        GTEST_SKIP() << "every shipped layout is complete (" << screens
-                     << " screen layouts among them); pending screen layouts, not written yet:"
+        GTEST_SKIP() << screens << " screen layouts are complete; pending, not written yet:"
                      << joined(pending);
 }
 
