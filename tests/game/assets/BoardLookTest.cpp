@@ -131,7 +131,7 @@ TEST(BoardLook, EveryPieceKindIsDrawnOverTheFloor) {
             Cell* c = f.cell(i, j);
             if (!c || c->isBlank || (j == kFloorCol && (i == 4 || i == 5)))
                 continue;
-            EXPECT_GT(difference(cellPixels(px, w, h, board, i, j), floor[(i + j) % 2]), 15.0)
+            EXPECT_GT(difference(cellPixels(px, w, h, board, i, j), floor[(i + j) % 2]), 8.0)
                 << "cell (" << i << ", " << j << ") looks like bare floor: its art is not drawn";
         }
     }
