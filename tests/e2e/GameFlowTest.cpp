@@ -4,6 +4,7 @@
 #include "e2e/GameFlowFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
 #include "game/board/CandySprite.h"
 #include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/OutofMovesDialog.h"
@@ -332,4 +333,45 @@ TEST_F(LongMap, ALevelThatEndsACycleSitsOnTheCyclesLastSegment) {
                 0.01f);
     EXPECT_NEAR(map()->getOffsetForLevel(cycle + 1, nullptr),
                 map()->getCycleHeight() + map()->getSegments()[0]->getButtonPosY(0), 0.01f);
+}
+
+TEST_F(GameFlow, TheLoadingBarStopsInTheBackgroundAndGoesOnInTheForeground) {
+    launch();
+    step(25);  // two steps of 7 %
+    engine::Node* start = director->getRunningScene();
+    auto* bar = dynamic_cast<engine::LoadingBar*>(find(start, "loadingControl"));
+    ASSERT_TRUE(bar);
+    const float before = bar->getPercent();
+    EXPECT_GT(before, 0.0f);
+    app->applicationDidEnterBackground();
+    step(60);
+    EXPECT_EQ(bar->getPercent(), before) << "nothing advances in the background";
+    EXPECT_FALSE(find(start, "btn_play")->isVisible());
+    app->applicationWillEnterForeground();
+    step(120);
+    EXPECT_EQ(bar->getPercent(), 100.0f);
+    EXPECT_TRUE(find(start, "btn_play")->isVisible()) << "play shows once the bar is full";
+}
+
+TEST_F(GameFlow, TheDailyBonusOpensOnTheFirstVisitToTheMap) {
+    keepDailyBonus = true;
+    launch();
+    goToMap();
+    EXPECT_TRUE(find(map(), "btnClaim")) << "the daily bonus dialog is open";
+    EXPECT_TRUE(data().isShowedDailyBonusDlg());
+}
+
+TEST_F(GameFlow, TheRateDialogWaitsForLevel21) {
+    engine::UserDefault::getInstance()->setIntegerForKey("toplevel", 21);
+    launch();
+    goToMap();
+    EXPECT_TRUE(find(map(), "btn_rate")) << "a player on level 21 is asked to rate";
+    EXPECT_EQ(data().getLastRateAbsDays(), 0) << "the offer is remembered";
+}
+
+TEST_F(GameFlow, NoRateDialogBelowLevel21) {
+    engine::UserDefault::getInstance()->setIntegerForKey("toplevel", 20);
+    launch();
+    goToMap();
+    EXPECT_FALSE(find(map(), "btn_rate"));
 }

@@ -5,6 +5,7 @@
 
 #include "e2e/GameFlowFixture.h"
 #include "engine/render/OffscreenTarget.h"
+#include "engine/ui/Button.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ TEST_F(SceneScreenshot, TitleMapAndLevelAreDrawn) {
     const Mean road = mean(0, 200, 720, 700);
     EXPECT_GT(road.g + road.r + road.b, 150.0) << "the map's segments are drawn";
     EXPECT_GT(header.r + header.g + header.b, 60.0) << "the header is drawn";
+    tap(map()->findButton(1)->getButton());
+    step(30);
+    keep("start_dialog.png");
 }
 
 TEST_F(SceneScreenshot, LevelShowsItsBoardBetweenTheBars) {

@@ -86,13 +86,13 @@ def start_scene():
     children = [
         sprite("bg", (CX, CY), "images/start_bg.png"),
         sprite("logo", (CX, 900), UI + "splash/logo.png"),
-        node("Node", "loadingBar", (CX, 330), size=[500, 44], anchor=[0.5, 0.5], children=[
+        node("Node", "loadingBar", (CX, 400), size=[500, 44], anchor=[0.5, 0.5], children=[
             node("ImageView", "loading_bg", (250, 22), image=UI + "splash/loading_bg.png"),
             node("LoadingBar", "loadingControl", (250, 22), image=UI + "splash/loading_fill.png",
                  percent=0, direction="left"),
             text("lbl_loading", (250, 80), "Loading...", size=30, key="start_loading"),
         ]),
-        node("Button", "btn_play", (CX, 330), normal=UI + "splash/btn_play.png", title="Play",
+        node("Button", "btn_play", (CX, 400), normal=UI + "splash/btn_play.png", title="Play",
              titleKey="start_play", titleFont=FONT, titleSize=52, titleColor=WHITE),
     ]
     # The logo breathes while the play button waits (played in a loop once loaded).

@@ -178,7 +178,7 @@ bool GamePlayScene::createChilds() {
         ribbon->setPosition(Vec2::ZERO);
     }
     for (int i = 0; i < kBoosterTypeCount; ++i) {
-        char name[8];
+        char name[24];
         std::snprintf(name, sizeof name, "item%d", i + 1);
         Node* item = child(ribbon, name);
         if (!item)

@@ -66,7 +66,7 @@ void playButtonSound() {
 std::string countdownText(int seconds) {
     if (seconds < 0)
         seconds = 0;
-    char text[32];
+    char text[40];
     if (seconds >= 3600)
         std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
                       seconds % 60);
@@ -87,7 +87,7 @@ LevelButton::LevelButton(Node* node) {
     _gold = findIn(node, "img_gold");
     _bg3star = findIn(node, "bg_3star");
     for (int i = 0; i < 3; ++i) {
-        char name[8];
+        char name[24];
         std::snprintf(name, sizeof name, "star%d", i + 1);
         _stars[i] = findIn(node, name);
     }
@@ -376,7 +376,7 @@ bool LevelSelectScene::buildSegments() {
     float y = _baseHeight;
     int levels = 0;
     for (int i = 1; i <= 5; ++i) {
-        char name[8];
+        char name[24];
         std::snprintf(name, sizeof name, "seg%d", i);
         Node* n = findIn(_segmentsRoot, name);
         if (!n) {
@@ -671,6 +671,11 @@ void LevelSelectScene::startLevel(int n) {
         showShop(ShopDialog::TAB_ENERGY);
         return;
     }
+    // The level's screen is built before the point is spent: a level that cannot be shown
+    // costs nothing.
+    Scene* game = GamePlayScene::createScene();
+    if (!game)
+        return;
     const bool wasFull = _gameData->_energy == GameData::kMaxEnergy;
     _gameData->plusEnergy(-1);
     if (wasFull) {
@@ -680,8 +685,7 @@ void LevelSelectScene::startLevel(int n) {
         scheduleUpdate();
         _gameData->setLastEnergyTime(Clock::now());
     }
-    if (Scene* game = GamePlayScene::createScene())
-        Director::getInstance()->pushScene(TransitionFade::create(1.0f, game));
+    Director::getInstance()->pushScene(TransitionFade::create(1.0f, game));
 }
 
 bool LevelSelectScene::playLevel(int n) {

@@ -48,7 +48,7 @@ bool TargetBar::initWithLevel(Level* level, Node* top) {
         _starMeter->setPercentage(0.0f);
     }
     for (int i = 0; i < 3; ++i) {
-        char name[8];
+        char name[24];
         std::snprintf(name, sizeof name, "star%d", i + 1);
         _stars[i] = meter ? meter->getChildByName(name) : nullptr;
         if (_stars[i])
@@ -59,7 +59,7 @@ bool TargetBar::initWithLevel(Level* level, Node* top) {
             pro::ScaledLayer::adjustNodeScale(n, pro::ScaleMode::Fit);
 
     for (int t = 0; t < 2; ++t) {
-        char name[10];
+        char name[24];
         std::snprintf(name, sizeof name, "target%d", t + 1);
         Node* target = child(top, name);
         if (!target)
