@@ -62,6 +62,8 @@ const Target gTargets[] = {
     {"bmfont", fuzzBMFont},
     {"consent_reply", fuzzConsentReply},
     {"archive", fuzzArchive},
+    {"feed_reply", fuzzFeedReply},
+    {"layout", fuzzLayout},
     {nullptr, nullptr},
 };
 

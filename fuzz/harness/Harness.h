@@ -34,6 +34,8 @@ void fuzzParticle(const std::uint8_t* data, std::size_t size);      // particle 
 void fuzzBMFont(const std::uint8_t* data, std::size_t size);        // .fnt
 void fuzzConsentReply(const std::uint8_t* data, std::size_t size);  // consent service body
 void fuzzArchive(const std::uint8_t* data, std::size_t size);       // promotion zip archive
+void fuzzFeedReply(const std::uint8_t* data, std::size_t size);     // promotion feed body
+void fuzzLayout(const std::uint8_t* data, std::size_t size);        // layout file *.csb
 
 // A private folder for the harnesses' files (created once, ends with '/').
 const std::string& fuzzScratchFolder();

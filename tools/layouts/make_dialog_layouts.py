@@ -57,7 +57,8 @@ def sprite(name, pos, image, **more):
 
 
 def button(name, pos, image, title=None, key=None, size=34, children=None, **more):
-    b = node("Button", name, pos, normal=image, disabled=GREY, **more)
+    disabled = more.pop("disabled", GREY)
+    b = node("Button", name, pos, normal=image, disabled=disabled, **more)
     if title is not None:
         b.update(title=title, titleFont=FONT, titleSize=size, titleColor=WHITE)
         if key:
@@ -112,8 +113,10 @@ def promotion_table(y):
     """Four placeholder frames; the result dialogs put promoted apps' buttons under them."""
     frames = [node("ImageView", "frame%d" % i, (90 + 180 * i, 70), image=INNER,
                    scale9=[30, 30, 30, 30], size=[150, 150], opacity=110) for i in range(4)]
+    caption = text("lbl_more", (CX, 165), "More Games", size=26, color=WHITE,
+                   key="dlg_more_games", outline=DARK)
     return node("Node", "image_bp_table", (0, y), size=[W, 140], visible=False,
-                children=frames)
+                children=frames + [caption])
 
 
 # ---- level start and results -----------------------------------------------------------
@@ -194,7 +197,7 @@ def cost_button(pos, caption="0", with_coin=True, image="btn_green.png", scale=0
 
 def shop_item(name, pos, icon, caption, key=None, coin_label=False):
     children = [node("ImageView", "slot", (100, 110), image=UI + "dlg/item_slot.png"),
-                sprite("icon", (100, 160), icon)]
+                sprite("icon", (100, 160), icon, color=[150, 90, 40] if "video" in icon else None)]
     label_pos = (100, 80)
     if coin_label:
         children.append(sprite("coin", (60, 80), UI + "level/coin.png", scale=[0.6, 0.6]))
@@ -286,8 +289,9 @@ def daily_bonus_dlg():
 
 
 def daily_bonus_group():
+    # Drawn around the tile's centre: the dialog puts the tile where its placeholder stands.
     return {"format": "gemlore-layout", "version": 1, "root": node(
-        "Node", "root", size=[150, 170], anchor=[0.5, 0.5], children=[
+        "Node", "root", children=[
             sprite("dayLblBack", (0, 0), UI + "level/UI_stage block in hole.png"),
             text("dayCaption", (-20, 62), "Day", size=20, key="daily_day", color=WHITE,
                  outline=DARK),
@@ -320,9 +324,11 @@ def slider(name, pos, percent=100):
 
 def sliders(y_sound, y_music):
     return [
-        sprite("icon_sound", (150, y_sound), UI + "icons/icon_sound.png", scale=[0.6, 0.6]),
+        sprite("icon_sound", (150, y_sound), UI + "icons/icon_sound.png", scale=[0.6, 0.6],
+               color=[150, 90, 40]),
         slider("slider_sound", (400, y_sound)),
-        sprite("icon_music", (150, y_music), UI + "icons/icon_music.png", scale=[0.6, 0.6]),
+        sprite("icon_music", (150, y_music), UI + "icons/icon_music.png", scale=[0.6, 0.6],
+               color=[150, 90, 40]),
         slider("slider_music", (400, y_music)),
     ]
 
@@ -343,7 +349,7 @@ def settings():
 
 
 def rate():
-    stars = [sprite("star%d" % i, (CX + (i - 3) * 95, 780), UI + "dlg/starFilled.png",
+    stars = [sprite("star%d" % i, (CX + (i - 3) * 95, 740), UI + "dlg/starFilled.png",
                     scale=[0.7, 0.7]) for i in range(1, 6)]
     tracks = []
     for i in range(1, 6):
@@ -352,13 +358,13 @@ def rate():
             {"frame": 0, "value": [0, 0], "ease": "step"},
             {"frame": begin, "value": [0, 0], "ease": "backOut"},
             {"frame": begin + 16, "value": [0.7, 0.7]}]})
-    return root([panel(600, 640, 660)] + ribbon(990, "lbl_title", "Rate Gemlore", "rate_title",
+    return root([panel(600, 560, 680)] + ribbon(950, "lbl_title", "Rate Gemlore", "rate_title",
                                                36) + [
-        text("lbl_text", (CX, 890), "Enjoying the game?\nGive it five stars!", size=30,
+        text("lbl_text", (CX, 850), "Enjoying the game?\nGive it five stars!", size=30,
              key="rate_text", area=[520, 90]),
     ] + stars + [
-        button("btn_rate", (CX, 520), UI + "common/btn_green.png", "Rate", "rate_ok", 40),
-        button("btn_close", (630, 960), CLOSE),
+        button("btn_rate", (CX, 560), UI + "common/btn_green.png", "Rate", "rate_ok", 40),
+        button("btn_close", (630, 930), CLOSE),
     ], {"fps": 60, "duration": 50, "animations": [{"name": "show", "start": 0, "end": 50}],
         "tracks": tracks})
 
@@ -376,11 +382,11 @@ def share():
             {"frame": 50, "value": [1.3, 1.3]}]}]})
 
 
-def tutorial_box(y, caption):
+def tutorial_box(y, caption, size=34):
     return [
         node("ImageView", "bubble", (CX, y), image=PANEL, scale9=[40, 40, 40, 40],
-             size=[600, 250]),
-        text("lbl_text", (CX, y + 10), caption, size=34, area=[540, 200]),
+             size=[620, 250]),
+        text("lbl_text", (CX, y + 10), caption, size=size, area=[580, 210]),
         text("lbl_tap", (CX, y - 150), "Tap to continue", size=26, color=WHITE,
              key="tutorial_tap", outline=DARK),
     ]
@@ -447,8 +453,8 @@ def tutorial_blackhole():
                              outline=DARK, visible=frames[0][1]))
         tracks.append({"node": "count" + value, "property": "visible",
                        "frames": [{"frame": f, "value": v} for f, v in frames]})
-    return root(tutorial_box(330, "Watch out for the BLACKHOLE!\nEvery few turns it swallows\n"
-                             "the gems of its block.") + [
+    return root(tutorial_box(330, "Watch the BLACKHOLE!\nEvery few turns it swallows\n"
+                             "the gems of its block.", 30) + [
         node("ImageView", "board", (CX, y0), image=INNER, scale9=[30, 30, 30, 30],
              size=[360, 160]),
     ] + cells + [hole] + gems + counters, {
@@ -532,7 +538,7 @@ def map_nav_node():
     return {"format": "gemlore-layout", "version": 1, "root": node(
         "Node", "root", children=[
             button("btn_mapnav", (360, 0), "images/mapnav/BC_landmark_symbol_1.png",
-                   scale=[0.8, 0.8]),
+                   scale=[0.8, 0.8], disabled=None),
             node("Node", "label_star", (360, -72), children=[
                 node("ImageView", "plate", (0, 0), image=UI + "level/header_slot.png",
                      size=[150, 40], scale9=[20, 20, 20, 20]),

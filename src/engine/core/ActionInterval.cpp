@@ -295,9 +295,19 @@ void Sequence::stop() {
 }
 
 void Sequence::update(float t) {
+    advance(static_cast<double>(t) * _duration, t >= 1.0f);
+}
+
+void Sequence::step(float dt) {
+    // Driven by its own clock, a composite uses the exact elapsed time, not t × duration.
+    _elapsed += dt;
+    bool finish = isDone();
+    advance(finish ? static_cast<double>(_duration) : _elapsed, finish);
+}
+
+void Sequence::advance(double now, bool finish) {
     // Walk forward from the current action, finishing every one whose end has passed. The
     // walk stops as soon as a callback stops this sequence (_target becomes null).
-    const double now = static_cast<double>(t) * _duration;
     Node* target = _target;
     while (_target && _current < _actions.size()) {
         FiniteTimeAction* action = _actions[_current];
@@ -309,7 +319,7 @@ void Sequence::update(float t) {
         }
         double start = _starts[_current];
         double end = start + action->getDuration();
-        if (t >= 1.0f || now + kTimeEpsilon >= end) {
+        if (finish || now + kTimeEpsilon >= end) {
             action->update(1.0f);
             if (!_target)
                 return;
@@ -365,13 +375,23 @@ void Spawn::stop() {
 }
 
 void Spawn::update(float t) {
-    const double now = static_cast<double>(t) * _duration;
+    advance(static_cast<double>(t) * _duration, t >= 1.0f);
+}
+
+void Spawn::step(float dt) {
+    // Driven by its own clock, a composite uses the exact elapsed time, not t × duration.
+    _elapsed += dt;
+    bool finish = isDone();
+    advance(finish ? static_cast<double>(_duration) : _elapsed, finish);
+}
+
+void Spawn::advance(double now, bool finish) {
     for (size_t i = 0; i < _actions.size() && _target; ++i) {
         if (_done[i])
             continue;
         FiniteTimeAction* action = _actions[i];
         double d = action->getDuration();
-        if (t >= 1.0f || now + kTimeEpsilon >= d) {
+        if (finish || now + kTimeEpsilon >= d) {
             _done[i] = true;
             action->update(1.0f);
             if (!_target)
@@ -465,8 +485,18 @@ void Repeat::stop() {
 }
 
 void Repeat::update(float t) {
+    advance(static_cast<double>(t) * _duration, t >= 1.0f);
+}
+
+void Repeat::step(float dt) {
+    // Driven by its own clock, a composite uses the exact elapsed time, not t × duration.
+    _elapsed += dt;
+    bool finish = isDone();
+    advance(finish ? static_cast<double>(_duration) : _elapsed, finish);
+}
+
+void Repeat::advance(double now, bool finish) {
     const double innerDuration = _inner->getDuration();
-    const double now = static_cast<double>(t) * _duration;
     Node* target = _target;
     while (_target && _completed < _times) {
         if (!_innerStarted) {
@@ -476,7 +506,7 @@ void Repeat::update(float t) {
                 return;
         }
         double end = (_completed + 1) * innerDuration;
-        if (t >= 1.0f || now + kTimeEpsilon >= end) {
+        if (finish || now + kTimeEpsilon >= end) {
             _inner->update(1.0f);
             if (!_target)
                 return;

@@ -200,9 +200,12 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    void step(float dt) override;
     ~Sequence() override;
 
 private:
+    // Brings the composite to `now` seconds; `finish` completes everything left.
+    void advance(double now, bool finish);
     std::vector<FiniteTimeAction*> _actions;  // retained
     std::vector<double> _starts;              // start time of each action
     size_t _current = 0;
@@ -227,9 +230,12 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    void step(float dt) override;
     ~Spawn() override;
 
 private:
+    // Brings the composite to `now` seconds; `finish` completes everything left.
+    void advance(double now, bool finish);
     std::vector<FiniteTimeAction*> _actions;  // retained
     std::vector<bool> _done;
 };
@@ -258,9 +264,12 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    void step(float dt) override;
     ~Repeat() override;
 
 private:
+    // Brings the composite to `now` seconds; `finish` completes everything left.
+    void advance(double now, bool finish);
     FiniteTimeAction* _inner = nullptr;  // retained
     unsigned _times = 1;
     unsigned _completed = 0;

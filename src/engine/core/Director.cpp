@@ -10,6 +10,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Transition.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/platform/Log.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -104,10 +105,16 @@ Vec2 Director::convertWindowPixelsToDesign(const Vec2& pixels) const {
 
 void Director::runWithScene(Scene* scene) {
     assert(scene && "runWithScene(null)");
-    assert(!_runningScene && _scenes.empty() && "runWithScene: a scene is already running");
-    if (!scene || _runningScene)
+    if (!scene)
         return;
-    pushScene(scene);
+    if (!_scenes.empty()) {
+        // A second first scene (test fixtures that each start one): it replaces the
+        // running scene at once rather than leaving the caller's scene off screen.
+        log(LogLevel::Warn, "Director", "runWithScene while a scene runs: replacing it now");
+        replaceScene(scene);
+    } else {
+        pushScene(scene);
+    }
     setNextScene();
 }
 

@@ -64,7 +64,8 @@ public:
     float getAnimationInterval() const { return _animationInterval; }
 
     // ---- scenes ---------------------------------------------------------------------
-    // Starts the first scene at once (it enters before this returns).
+    // Starts the first scene at once (it enters before this returns). Called while a scene
+    // runs, it logs a warning and replaces that scene at once (with cleanup).
     void runWithScene(Scene* scene);
     // Replaces the running scene at the end of the current step's updates.
     void replaceScene(Scene* scene);

@@ -7,8 +7,35 @@
 #include "engine/core/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
+
+namespace {
+
+// The fade's full-screen colour: one untextured quad in the node's displayed colour and
+// opacity, drawn over whichever scene shows.
+class FadeOverlay : public Node {
+public:
+    void draw(Renderer* renderer, const AffineTransform& transform) override {
+        if (!renderer || getDisplayedOpacity() == 0)
+            return;
+        const Size& size = getContentSize();
+        Quad quad;
+        Vertex* corners[4] = {&quad.bl, &quad.br, &quad.tl, &quad.tr};
+        const Vec2 points[4] = {
+            {0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = transform.apply(points[i]);
+            corners[i]->x = p.x;
+            corners[i]->y = p.y;
+            setVertexColor(*corners[i], getDisplayedColor(), getDisplayedOpacity());
+        }
+        renderer->drawQuads(nullptr, BlendMode::Normal, &quad, 1);
+    }
+};
+
+}  // namespace
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
     TransitionScene* t = createAutoreleased<TransitionScene>();
@@ -86,9 +113,7 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
 
 void TransitionFade::onEnter() {
     TransitionScene::onEnter();
-    // A plain node stands for the colour layer: it carries the colour and the animated
-    // opacity; a colour-drawing node can take its place without changing the timing.
-    _overlay = Node::create();
+    _overlay = createAutoreleased<FadeOverlay>();
     _overlay->setContentSize(getContentSize());
     _overlay->setColor(_color);
     _overlay->setOpacity(0);

@@ -50,7 +50,7 @@ public:
     static TransitionFade* create(float duration, Scene* scene,
                                   const Color3B& color = Color3B::BLACK);
     void onEnter() override;
-    // The full-screen colour node whose opacity the fade animates.
+    // The full-screen colour quad whose opacity the fade animates (a child, drawn on top).
     Node* getOverlay() const { return _overlay; }
 
 protected:

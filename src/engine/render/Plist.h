@@ -18,6 +18,10 @@ namespace engine {
 
 struct PlistValue {
     enum class Kind { String, Real, Integer, Bool, Data, Array, Dict };
+    // Declared, so clang can check std::pair<std::string, PlistValue> while the class is
+    // still incomplete.
+    PlistValue() {}
+
     Kind kind = Kind::String;
     std::string text;     // String, Data, and the source text of Real and Integer
     double number = 0.0;  // Real, Integer, Bool (0 or 1)

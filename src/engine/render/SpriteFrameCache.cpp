@@ -125,7 +125,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     int format = 0;
     std::string textureName;
     if (const PlistValue* meta = doc->find("metadata")) {
-        format = int(meta->numberAt("format", 0));
+        double number = meta->numberAt("format", 0);
+        format = std::fabs(number) < 1e9 ? int(number) : -1;  // NaN and huge values too
         textureName = meta->stringAt("realTextureFileName", meta->stringAt("textureFileName"));
     }
     if (format < 0 || format > 3) {

@@ -12,13 +12,26 @@
 #include "game/dialogs/DialogUi.h"
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
+#include "game/scenes/CsbButton.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
 
 namespace pro {
 
-PromotionButtonFactory gPromotionButtonFactory;
+engine::Node* makePromotionButton(const std::string& imageName, const engine::Size& size,
+                                  std::function<void()> onClick) {
+    CsbButton* button = CsbButton::createWithCsb(imageName.c_str(), size);
+    // The package's own text (its custom property) is not needed: the entry has the link.
+    if (button)
+        button->_clickListener = [onClick = std::move(onClick)](const std::string&) {
+            if (onClick)
+                onClick();
+        };
+    return button;
+}
+
+PromotionButtonFactory gPromotionButtonFactory = makePromotionButton;
 
 int buildPromotionTable(engine::Node* root) {
     constexpr int kPlaceholders = 4;
@@ -125,7 +138,7 @@ bool LevelStartDialog::initWithLevel(Level* level) {
     pro::ui::fillTargetSlots(root, level, false);
     const int stars = GameData::getInstance()->getLevelStar(level->number);
     for (int i = 1; i <= 3; ++i) {
-        char name[8];
+        char name[48];
         std::snprintf(name, sizeof name, "star%d", i);
         pro::ui::setFrame(pro::ui::find(root, name), i <= stars ? "images/ui/dlg/starFilled.png"
                                                                 : "images/ui/dlg/starEmpty.png");
@@ -213,7 +226,7 @@ bool LevelSuccessDialog::initWithLevel(Level* level) {
     const int stars = level->getStar();
     if (timeline) {
         root->runAction(timeline);
-        char name[8];
+        char name[48];
         std::snprintf(name, sizeof name, "star%d", stars);
         timeline->play(name, false);
     }

@@ -23,9 +23,11 @@ namespace pro {
 
 // Builds one promotion button from a downloaded package (the cross-promotion layout of that
 // name, cut to `size`), calling `onClick` when tapped; null when the package cannot be
-// loaded. The layout helpers install it; without one the promotion table stays hidden.
+// loaded. makePromotionButton (a CsbButton) is the game's; tests put their own in its place.
 using PromotionButtonFactory = std::function<engine::Node*(
     const std::string& imageName, const engine::Size& size, std::function<void()> onClick)>;
+engine::Node* makePromotionButton(const std::string& imageName, const engine::Size& size,
+                                  std::function<void()> onClick);
 extern PromotionButtonFactory gPromotionButtonFactory;
 
 // Fills the "image_bp_table" of a result dialog from GGBridge::BlockLinker. Returns the

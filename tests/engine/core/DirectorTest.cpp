@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transition.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/platform/Log.h"
 #include "engine/render/NullRenderer.h"
 
 namespace engine::test {
@@ -77,6 +78,23 @@ TEST_F(DirectorTest, ReplaceWithFadeCallsHooksInOrderAndCleansUpTheOldScene) {
     EXPECT_EQ(d->getSceneCount(), 1u);
 }
 
+TEST_F(DirectorTest, FadeCoversTheScreenAtHalfTimeAndDrawsNothingAtTheEnds) {
+    Director* d = Director::getInstance();
+    NullRenderer renderer;
+    d->setRenderer(&renderer);
+    d->runWithScene(Scene::create());
+    auto* fade = TransitionFade::create(1.0f, Scene::create(), Color3B(10, 20, 30));
+    d->replaceScene(fade);
+    step();
+    EXPECT_EQ(renderer.drawCallsLastFrame(), 0) << "the overlay starts transparent";
+    step(kFrame, 30);  // the fade's actions start on the frame after the switch
+    EXPECT_EQ(fade->getOverlay()->getDisplayedOpacity(), 255);
+    EXPECT_EQ(renderer.drawCallsLastFrame(), 1) << "the colour quad covers the scenes";
+    step(kFrame, 31);
+    EXPECT_EQ(renderer.drawCallsLastFrame(), 0) << "and fades away over the new scene";
+    d->setRenderer(nullptr);
+}
+
 TEST_F(DirectorTest, PushWithFadeKeepsTheSceneBelowAndPopReturnsToIt) {
     Director* d = Director::getInstance();
     HookScene* map = HookScene::create("map", &log);
@@ -135,6 +153,19 @@ TEST_F(DirectorTest, InputIsDroppedDuringATransition) {
     EXPECT_FALSE(d->getEventDispatcher()->isEnabled());
     step(kFrame, 40);
     EXPECT_TRUE(d->getEventDispatcher()->isEnabled());
+}
+
+TEST_F(DirectorTest, SecondRunWithSceneReplacesTheRunningSceneAtOnce) {
+    Director* d = Director::getInstance();
+    d->runWithScene(HookScene::create("first", &log));
+    log.clear();
+    LogCapture capture;
+    d->runWithScene(HookScene::create("second", &log));
+    EXPECT_EQ(log, (Log{"first.onExitTransitionDidStart", "first.onExit", "first.cleanup",
+                        "second.onEnter", "second.onEnterTransitionDidFinish"}));
+    EXPECT_EQ(d->getRunningScene()->getName(), "second");
+    EXPECT_EQ(d->getSceneCount(), 1u);
+    EXPECT_EQ(capture.count("runWithScene"), 1);
 }
 
 TEST_F(DirectorTest, ExactFitScalesAxesIndependentlyAndFlipsWindowY) {

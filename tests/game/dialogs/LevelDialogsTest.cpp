@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override {
         GGBridge::BlockLinker.clear();
-        pro::gPromotionButtonFactory = nullptr;
+        pro::gPromotionButtonFactory = pro::makePromotionButton;
         DialogFixture::TearDown();
     }
     template <class T>
@@ -140,7 +140,16 @@ TEST_F(LevelDialogsTest, ThePromotionTableShowsFromTopLevelThirtyWithUpToFourBut
     EXPECT_TRUE(find(high, "image_bp_table")->isVisible());
     EXPECT_EQ(built, 4) << "five ready entries still give four buttons";
 
+    built = 0;
+    GGBridge::BlockLinker = {{"x", "", "app0", true}};
+    auto single = open(LevelRetryDialog::createWithLevel(level.get()));
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(find(single, "image_bp_table/frame0")->isVisible());
+    for (const char* frame : {"frame1", "frame2", "frame3"})
+        EXPECT_FALSE(find(single, std::string("image_bp_table/") + frame)->isVisible()) << frame;
+
     GGBridge::BlockLinker = {{"a", "", "broken", true}, {"b", "", "app", false}};
+    pro::gPromotionButtonFactory = pro::makePromotionButton;  // no package is on disk
     auto none = open(LevelRetryDialog::createWithLevel(level.get()));
     EXPECT_FALSE(find(none, "image_bp_table")->isVisible())
         << "no button could be built, so the table is hidden";

@@ -1,0 +1,144 @@
+// Dialogs drawn for real (GLES2 under SDL's offscreen driver), filled the way the game
+// fills them: the panel must show over the dimmed scene. With GEMLORE_DIALOG_SHOTS set to a
+// folder, every frame is also written there as a PNG to look at.
+#include <cstdlib>
+#include <memory>
+
+#include "engine/render/LayerColor.h"
+#include "engine/render/OffscreenTarget.h"
+#include "game/dialogs/DailyBonusDialog.h"
+#include "game/dialogs/DialogFixture.h"
+#include "game/dialogs/LevelDialogs.h"
+#include "game/dialogs/MapDialog.h"
+#include "game/dialogs/OutofMovesDialog.h"
+#include "game/dialogs/ShopDialog.h"
+#include "game/dialogs/SmallDialogs.h"
+#include "game/level/LevelBuilder.h"
+#include "game/level/LevelManager.h"
+
+namespace {
+
+struct Mean {
+    double r, g, b;
+};
+
+Mean meanOf(const std::vector<uint8_t>& px, int w, int h, engine::Rect design) {
+    const float sx = w / 720.0f, sy = h / 1280.0f;
+    const int x0 = int(design.getMinX() * sx), x1 = int(design.getMaxX() * sx);
+    const int y0 = h - int(design.getMaxY() * sy), y1 = h - int(design.getMinY() * sy);
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            r += p[0];
+            g += p[1];
+            b += p[2];
+            ++n;
+        }
+    }
+    return n ? Mean{r / n, g / n, b / n} : Mean{0, 0, 0};
+}
+
+class DialogScreenshot : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        const char* dir = std::getenv("GEMLORE_DIALOG_SHOTS");
+        if (dir)
+            shots = dir;
+        target =
+            engine::OffscreenTarget::create(shots.empty() ? 360 : 720, shots.empty() ? 640 : 1280);
+        if (!target)
+            GTEST_SKIP() << "no GL ES 2 context under SDL's offscreen driver";
+        // A bright scene for the mask to dim.
+        scene->addChild(engine::LayerColor::create(engine::Color4B(90, 170, 240, 255)), -1);
+    }
+    void TearDown() override {
+        target.reset();
+        pro::LevelManager::destroyInstance();
+        DialogFixture::TearDown();
+    }
+    // Shows `dialog`, lets it settle, draws it; true when the panel (cream) covers `panel`
+    // and the dimmed scene shows at `outside`.
+    void expectDrawn(pro::Popup* dialog, const std::string& name, engine::Rect panel,
+                     engine::Rect outside, int frames = 30) {
+        ASSERT_TRUE(dialog) << name;
+        engine::RefPtr<pro::Popup> held = dialog;
+        if (!dialog->getParent())
+            dialog->show(scene, 3, nullptr);
+        step(frames);
+        const std::vector<uint8_t> px = target->capture();
+        const Mean in = meanOf(px, target->width(), target->height(), panel);
+        const Mean out = meanOf(px, target->width(), target->height(), outside);
+        EXPECT_GT(in.r, 200) << name << ": the panel is drawn";
+        EXPECT_GT(in.g, 170) << name;
+        EXPECT_LT(out.b, 150) << name << ": the scene under the dialog is dimmed";
+        if (!shots.empty())
+            target->savePNG(shots + "/" + name + ".png");
+        dialog->close(nullptr);
+        settle();
+    }
+    std::unique_ptr<engine::OffscreenTarget> target;
+    std::string shots;
+};
+
+TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
+    host.video = true;
+    data().plusCoin(1234);
+    LevelBuilder b;
+    b.targets[0] = {3, 20};
+    b.targets[1] = {15, 6};
+    std::unique_ptr<Level> level = b.build(12);
+    level->score = 2500;
+
+    const engine::Rect side(5, 5, 10, 40);
+    expectDrawn(LevelStartDialog::createWithLevel(level.get()), "LevelStartDlg",
+                engine::Rect(100, 320, 80, 60), side);
+    expectDrawn(LevelRetryDialog::createWithLevel(level.get()), "LevelRetryDlg",
+                engine::Rect(100, 320, 80, 60), side);
+    expectDrawn(LevelSuccessDialog::createWithLevel(level.get()), "LevelSuccessDlg",
+                engine::Rect(100, 320, 60, 60), side, 150);
+    for (int tab = 0; tab < 3; ++tab) {
+        ShopDialog* shop = ShopDialog::create();
+        ASSERT_TRUE(shop);
+        shop->setTab(static_cast<ShopDialog::TAB>(tab));
+        expectDrawn(shop, "ShopDlg_tab" + std::to_string(tab), engine::Rect(40, 250, 15, 200),
+                    side);
+    }
+    DailyBonusDialog* daily = DailyBonusDialog::create();
+    ASSERT_TRUE(daily);
+    daily->show(scene, 3, nullptr);
+    settle();
+    daily->onCollectBtnClicked();
+    expectDrawn(daily, "DailyBonusDlg", engine::Rect(60, 300, 40, 60), side);
+    expectDrawn(SettingsDialog::create(), "SettingsDlg", engine::Rect(80, 300, 40, 60), side);
+    expectDrawn(RateDialog::create(), "RateDlg", engine::Rect(80, 400, 40, 60), side, 60);
+    expectDrawn(ShareAppDialog::create(), "ShareAppDlg", engine::Rect(80, 400, 40, 60), side, 60);
+    expectDrawn(GamePauseDialog::createWithLevel(level.get()), "GamePauseDlg",
+                engine::Rect(80, 300, 40, 60), side);
+    expectDrawn(LevelQuitDialog::create(), "LevelQuitDlg", engine::Rect(80, 420, 40, 60), side);
+    expectDrawn(OutofMovesDialog::createWithLevel(level.get(), true), "outofmoves",
+                engine::Rect(80, 350, 40, 60), side);
+    expectDrawn(TutorialDialog::createWithType(1), "TutorialDlg", engine::Rect(80, 280, 40, 60),
+                side);
+    expectDrawn(TutorialDialog::createWithType(2), "TutorialDlg1", engine::Rect(80, 280, 40, 60),
+                side, 100);
+
+    ASSERT_TRUE(pro::LevelManager::getInstance()->loadFromText(
+        LevelBuilder::pack(std::vector<std::string>(100, LevelBuilder().json())), "test pack"));
+    for (int l = 1; l < 20; ++l)
+        data().onLevelPass(l, 100, l % 3 + 1);
+    MapDialog* map = MapDialog::create();
+    ASSERT_TRUE(map);
+    map->show(scene, 3, nullptr);
+    step(30);
+    const std::vector<uint8_t> px = target->capture();
+    const Mean strip =
+        meanOf(px, target->width(), target->height(), engine::Rect(120, 600, 10, 80));
+    EXPECT_LT(strip.r, 120) << "the map list's dark strip is drawn";
+    if (!shots.empty())
+        target->savePNG(shots + "/MapDlgNew.png");
+}
+
+}  // namespace
