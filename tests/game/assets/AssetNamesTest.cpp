@@ -433,7 +433,8 @@ TEST_F(AssetNames, TheGameTablesNameOnlyShippedArt) {
     };
 
     // Piece images: "%d" is the colour, 1 to 7. Layout pieces detach their "body" and
-    // rest in "normal"; butterflies play their urgency animations and "explode".
+    // rest in "normal"; the movable ones (types 1 to 8) loop "fire" while a hypercube's
+    // beam hits them; butterflies play their urgency animations, "climbup" and "explode".
     for (int t = 1; t < kCandyTypeCount; ++t) {
         const std::string pattern = szCandySpriteNames[t];
         const bool coloured = pattern.find("%d") != std::string::npos;
@@ -446,9 +447,12 @@ TEST_F(AssetNames, TheGameTablesNameOnlyShippedArt) {
                 continue;
             }
             std::vector<std::string> animations{"normal"};
+            if (t <= toInt(CandyType::Darksphere))
+                animations.push_back("fire");
             if (t == toInt(CandyType::Butterfly)) {
-                animations.assign(std::begin(gButterflyAnimNames), std::end(gButterflyAnimNames));
-                animations.push_back("explode");
+                animations.insert(animations.end(), std::begin(gButterflyAnimNames),
+                                  std::end(gButterflyAnimNames));
+                animations.insert(animations.end(), {"climbup", "explode"});
             } else if (t == toInt(CandyType::Gold)) {
                 animations.insert(animations.end(), {"to_lead", "to_gold"});
             }

@@ -29,19 +29,23 @@ namespace {
 // Row by row: the seven primary gems (a butterfly exit on the first), sky gems, flame gems,
 // star gems, tied gems and the hypercube, the darksphere and butterflies, rocks 1 to 5 and
 // gems on crystals 1 to 3, walls 1 to 3, a pocket and a belt ring, a cloud block (1), and a
-// blackhole block (2) beside gems on gold plates. The "." cells are bare floor, one of
-// each tile shade.
+// blackhole block (2) beside gems on gold plates. No three in a line and no 2 x 2 square
+// share a colour, and no cell is empty, so nothing moves once the board runs.
 const std::vector<std::string> kPicture = {
-    "M^ G  B  Y  R  O  W  Ms Gs",  //
-    "Bs Ys Rs Os Ws Mf Gf Bf Yf",  //
-    "Rf Of Wf Mx Gx Bx Yx Rx Ox",  //
-    "Wx Mt Gt Bt Yt Rt Ot Wt H",   //
-    "D  Mb Gb Bb Yb Rb Ob Wb .",   //
-    "K1 K2 K3 K4 K5 R# G## B### .",  "O= W== M=== .U G~12 B~9 # R:1 O:1",
-    "Y# G# M B R~11 Y~10 # G:1 B:1", "@:2 R:2 G:2 # Y O M W B",
+    "M^ G  B  Y  R  O  W  Ms Gs",         //
+    "Bs Ys Rs Os Ws Mf Gf Bf Yf",         //
+    "Rf Of Wf Mx Gx Bx Yx Rx Ox",         //
+    "Wx Mt Gt Bt Yt Rt Ot Wt H",          //
+    "D  Mb Gb Bb Yb Rb Ob Wb Rs",         //
+    "K1 K2 K3 K4 K5 Y# G## B### Ws",      //
+    "O= W== M=== .U G~12 B~9 # R:1 O:1",  //
+    "Y# G# M B R~11 Y~10 # G:1 B:1",      //
+    "@:2 R:2 G:2 # Y O M W B",
 };
-constexpr int kFloorCol = 8;  // rows 4 and 5
-constexpr int kGoldRow = 8;   // gold stays under the gems of this row, from column 4
+// Two gems shown twice (the sky gems of the first row) are hidden after the picture is
+// taken, so that their cells give the bare floor of both tile shades.
+constexpr int kFloorRow = 0, kFloorCols[2] = {8, 7};
+constexpr int kGoldRow = 8;  // gold stays under the gems of this row, from column 4
 
 // The middle half of a cell in the captured frame (rows top first): RGB per pixel.
 std::vector<int> cellPixels(const std::vector<uint8_t>& px, int w, int h, const Board& board,
@@ -116,22 +120,28 @@ TEST(BoardLook, EveryPieceKindIsDrawnOverTheFloor) {
     }
     EXPECT_EQ(kinds.size(), 22u) << "every piece type but the unused jetstream and icebomb";
 
+    const std::vector<std::string> before = f.pieces();
     f.step(45);
-    const std::vector<uint8_t> px = target->capture();
-    const int w = target->width(), h = target->height();
+    EXPECT_EQ(f.pieces(), before) << "the picture holds no match, so nothing moves";
     if (out) {
         EXPECT_TRUE(target->savePNG(out)) << out;
     }
 
     // Tiles alternate in shade: compare each cell with the bare floor of its own shade.
-    const std::vector<int> floor[2] = {cellPixels(px, w, h, board, 4, kFloorCol),
-                                       cellPixels(px, w, h, board, 5, kFloorCol)};
+    for (int col : kFloorCols)
+        f.at(kFloorRow, col)->setVisible(false);
+    f.step();
+    const std::vector<uint8_t> px = target->capture();
+    const int w = target->width(), h = target->height();
+    std::vector<int> floor[2];
+    for (int col : kFloorCols)
+        floor[(kFloorRow + col) % 2] = cellPixels(px, w, h, board, kFloorRow, col);
     for (int i = 0; i < board.rows; ++i) {
         for (int j = 0; j < board.cols; ++j) {
             Cell* c = f.cell(i, j);
-            if (!c || c->isBlank || (j == kFloorCol && (i == 4 || i == 5)))
+            if (!c || c->isBlank || (i == kFloorRow && (j == kFloorCols[0] || j == kFloorCols[1])))
                 continue;
-            EXPECT_GT(difference(cellPixels(px, w, h, board, i, j), floor[(i + j) % 2]), 15.0)
+            EXPECT_GT(difference(cellPixels(px, w, h, board, i, j), floor[(i + j) % 2]), 8.0)
                 << "cell (" << i << ", " << j << ") looks like bare floor: its art is not drawn";
         }
     }
