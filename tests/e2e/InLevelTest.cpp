@@ -134,6 +134,8 @@ TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
     engine::Node* quit = find(game(), "btn_quit");
     ASSERT_TRUE(quit) << "the quit dialog is open";
     tap(quit);
+    key(engine::KeyCode::Back);
+    EXPECT_TRUE(GameState::_isPaused) << "the back key cannot resume a level that has ended";
     for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
         step();
     EXPECT_EQ(director->getSceneCount(), 1u) << "the level ended and the map is back";
