@@ -95,13 +95,12 @@ TEST_F(InLevel, TheGlovesSecondPieceMustBeMovable) {
     EXPECT_EQ(game()->getFirstCandy(), first);
 
     // A rock cannot be moved: the glove keeps waiting.
-    CandySprite* rock = SpawnManager::createCandySprite(CandyType::Rock1);
+    CandySprite* rock = SpawnManager::createCandySprite(CandyType::Rock1);  // autoreleased
     ASSERT_TRUE(rock);
     ASSERT_FALSE(rock->isMovable());
     game()->onSelectBoosterCandy(rock);
     EXPECT_EQ(game()->getItemPhase(), 3);
     EXPECT_EQ(game()->getSecondCandy(), nullptr);
-    rock->release();
 
     CandySprite* second = pieceAt(2, 3);
     ASSERT_TRUE(second && second->isMovable());
