@@ -1,5 +1,6 @@
 // gemlore: the game's entry point. Parses the command line and runs the game (RunLoop.cpp).
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
+#include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
 #include "game/services/Localization.h"
 #include "host/Host.h"
@@ -54,6 +56,15 @@ int main(int argc, char** argv) {
                         app.add_option("--privacy-url", privacyUrl, "Privacy-policy page"));
     online.emplace_back(OnlineSettings::kFeedUrl,
                         app.add_option("--feed-url", feedUrl, "Cross-promotion feed address"));
+    // The autoplay bot (docs/performance.md): plays levels headless and reports on them.
+    bool autoplay = false;
+    AutoplayCommandLine bot;
+    app.add_flag("--autoplay", autoplay, "The bot plays the levels (headless) and reports");
+    app.add_option("--levels", bot.levels, "Levels the bot plays, A-B");
+    app.add_option("--runs", bot.runs, "Playouts per level");
+    app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
+    app.add_flag("--json", bot.json, "The bot's report as one JSON object");
+    app.add_option("--policy", bot.policy, "The bot's choice of swap: best, random or mixed");
     CLI11_PARSE(app, argc, argv);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
@@ -81,6 +92,12 @@ int main(int argc, char** argv) {
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
         engine::FileUtils::getInstance()->setWritablePath(writable);
+    if (autoplay) {
+        // One --seed serves both the game and the bot's runs.
+        if (seedOption->count() > 0)
+            bot.seed = static_cast<std::uint32_t>(seed);
+        return runAutoplayCommandLine(bot);
+    }
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");
