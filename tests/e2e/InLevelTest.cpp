@@ -1,8 +1,12 @@
 // The in-level screen: the booster bar's selection, the back key and the developer keys.
+#include <algorithm>
+#include <vector>
 #include "e2e/GameFlowFixture.h"
+
 #include "engine/event/Event.h"
 #include "game/board/CandySprite.h"
 #include "game/board/SpawnManager.h"
+#include "game/bridge/GGBridge.h"
 #include "game/dialogs/ShopDialog.h"
 #include "game/level/Level.h"
 
@@ -31,6 +35,8 @@ protected:
     CandySprite* pieceAt(int row, int col) { return game()->getBoard()->getCandy(row, col); }
     int item(BoosterType t) const { return int(t); }
     void clickItem(BoosterType t) { tap(game()->getItemButton(int(t))); }
+
+    std::vector<float> delays;  // of every interstitial the host was asked for
 };
 
 TEST_F(InLevel, ABoosterWithNoneLeftOpensTheShopOnItsBoosterTab) {
@@ -139,6 +145,38 @@ TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
         step();
     EXPECT_EQ(director->getSceneCount(), 1u) << "the level ended and the map is back";
     EXPECT_TRUE(find(map(), "btn_retry")) << "an unfinished level counts as lost";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InLevel, OnlyTheFirstFourLevelsAskForAnAdvertWhenTheyEnd) {
+    HostMethods* host = HostMethods::getInstance();
+    host->addBool(GGBridge::kAdsControllerClass, "hasInterstitial", [] { return true; });
+    host->addVoidFloatInt(GGBridge::kAdsControllerClass, "delayShowInterstitial",
+                          [this](float delay, int) { delays.push_back(delay); });
+    auto sceneRequests = [this] {
+        return std::count(delays.begin(), delays.end(), 0.0f);  // the result dialogs wait
+    };
+    GameOptions options;
+    options.startLevel = 4;
+    launch(options);
+    for (int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        step(30);
+        ASSERT_TRUE(game());
+        ASSERT_EQ(game()->getLevel()->number, level);
+        game()->endGame();
+        for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
+            step();
+        ASSERT_EQ(director->getSceneCount(), 1u);
+        EXPECT_EQ(sceneRequests(), 1) << "level 4 asks once at its end; level 5 leaves it to "
+                                         "the result dialog";
+        if (level == 4) {
+            ASSERT_TRUE(map()->playLevel(5));
+        }
+    }
 }
 
 }  // namespace
