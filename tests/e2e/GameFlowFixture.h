@@ -163,6 +163,30 @@ protected:
         return true;
     }
 
+    // Replaces the level pack by its first level, n times (maps and levels beyond 35).
+    void loadLongPack(int n) {
+        pro::LevelManager* manager = pro::LevelManager::getInstance();
+        ASSERT_TRUE(manager->getLevelCount() > 0);
+        std::string entry = engine::FileUtils::getInstance()->getStringFromFile("levels.txt");
+        // {"levels": [L1, ...]}: the first entry, n times.
+        const size_t start = entry.find('[', entry.find("\"levels\"")) + 1;
+        int depth = 0;
+        size_t end = start;
+        for (; end < entry.size(); ++end) {
+            if (entry[end] == '{' || entry[end] == '[')
+                ++depth;
+            if (entry[end] == '}' || entry[end] == ']')
+                if (--depth == 0)
+                    break;
+        }
+        const std::string first = entry.substr(start, end - start + 1);
+        std::string pack = "{\"levels\":[";
+        for (int i = 0; i < n; ++i)
+            pack += (i ? "," : "") + first;
+        pack += "]}";
+        ASSERT_TRUE(manager->loadFromText(pack, "long pack"));
+        ASSERT_EQ(manager->getLevelCount(), n);
+    }
     static engine::Node* find(engine::Node* root, const std::string& path) {
         return pro::ui::findPath(root, path);
     }

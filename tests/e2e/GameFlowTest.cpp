@@ -163,27 +163,7 @@ class LongMap : public GameFlowFixture {
 protected:
     void SetUp() override {
         GameFlowFixture::SetUp();
-        pro::LevelManager* manager = pro::LevelManager::getInstance();
-        ASSERT_TRUE(manager->getLevelCount() > 0);
-        std::string entry = engine::FileUtils::getInstance()->getStringFromFile("levels.txt");
-        // {"levels": [L1, ...]}: the first entry, 400 times.
-        const size_t start = entry.find('[', entry.find("\"levels\"")) + 1;
-        int depth = 0;
-        size_t end = start;
-        for (; end < entry.size(); ++end) {
-            if (entry[end] == '{' || entry[end] == '[')
-                ++depth;
-            if (entry[end] == '}' || entry[end] == ']')
-                if (--depth == 0)
-                    break;
-        }
-        const std::string first = entry.substr(start, end - start + 1);
-        std::string pack = "{\"levels\":[";
-        for (int i = 0; i < 400; ++i)
-            pack += (i ? "," : "") + first;
-        pack += "]}";
-        ASSERT_TRUE(manager->loadFromText(pack, "long pack"));
-        ASSERT_EQ(manager->getLevelCount(), 400);
+        loadLongPack(400);
     }
 
     // Every shown button sits where the map computes its level's place, with its number.

@@ -180,3 +180,33 @@ TEST_F(InLevel, OnlyTheFirstFourLevelsAskForAnAdvertWhenTheyEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
+    loadLongPack(120);
+    GameOptions options;
+    options.startLevel = 115;
+    launch(options);
+    step(30);
+    ASSERT_TRUE(game());
+    EXPECT_TRUE(GameState::_isPaused) << "the level waits for the tutorial";
+    EXPECT_TRUE(find(game(), "lbl_text")) << "the tutorial is open";
+    for (int i = 0; i < 4; ++i) {
+        tapAt(engine::Vec2(360, 640));
+        step(20);
+    }
+    step(30);
+    EXPECT_FALSE(GameState::_isPaused) << "closing the tutorial starts the level";
+    EXPECT_TRUE(data().isTutorialShown());
+
+    game()->endGame();
+    for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
+        step();
+    ASSERT_TRUE(map()->playLevel(115));
+    step(30);
+    EXPECT_FALSE(GameState::_isPaused) << "the second visit starts at once";
+    EXPECT_FALSE(find(game(), "lbl_text"));
+}
+
+}  // namespace
