@@ -23,9 +23,13 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "game/board/Board.h"
+#include "game/board/CandySprite.h"
 #include "game/bridge/AdsController.h"
 #include "game/bridge/HostMethods.h"
 #include "game/dialogs/DialogUi.h"
+#include "game/foundation/Direction.h"
+#include "game/foundation/TargetCode.h"
+#include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 #include "game/scenes/GameApplication.h"
 #include "game/scenes/GamePlayScene.h"
@@ -105,6 +109,83 @@ protected:
         }
         input().touchEnded(to);
         step();
+    }
+    // Runs frames until the board takes a move; false when the level ended or paused.
+    bool waitForMove(Board* board) {
+        for (int i = 0; i < 1200; ++i) {
+            if (GameState::_isEnded || GameState::_isPaused)
+                return false;
+            if (board->state == 4 && board->idle)
+                return true;
+            step();
+        }
+        return false;
+    }
+    // Makes one swap with a finger: the move that matches the most, pieces of the first
+    // target's colour first. False when no move was found.
+    bool playMove() {
+        Board* board = game()->getBoard();
+        if (!waitForMove(board))
+            return false;
+        const Level* level = game()->getLevel();
+        const int code = level->workTargets[0].code;
+        const CandyColor wanted =
+            isTargetCode(code) ? gTargetCodeRules[code].color : CandyColor::None;
+        int best = -1;
+        pro::IntVec2 from;
+        Direction dir = Direction::None;
+        for (int r = 0; r < board->rows; ++r)
+            for (int c = 0; c < board->cols; ++c)
+                for (Direction d : {Direction::Right, Direction::Down}) {
+                    CandySprite* partner = nullptr;
+                    const int v = board->canSwapCandies(pro::IntVec2(r, c), d, &partner, false,
+                                                        false, nullptr, nullptr);
+                    if (v <= 0)
+                        continue;
+                    CandySprite* piece = board->getCandy(r, c);
+                    int value = v;
+                    if (wanted != CandyColor::None && ((piece && piece->kind.color == wanted) ||
+                                                       (partner && partner->kind.color == wanted)))
+                        value += 100;
+                    if (value > best) {
+                        best = value;
+                        from = pro::IntVec2(r, c);
+                        dir = d;
+                    }
+                }
+        if (best < 0)
+            return false;
+        const pro::IntVec2 to(from.row + (dir == Direction::Down ? 1 : 0),
+                              from.col + (dir == Direction::Right ? 1 : 0));
+        const engine::Vec2 a = board->rootNode->convertToWorldSpace(board->getCellPos(from));
+        const engine::Vec2 b = board->rootNode->convertToWorldSpace(board->getCellPos(to));
+        swipe(a, b);
+        return true;
+    }
+
+    // Replaces the level pack by its first level, n times (maps and levels beyond 35).
+    void loadLongPack(int n) {
+        pro::LevelManager* manager = pro::LevelManager::getInstance();
+        ASSERT_TRUE(manager->getLevelCount() > 0);
+        std::string entry = engine::FileUtils::getInstance()->getStringFromFile("levels.txt");
+        // {"levels": [L1, ...]}: the first entry, n times.
+        const size_t start = entry.find('[', entry.find("\"levels\"")) + 1;
+        int depth = 0;
+        size_t end = start;
+        for (; end < entry.size(); ++end) {
+            if (entry[end] == '{' || entry[end] == '[')
+                ++depth;
+            if (entry[end] == '}' || entry[end] == ']')
+                if (--depth == 0)
+                    break;
+        }
+        const std::string first = entry.substr(start, end - start + 1);
+        std::string pack = "{\"levels\":[";
+        for (int i = 0; i < n; ++i)
+            pack += (i ? "," : "") + first;
+        pack += "]}";
+        ASSERT_TRUE(manager->loadFromText(pack, "long pack"));
+        ASSERT_EQ(manager->getLevelCount(), n);
     }
     static engine::Node* find(engine::Node* root, const std::string& path) {
         return pro::ui::findPath(root, path);

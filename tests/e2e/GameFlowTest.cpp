@@ -13,69 +13,10 @@
 #include "game/foundation/TargetCode.h"
 #include "game/level/Level.h"
 
-namespace {
-
 using engine::Vec2;
-
-// Waits until the board takes a move, the level ends or a dialog pauses it.
-bool waitForMove(GameFlowFixture& f, Board* board) {
-    for (int i = 0; i < 1200; ++i) {
-        if (GameState::_isEnded || GameState::_isPaused)
-            return false;
-        if (board->state == 4 && board->idle)
-            return true;
-        (void)f;
-        engine::Director::getInstance()->step(1.0f / 60.0f);
-    }
-    return false;
-}
-
-}  // namespace
 
 class GameFlow : public GameFlowFixture {
 protected:
-    // Makes one swap with a finger: the move that matches the most, pieces of the first
-    // target's colour first. False when no move was found.
-    bool playMove() {
-        Board* board = game()->getBoard();
-        if (!waitForMove(*this, board))
-            return false;
-        const Level* level = game()->getLevel();
-        const int code = level->workTargets[0].code;
-        const CandyColor wanted =
-            isTargetCode(code) ? gTargetCodeRules[code].color : CandyColor::None;
-        int best = -1;
-        pro::IntVec2 from;
-        Direction dir = Direction::None;
-        for (int r = 0; r < board->rows; ++r)
-            for (int c = 0; c < board->cols; ++c)
-                for (Direction d : {Direction::Right, Direction::Down}) {
-                    CandySprite* partner = nullptr;
-                    const int v = board->canSwapCandies(pro::IntVec2(r, c), d, &partner, false,
-                                                        false, nullptr, nullptr);
-                    if (v <= 0)
-                        continue;
-                    CandySprite* piece = board->getCandy(r, c);
-                    int value = v;
-                    if (wanted != CandyColor::None && ((piece && piece->kind.color == wanted) ||
-                                                       (partner && partner->kind.color == wanted)))
-                        value += 100;
-                    if (value > best) {
-                        best = value;
-                        from = pro::IntVec2(r, c);
-                        dir = d;
-                    }
-                }
-        if (best < 0)
-            return false;
-        const pro::IntVec2 to(from.row + (dir == Direction::Down ? 1 : 0),
-                              from.col + (dir == Direction::Right ? 1 : 0));
-        const Vec2 a = board->rootNode->convertToWorldSpace(board->getCellPos(from));
-        const Vec2 b = board->rootNode->convertToWorldSpace(board->getCellPos(to));
-        swipe(a, b);
-        return true;
-    }
-
     // Taps a level's button on the map and then the start dialog's play button.
     void startLevelFromMap(int level) {
         LevelButton* button = map()->findButton(level);
@@ -106,7 +47,7 @@ TEST_F(GameFlow, TitleToMapToAWonLevelAndBackShowsTheStarsAndTheNextLevel) {
 
     const int movesBefore = game()->getLevel()->remainMove;
     ASSERT_TRUE(playMove());
-    ASSERT_TRUE(waitForMove(*this, game()->getBoard()));
+    ASSERT_TRUE(waitForMove(game()->getBoard()));
     EXPECT_EQ(game()->getLevel()->remainMove, movesBefore - 1) << "a swap counts one move";
     EXPECT_GT(game()->getLevel()->score, 0) << "the swap matched and scored";
     for (int i = 0; i < 40 && !GameState::_isEnded; ++i)
@@ -222,27 +163,7 @@ class LongMap : public GameFlowFixture {
 protected:
     void SetUp() override {
         GameFlowFixture::SetUp();
-        pro::LevelManager* manager = pro::LevelManager::getInstance();
-        ASSERT_TRUE(manager->getLevelCount() > 0);
-        std::string entry = engine::FileUtils::getInstance()->getStringFromFile("levels.txt");
-        // {"levels": [L1, ...]}: the first entry, 400 times.
-        const size_t start = entry.find('[', entry.find("\"levels\"")) + 1;
-        int depth = 0;
-        size_t end = start;
-        for (; end < entry.size(); ++end) {
-            if (entry[end] == '{' || entry[end] == '[')
-                ++depth;
-            if (entry[end] == '}' || entry[end] == ']')
-                if (--depth == 0)
-                    break;
-        }
-        const std::string first = entry.substr(start, end - start + 1);
-        std::string pack = "{\"levels\":[";
-        for (int i = 0; i < 400; ++i)
-            pack += (i ? "," : "") + first;
-        pack += "]}";
-        ASSERT_TRUE(manager->loadFromText(pack, "long pack"));
-        ASSERT_EQ(manager->getLevelCount(), 400);
+        loadLongPack(400);
     }
 
     // Every shown button sits where the map computes its level's place, with its number.

@@ -1,8 +1,12 @@
 // The in-level screen: the booster bar's selection, the back key and the developer keys.
+#include <algorithm>
+#include <vector>
 #include "e2e/GameFlowFixture.h"
+
 #include "engine/event/Event.h"
 #include "game/board/CandySprite.h"
 #include "game/board/SpawnManager.h"
+#include "game/bridge/GGBridge.h"
 #include "game/dialogs/ShopDialog.h"
 #include "game/level/Level.h"
 
@@ -31,6 +35,8 @@ protected:
     CandySprite* pieceAt(int row, int col) { return game()->getBoard()->getCandy(row, col); }
     int item(BoosterType t) const { return int(t); }
     void clickItem(BoosterType t) { tap(game()->getItemButton(int(t))); }
+
+    std::vector<float> delays;  // of every interstitial the host was asked for
 };
 
 TEST_F(InLevel, ABoosterWithNoneLeftOpensTheShopOnItsBoosterTab) {
@@ -95,13 +101,12 @@ TEST_F(InLevel, TheGlovesSecondPieceMustBeMovable) {
     EXPECT_EQ(game()->getFirstCandy(), first);
 
     // A rock cannot be moved: the glove keeps waiting.
-    CandySprite* rock = SpawnManager::createCandySprite(CandyType::Rock1);
+    CandySprite* rock = SpawnManager::createCandySprite(CandyType::Rock1);  // autoreleased
     ASSERT_TRUE(rock);
     ASSERT_FALSE(rock->isMovable());
     game()->onSelectBoosterCandy(rock);
     EXPECT_EQ(game()->getItemPhase(), 3);
     EXPECT_EQ(game()->getSecondCandy(), nullptr);
-    rock->release();
 
     CandySprite* second = pieceAt(2, 3);
     ASSERT_TRUE(second && second->isMovable());
@@ -134,10 +139,74 @@ TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
     engine::Node* quit = find(game(), "btn_quit");
     ASSERT_TRUE(quit) << "the quit dialog is open";
     tap(quit);
+    key(engine::KeyCode::Back);
+    EXPECT_TRUE(GameState::_isPaused) << "the back key cannot resume a level that has ended";
     for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
         step();
     EXPECT_EQ(director->getSceneCount(), 1u) << "the level ended and the map is back";
     EXPECT_TRUE(find(map(), "btn_retry")) << "an unfinished level counts as lost";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InLevel, OnlyTheFirstFourLevelsAskForAnAdvertWhenTheyEnd) {
+    HostMethods* host = HostMethods::getInstance();
+    host->addBool(GGBridge::kAdsControllerClass, "hasInterstitial", [] { return true; });
+    host->addVoidFloatInt(GGBridge::kAdsControllerClass, "delayShowInterstitial",
+                          [this](float delay, int) { delays.push_back(delay); });
+    auto sceneRequests = [this] {
+        return std::count(delays.begin(), delays.end(), 0.0f);  // the result dialogs wait
+    };
+    GameOptions options;
+    options.startLevel = 4;
+    launch(options);
+    for (int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        step(30);
+        ASSERT_TRUE(game());
+        ASSERT_EQ(game()->getLevel()->number, level);
+        game()->endGame();
+        for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
+            step();
+        ASSERT_EQ(director->getSceneCount(), 1u);
+        EXPECT_EQ(sceneRequests(), 1) << "level 4 asks once at its end; level 5 leaves it to "
+                                         "the result dialog";
+        if (level == 4) {
+            ASSERT_TRUE(map()->playLevel(5));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
+    loadLongPack(120);
+    GameOptions options;
+    options.startLevel = 115;
+    launch(options);
+    step(30);
+    ASSERT_TRUE(game());
+    EXPECT_TRUE(GameState::_isPaused) << "the level waits for the tutorial";
+    EXPECT_TRUE(find(game(), "lbl_text")) << "the tutorial is open";
+    for (int i = 0; i < 4; ++i) {
+        tapAt(engine::Vec2(360, 640));
+        step(20);
+    }
+    step(30);
+    EXPECT_FALSE(GameState::_isPaused) << "closing the tutorial starts the level";
+    EXPECT_TRUE(data().isTutorialShown());
+
+    game()->endGame();
+    for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
+        step();
+    ASSERT_TRUE(map()->playLevel(115));
+    step(30);
+    EXPECT_FALSE(GameState::_isPaused) << "the second visit starts at once";
+    EXPECT_FALSE(find(game(), "lbl_text"));
 }
 
 }  // namespace

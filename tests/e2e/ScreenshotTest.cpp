@@ -83,3 +83,32 @@ TEST_F(SceneScreenshot, LevelShowsItsBoardBetweenTheBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneScreenshot, AWonLevelCelebratesAndTheMapShowsTheResult) {
+    GameOptions options;
+    options.startLevel = 1;
+    options.developerKeys = true;
+    launch(options);
+    step(120);
+    // Key 0 counts the level as won; the board sees it when the next move settles.
+    input().keyPressed(engine::KeyCode::Digit0);
+    input().keyReleased(engine::KeyCode::Digit0);
+    ASSERT_TRUE(playMove());
+    int frames = 0;
+    for (; frames < 60 * 20 && !GameState::_isBonusTime; ++frames)
+        step();
+    step(40);
+    keep("bonus_time.png");
+    for (; frames < 60 * 40 && director->getSceneCount() > 1; ++frames) {
+        step();
+        if (GameState::_isEnded && !GameState::_isBonusTime && frames % 30 == 0)
+            keep("celebration.png");
+    }
+    step(40);
+    keep("success.png");
+    EXPECT_TRUE(find(map(), "btn_continue")) << "the success dialog is on the map";
+}
+
+}  // namespace

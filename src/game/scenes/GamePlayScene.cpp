@@ -256,6 +256,10 @@ void GamePlayScene::onEnterTransitionDidFinish() {
 }
 
 void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
+    if (_ending) {
+        event->stopPropagation();  // the level is over: nothing may resume it
+        return;
+    }
     if (key == KeyCode::Back || key == KeyCode::Backspace) {
         event->stopPropagation();
         if (_selectedItem != kNoItem) {
