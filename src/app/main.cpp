@@ -7,6 +7,7 @@
 
 #include "app/RenderCommands.h"
 #include "engine/platform/FileUtils.h"
+#include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
 #include "host/Host.h"
 
@@ -39,6 +40,16 @@ int main(int argc, char** argv) {
                         app.add_option("--privacy-url", privacyUrl, "Privacy-policy page"));
     online.emplace_back(OnlineSettings::kFeedUrl,
                         app.add_option("--feed-url", feedUrl, "Cross-promotion feed address"));
+    // The autoplay bot (docs/performance.md): plays levels headless and reports on them.
+    bool autoplay = false;
+    AutoplayCommandLine bot;
+    app.add_flag("--autoplay", autoplay, "The bot plays the levels (headless) and reports");
+    app.add_option("--levels", bot.levels, "Levels the bot plays, A-B");
+    app.add_option("--runs", bot.runs, "Playouts per level");
+    app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
+    app.add_option("--seed", bot.seed, "Seed of the bot's runs");
+    app.add_flag("--json", bot.json, "The bot's report as one JSON object");
+    app.add_option("--policy", bot.policy, "The bot's choice of swap: best, random or mixed");
     CLI11_PARSE(app, argc, argv);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
@@ -52,6 +63,8 @@ int main(int argc, char** argv) {
     std::string assets = engine::FileUtils::findAssetFolder(data, argv[0]);
     if (!assets.empty())
         engine::FileUtils::getInstance()->setSearchPaths({assets});
+    if (autoplay)
+        return runAutoplayCommandLine(bot);
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");

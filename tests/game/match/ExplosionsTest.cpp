@@ -13,9 +13,9 @@ namespace {
 
 struct ComboCase {
     const char* name;
-    const char* a;  // moved from (2, 1) to the right
-    const char* b;  // at (2, 2)
-    int started;    // coloured pieces that started to die
+    const char* a;   // moved from (2, 1) to the right
+    const char* b;   // at (2, 2)
+    int started;     // coloured pieces that started to die
     CandyType left;  // a type the combination leaves on the board ...
     int leftCount;   // ... this many times
 };
@@ -35,8 +35,8 @@ TEST(SpecialCombinations, EveryRowOfTheTable) {
         {"darksphere + gem: its colour becomes hypercubes", "D", "G", 1, CandyType::Hypercube, 4},
         {"gem + hypercube is put in order", "G", "H", 5, CandyType::Hypercube, 0},
         {"hypercube + hypercube: everything", "H", "H", 23, CandyType::Hypercube, 0},
-        {"darksphere + hypercube: everything becomes hypercubes", "D", "H", 0,
-         CandyType::Hypercube, 23},
+        {"darksphere + hypercube: everything becomes hypercubes", "D", "H", 0, CandyType::Hypercube,
+         23},
     };
     for (const ComboCase& c : cases) {
         BoardFixture f(latin(5, 5, {{2, 1, c.a}, {2, 2, c.b}}), quietBoard());
@@ -81,14 +81,12 @@ TEST(Explosions, SwapOfFourMakesAFlameGemWhereThePieceMoved) {
     EXPECT_EQ(b.turnScore, 3 * 500 + 750) << "the special's piece adds the shape bonus";
 
     // The new gem survives the first explosion that reaches it and goes off at the next.
-    EXPECT_EQ(b.explodeCandyByFunction(made, ExplosionReason::Special, ConvertTo::None, nullptr,
-                                       500),
-              0);
+    EXPECT_EQ(
+        b.explodeCandyByFunction(made, ExplosionReason::Special, ConvertTo::None, nullptr, 500), 0);
     EXPECT_FALSE(made->isNewlyConverted);
     EXPECT_FALSE(made->isDying);
-    EXPECT_EQ(b.explodeCandyByFunction(made, ExplosionReason::Special, ConvertTo::None, nullptr,
-                                       500),
-              1);
+    EXPECT_EQ(
+        b.explodeCandyByFunction(made, ExplosionReason::Special, ConvertTo::None, nullptr, 500), 1);
     ASSERT_EQ(b.pendingLists.count, 1) << "the flame gem queues its area";
     const CandyList* area = b.pendingLists.items[0];
     EXPECT_FLOAT_EQ(area->delay, 0.1f);
@@ -122,7 +120,8 @@ TEST(Explosions, CascadeRisesOnlyForEmptyGroupsAndBoostersResetIt) {
     CandyList empty(0);
     b.explodeCandyList(empty);
     EXPECT_EQ(b.cascade, 3);
-    EXPECT_EQ(f.effects().sounds.back(), "sounds/clear_lev2.mp3") << "the sound follows the counter";
+    EXPECT_EQ(f.effects().sounds.back(), "sounds/clear_lev2.mp3")
+        << "the sound follows the counter";
 
     CandyList match(0);
     b.canBeBroken({0, 0}, &match, false, nullptr);

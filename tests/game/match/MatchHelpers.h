@@ -35,7 +35,8 @@ inline bool settle(BoardFixture& f, int maxFrames = 4000) {
         Board& b = f.board();
         if (GameState::_isEnded && !GameState::_isBonusTime && b.busyCount == 0)
             return true;
-        if (b.state == 4 && b.idle && b.busyCount == 0 && b.pendingLists.count == 0)
+        if (b.state == 4 && b.idle && b.busyCount == 0 && b.pendingLists.count == 0 &&
+            !b.boosterMode && !b.shaking)
             return true;
         f.step();
     }

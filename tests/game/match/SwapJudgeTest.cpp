@@ -164,8 +164,8 @@ TEST(SwapJudge, QueuedMoveKeepsItsGroupsAndHint) {
     CandySprite* partner = nullptr;
     Cell* target = nullptr;
     int hint[7] = {};
-    EXPECT_EQ(f.board().canSwapCandies({0, 0}, Direction::Right, &partner, true, true, hint, &target),
-              3);
+    EXPECT_EQ(
+        f.board().canSwapCandies({0, 0}, Direction::Right, &partner, true, true, hint, &target), 3);
     EXPECT_EQ(partner, f.at(0, 1));
     EXPECT_EQ(target, f.cell(0, 1));
     ASSERT_EQ(f.board().pendingLists.count, 1) << "only the side that matches is queued";

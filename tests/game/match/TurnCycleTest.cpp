@@ -61,9 +61,9 @@ TEST(TurnCycle, WinIsTestedBeforeAButterflyEscapeLoses) {
     for (bool completes : {true, false}) {
         BoardOptions options = BoardOptions().withColors(0).withoutArt();
         options.withTarget(completes ? 2 : 3, 3);
-        BoardFixture f(latin(4, 4, {{0, 3, "Bb"}, {3, 0, "G"}, {3, 1, "Y"}, {3, 2, "G"},
-                                    {2, 1, "G"}}),
-                       options);
+        BoardFixture f(
+            latin(4, 4, {{0, 3, "Bb"}, {3, 0, "G"}, {3, 1, "Y"}, {3, 2, "G"}, {2, 1, "G"}}),
+            options);
         RecordingScene scene;
         f.board().scene = &scene;
         ASSERT_TRUE(settle(f));
