@@ -177,16 +177,16 @@ public:
     // Explosions.cpp groups and specials, TurnCycle.cpp the per-frame cycle and the world
     // step, Hints.cpp hints and reshuffles, Boosters.cpp, BonusTime.cpp, Touch.cpp,
     // BoardPresentation.cpp score labels and board effects.
-    CandyListQueue pendingLists;            // groups waiting to explode, owned
-    pro::List<CandySprite*> hintCandies;    // the current hint, moving piece first
-    bool hintsShown = false;                // the hint pieces pulse now
-    engine::Vec2 touchStart;                // in rootNode's coordinates
+    CandyListQueue pendingLists;          // groups waiting to explode, owned
+    pro::List<CandySprite*> hintCandies;  // the current hint, moving piece first
+    bool hintsShown = false;              // the hint pieces pulse now
+    engine::Vec2 touchStart;              // in rootNode's coordinates
     pro::IntVec2 touchCell = pro::IntVec2::MINUS_ONE;
-    long long touchTime = 0;                // Clock seconds when the touch began
-    CandySprite* selected = nullptr;        // piece the touch started on
-    CandySprite* partner = nullptr;         // piece at the swap target
-    Cell* swapTarget = nullptr;             // target cell of the swap
-    Block* touchedBlock = nullptr;          // cloud under the touch, a pick-up candidate
+    long long touchTime = 0;          // Clock seconds when the touch began
+    CandySprite* selected = nullptr;  // piece the touch started on
+    CandySprite* partner = nullptr;   // piece at the swap target
+    Cell* swapTarget = nullptr;       // target cell of the swap
+    Block* touchedBlock = nullptr;    // cloud under the touch, a pick-up candidate
     engine::Node* gloveSelectEffect = nullptr;
     bool touchListenerAdded = false;
 

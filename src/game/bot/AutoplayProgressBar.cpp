@@ -23,8 +23,18 @@ AutoplayProgressBar AutoplayProgressBar::forStandardError() {
 std::string AutoplayProgressBar::formatBar(int done, int total, int width) {
     int filled = total > 0 ? static_cast<int>(static_cast<long>(done) * width / total) : 0;
     filled = std::clamp(filled, 0, width);
-    std::string bar = "[" + std::string(filled, '#') + std::string(width - filled, ' ') + "] ";
-    return bar + std::to_string(done) + "/" + std::to_string(total) + " playouts";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on chained operator+.
+    std::string bar;
+    bar.reserve(static_cast<size_t>(width) + 32);
+    bar.push_back('[');
+    bar.append(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(width - filled), ' ');
+    bar.append("] ");
+    bar.append(std::to_string(done));
+    bar.push_back('/');
+    bar.append(std::to_string(total));
+    bar.append(" playouts");
+    return bar;
 }
 
 void AutoplayProgressBar::update(int done, int total) {

@@ -149,3 +149,22 @@ TEST(Explosions, ConvertedPieceOfAWaitingGroupLeavesAHole) {
     b.explodeCandies();
     EXPECT_EQ(started(f.level()), 2);
 }
+
+TEST(Explosions, DarksphereHitByAnotherSpecialTurnsAColourIntoHypercubes) {
+    // The level's only colour is magenta, so the darksphere's random colour is magenta.
+    BoardOptions options = BoardOptions().withColors(0b1).withTarget(8, 999).withoutArt();
+    BoardFixture f(withMove(latin(4, 4, {{3, 3, "D"}}), 4), options);
+    ASSERT_TRUE(settle(f));
+    int magenta = 0;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 4; ++j)
+            magenta += f.at(i, j) && f.at(i, j)->kind.color == CandyColor::Color1;
+    Board& b = f.board();
+    ASSERT_EQ(b.explodeCandyByFunction(f.at(3, 3), ExplosionReason::Special, ConvertTo::None,
+                                       nullptr, 500),
+              1);
+    EXPECT_EQ(b.pendingLists.count, 1) << "the beams' group waits for its beams";
+    f.stepSeconds(0.75f);
+    EXPECT_EQ(countType(f, CandyType::Hypercube), magenta);
+    EXPECT_EQ(countType(f, CandyType::Darksphere), 0);
+}
