@@ -1,19 +1,23 @@
 """Balancing: play each level with the autoplay bot and choose its moves and star scores.
 
-For each level the move count is searched so that the bot's win rate (policy `mixed`, at
-least 200 playouts per measurement) falls inside the band of curriculum.target_win_rate.
-The win rate is modelled as a logistic curve in the moves; each measurement refines the
-curve's slope and the next guess. Levels are measured in batches: one bot invocation plays
-every unfinished level of the batch at its current guess, so the bot's workers stay busy.
+For each level the move count is chosen so that the bot's win rate (policy `mixed`, 200
+playouts per measurement; the first, generous probe uses 100) falls inside the band of
+curriculum.target_win_rate.
 
-By default every playout gets its own pack entry (a level copied once per run, each copy
-played once), so the bot's JSON gives each playout's win, score and moves left. That is
-what the star scores are set from: one star at the lowest winning score, two at the median
-of the won playouts' scores, three at their 85th percentile. With --aggregate the bot adds
-up the runs itself and the stars fall back to multiples of the mean score.
+Every playout gets its own entry in a temporary pack (a level copied once per run, each
+copy played once), so the bot's JSON gives each playout's win, moves left at the win and
+score. A first measurement with generous moves gives the whole win-rate curve: the bot
+plays the same way whatever the moves left, so a playout won with k moves to spare is won
+with k fewer moves. The move count the curve puts nearest the wanted rate is then played
+again with fresh seeds; that measurement is the one reported, and if it misses the band
+the curve is corrected and the next count tried (at most --rounds measurements).
 
-A level the bot cannot win even with many moves gets its targets eased (a knob below 1); a
-level it wins too easily at the fewest allowed moves gets them raised.
+Star scores come from the scores of the won playouts of that measurement: one star at
+three quarters of the lowest winning score (so every win earns a star), two at their
+median, three at their 85th percentile.
+
+A level the bot cannot bring into its band even with 60 moves gets its targets eased (a
+knob below 1); one it wins too easily at the fewest allowed moves gets them raised.
 """
 import datetime
 import json
@@ -64,55 +68,31 @@ def parse_range(text):
     return int(a), int(b or a)
 
 
-def next_moves(obs, target, lo, hi):
-    """The next move count to measure, from the observations so far (moves, wins, runs)."""
-    pts = []
-    for m, w, r, *_ in obs:
-        p = min(max(w / r, 0.5 / r), 1 - 0.5 / r)
-        pts.append((m, logit(p)))
-    slope = 0.2
-    ms = set(m for m, _ in pts)
-    if len(ms) >= 2:
-        mean_m = sum(m for m, _ in pts) / len(pts)
-        mean_y = sum(y for _, y in pts) / len(pts)
-        sxx = sum((m - mean_m) ** 2 for m, _ in pts)
-        sxy = sum((m - mean_m) * (y - mean_y) for m, y in pts)
-        if sxx > 0 and sxy > 0:
-            slope = min(1.5, max(0.04, sxy / sxx))
-    best = min(pts, key=lambda p: abs(p[1] - logit(target)))
-    guess = best[0] + (logit(target) - best[1]) / slope
-    m = int(round(min(hi, max(lo, guess))))
-    tried = set(ms)
-    if m in tried:
-        # Step towards the band from the nearest measurement.
-        up = logit(target) > best[1]
-        m = best[0] + (1 if up else -1)
-        while m in tried and lo <= m <= hi:
-            m += 1 if up else -1
-    if m < lo or m > hi or m in tried:
-        return None
-    return m
+def curve(playouts, m_probe):
+    """Win rate at each move count up to m_probe, read off playouts made with m_probe moves:
+    the bot's play does not depend on the moves left, so a playout won with k moves to
+    spare is won the same way with k fewer moves."""
+    runs = len(playouts)
+    used = sorted(m_probe - left for won, left, _ in playouts if won)
+    return {m: sum(1 for u in used if u <= m) / runs for m in range(1, m_probe + 1)}
 
 
-def predict_from_left(ob, target, lo):
-    """With each playout's moves left at its win, the win rate at fewer moves can be read
-    off the same playouts: a game won with k moves to spare is won with k fewer moves.
-    Returns the fewest moves whose predicted rate still reaches the target, or None."""
-    m, wins, runs, scores, lefts = ob
-    if not lefts or wins == 0 or sum(lefts) == 0:
-        return None  # the bot did not report moves left at the win
+def choose_moves(rates, target, lo, tried):
+    """The move count whose predicted win rate is nearest the target (ties: more moves)."""
     best = None
-    for cut in range(0, m - lo + 1):
-        rate = sum(1 for x in lefts if x >= cut) / runs
-        if rate >= target:
-            best = m - cut
-    return best
+    for m in sorted(rates):
+        if m < lo or m in tried:
+            continue
+        key = (abs(rates[m] - target), -m)
+        if best is None or key < best[0]:
+            best = (key, m)
+    return best[1] if best else None
 
 
 def stars_from(scores, mean=None):
     """Star scores from the won playouts' scores (or from a mean when only that is known)."""
     if scores:
-        one = max(100, int(min(scores)) // 100 * 100)
+        one = max(100, int(0.75 * min(scores)) // 100 * 100)
         two = int(percentile(scores, 50)) // 100 * 100
         three = int(percentile(scores, 85)) // 100 * 100
     else:
@@ -135,11 +115,11 @@ def make_data_dir(root, pack_entries):
     return d
 
 
-def run_bot(args, root, entries, runs):
+def run_bot(args, root, entries):
     d = make_data_dir(root, entries)
     try:
         cmd = [args.bot, '--headless', '--autoplay', '--levels', '1-%d' % len(entries),
-               '--runs', str(runs), '--jobs', str(args.jobs), '--seed', str(args.seed),
+               '--runs', '1', '--jobs', str(args.jobs), '--seed', str(args.seed),
                '--json', '--policy', args.policy, '--data', d]
         p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         if p.returncode != 0:
@@ -147,6 +127,11 @@ def run_bot(args, root, entries, runs):
         return json.loads(p.stdout)
     finally:
         shutil.rmtree(d, ignore_errors=True)
+
+
+def probe_moves(lv, n):
+    """A generous first move count: the curve is read below it."""
+    return min(MAX_MOVES, max(min_moves(n) + 6, int(lv.moves * 1.25) + 3))
 
 
 def main(args, lg):
@@ -162,6 +147,7 @@ def main(args, lg):
     playouts = 0
     for b0 in range(0, len(todo), args.batch):
         batch = todo[b0:b0 + args.batch]
+        t_batch = time.time()
         state = {}
         for n in batch:
             e = rec['levels'].get(str(n), {})
@@ -170,98 +156,83 @@ def main(args, lg):
             if problems:
                 print('\n'.join(problems), file=sys.stderr)
                 continue
-            start = max(min_moves(n), e.get('moves') or lv.moves)
-            state[n] = {'lv': lv, 'knob': knob, 'obs': [], 'm': start, 'done': False}
-        for rnd in range(args.rounds + 4):
+            state[n] = {'lv': lv, 'knob': knob, 'probe': probe_moves(lv, n), 'rates': None,
+                        'verified': [], 'm': None, 'done': False, 'rounds': 0}
+        while True:
             live = [n for n in batch if n in state and not state[n]['done']]
             if not live:
                 break
             entries, owner = [], []
-            copies = 1 if args.aggregate else args.runs
             for n in live:
                 s = state[n]
-                s['lv'].moves = s['m']
+                s['lv'].moves = s['m'] if s['rates'] is not None else s['probe']
                 e = s['lv'].to_json()
-                for _ in range(copies):
+                probing = s['rates'] is None
+                for _ in range(args.probe_runs if probing else args.runs):
                     entries.append(e)
                     owner.append(n)
-            out = run_bot(args, lg.ROOT, entries, args.runs if args.aggregate else 1)
+            out = run_bot(args, lg.ROOT, entries)
             results = {n: [] for n in live}
             for k, item in enumerate(out['levels']):
                 results[owner[k]].append(item)
             for n in live:
                 s = state[n]
+                s['rounds'] += 1
                 items = results[n]
                 errors = [i['error'] for i in items if 'error' in i]
                 if errors:
                     s['done'], s['error'] = True, errors[0]
                     continue
-                runs = sum(i['runs'] for i in items)
-                wins = int(round(sum(i['win_rate'] * i['runs'] for i in items)))
-                playouts += runs
-                won = [i for i in items if i['win_rate'] >= 0.5] if not args.aggregate else []
-                scores = [i['score_mean'] for i in won]
-                lefts = [i['moves_left_mean'] if i['win_rate'] >= 0.5 else -1 for i in items] \
-                    if not args.aggregate else []
-                ob = (s['m'], wins, runs, scores, lefts)
-                if args.aggregate:
-                    s.setdefault('means', {})[s['m']] = items[0]['score_mean'] if items else 0
-                s['obs'].append(ob)
-                target = C.target_win_rate(n)
-                rate = wins / runs
-                if abs(rate - target) <= C.BAND and wins > 0:
+                playouts += len(items)
+                pl = [(i['win_rate'] >= 0.5, int(round(i['moves_left_mean'])), i['score_mean'])
+                      for i in items]
+                target, lo = C.target_win_rate(n), min_moves(n)
+                if s['rates'] is None:
+                    # A probe with generous moves: read the curve, or go higher, or ease.
+                    rates = curve(pl, s['probe'])
+                    if rates[s['probe']] < target - C.BAND:
+                        if s['probe'] < MAX_MOVES:
+                            s['probe'] = min(MAX_MOVES, s['probe'] + 15)
+                        else:
+                            retune(s, n, seed, starter, 0.75)
+                        continue
+                    m = choose_moves(rates, target, lo, set())
+                    if m == lo and rates[lo] > target + C.BAND:
+                        retune(s, n, seed, starter, 1.3)
+                        continue
+                    s['rates'], s['m'] = rates, m
+                    continue
+                # A measurement at the chosen moves.
+                m = s['m']
+                wins = sum(1 for p in pl if p[0])
+                s['verified'].append((m, wins, len(pl), [p[2] for p in pl if p[0]]))
+                rate = wins / len(pl)
+                if (abs(rate - target) <= C.BAND and wins > 0) or s['rounds'] >= args.rounds:
                     s['done'] = True
                     continue
-                lo = min_moves(n)
-                if wins == 0 and s['m'] >= MAX_MOVES or \
-                        rate > target + C.BAND and s['m'] <= lo:
-                    # Moves alone cannot do it: ease or tighten the targets and start over.
-                    s['knob'] *= 0.75 if wins == 0 else 1.3
-                    s['lv'], problems = synth.build_level(n, seed, s['knob'], starter)
-                    s['obs'], s['m'] = [], max(lo, s['lv'].moves)
-                    if problems or s['knob'] < 0.2 or s['knob'] > 4:
-                        s['done'] = True
-                    continue
-                if len(s['obs']) >= args.rounds:
-                    s['done'] = True
-                    continue
-                guess = None
-                if rate > target and len(s['obs']) == 1:
-                    guess = predict_from_left(ob, target, lo)
-                    if guess == s['m']:
-                        guess = None
-                if guess is None:
-                    guess = next_moves([o[:3] for o in s['obs']], target, lo, MAX_MOVES)
-                if guess is None:
+                # Off the band: this measurement's own curve corrects the next guess.
+                fresh = curve(pl, m)
+                for k in list(s['rates']):
+                    if k <= m:
+                        s['rates'][k] = (s['rates'][k] + fresh[k]) / 2
+                if rate < target:
+                    for k in list(s['rates']):
+                        if k > m:
+                            s['rates'][k] = max(s['rates'][k] - (fresh[m] - rate), 0)
+                tried = set(v[0] for v in s['verified'])
+                m2 = choose_moves(s['rates'], target, lo, tried)
+                if m2 is None or (rate < target and m2 < m) or (rate > target and m2 > m):
+                    m2 = m + (1 if rate < target else -1)
+                if m2 < lo or m2 > MAX_MOVES or m2 in tried:
                     s['done'] = True
                 else:
-                    s['m'] = guess
+                    s['m'] = m2
         for n in batch:
             if n not in state:
                 continue
-            s = state[n]
-            target = C.target_win_rate(n)
-            e = rec['levels'].setdefault(str(n), {})
-            e['knob'] = round(s['knob'], 4)
-            if s.get('error'):
-                e['status'], e['error'] = 'error', s['error']
-                continue
-            won_obs = [o for o in s['obs'] if o[1] > 0]
-            if not won_obs:
-                e['status'] = 'unwon'
-                continue
-            m, wins, runs, scores, _ = min(won_obs, key=lambda o: abs(o[1] / o[2] - target))
-            e['moves'] = m
-            e['wins'], e['runs'] = wins, runs
-            e['win_rate'] = round(wins / runs, 4)
-            e['ci'] = [round(x, 4) for x in wilson(wins, runs)]
-            e['scores'] = stars_from(scores, s.get('means', {}).get(m))
-            e['wanted'] = round(target, 3)
-            e['status'] = 'balanced' if abs(wins / runs - target) <= C.BAND else 'out-of-band'
-            e.pop('error', None)
-            print('level %d: %d moves, win rate %.1f%% (wanted %.0f%%), stars %s, %s'
-                  % (n, m, 100 * wins / runs, 100 * target, e['scores'], e['status']))
+            finish(rec, n, state[n])
         lg.save_record(rec, args.record)
+        print('batch %d-%d: %.0f s' % (batch[0], batch[-1], time.time() - t_batch), flush=True)
     seconds = time.time() - t_start
     rec.setdefault('timings', []).append({
         'date': datetime.datetime.utcnow().strftime('%Y-%m-%d %H:%M'),
@@ -278,3 +249,37 @@ def main(args, lg):
         import report
         report.write_report(levels, rec, lg.REPORT)
     return 0
+
+
+def retune(s, n, seed, starter, factor):
+    """Moves alone cannot bring the level into its band: scale its targets and start over."""
+    s['knob'] *= factor
+    s['lv'], problems = synth.build_level(n, seed, s['knob'], starter)
+    s['probe'], s['rates'], s['verified'] = probe_moves(s['lv'], n), None, []
+    if problems or not 0.2 <= s['knob'] <= 4:
+        s['done'] = True
+
+
+def finish(rec, n, s):
+    target = C.target_win_rate(n)
+    e = rec['levels'].setdefault(str(n), {})
+    e['knob'] = round(s['knob'], 4)
+    if s.get('error'):
+        e['status'], e['error'] = 'error', s['error']
+        return
+    won = [v for v in s['verified'] if v[1] > 0]
+    if not won:
+        e['status'] = 'unwon'
+        print('level %d: the bot did not win it' % n)
+        return
+    m, wins, runs, scores = min(won, key=lambda v: abs(v[1] / v[2] - target))
+    e['moves'] = m
+    e['wins'], e['runs'] = wins, runs
+    e['win_rate'] = round(wins / runs, 4)
+    e['ci'] = [round(x, 4) for x in wilson(wins, runs)]
+    e['scores'] = stars_from(scores)
+    e['wanted'] = round(target, 3)
+    e['status'] = 'balanced' if abs(wins / runs - target) <= C.BAND else 'out-of-band'
+    e.pop('error', None)
+    print('level %d: %d moves, win rate %.1f%% (wanted %.0f%%), stars %s, %s'
+          % (n, m, 100 * wins / runs, 100 * target, e['scores'], e['status']), flush=True)

@@ -139,17 +139,15 @@ def main(argv=None):
     sub.add_parser('report')
     b = sub.add_parser('balance')
     b.add_argument('--levels', default='1-%d' % C.LEVELS)
-    b.add_argument('--bot', default=os.path.join(ROOT, 'build', 'release', 'src', 'app',
-                                                 'gemlore'))
+    b.add_argument('--bot', default=os.path.join(ROOT, 'build', 'release', 'gemlore'))
     b.add_argument('--jobs', type=int, default=6)
     b.add_argument('--runs', type=int, default=200, help='playouts per measured move count')
-    b.add_argument('--rounds', type=int, default=5, help='measurements per level at most')
+    b.add_argument('--probe-runs', type=int, default=100,
+                   help='playouts of the first measurement, with generous moves')
+    b.add_argument('--rounds', type=int, default=4, help='measurements at the chosen moves per level at most')
     b.add_argument('--batch', type=int, default=15, help='levels per bot invocation')
     b.add_argument('--seed', type=int, default=1)
     b.add_argument('--policy', default='mixed')
-    b.add_argument('--aggregate', action='store_true',
-                   help='one pack entry per candidate, the bot adds up the runs (no score '
-                        'distribution: stars come from the mean score)')
     b.add_argument('--only-unbalanced', action='store_true')
     b.add_argument('--record', default=RECORD)
     b.add_argument('--no-write', action='store_true', help='do not rewrite pack and report')
