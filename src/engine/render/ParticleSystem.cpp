@@ -57,6 +57,11 @@ Color4F clampColor(const Color4F& c) {
                    std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f));
 }
 
+// A whole number from a file's real; `fallback` for NaN and values no int can hold.
+int toInt(double v, int fallback) {
+    return v > -2147483648.0 && v < 2147483648.0 ? int(v) : fallback;
+}
+
 }  // namespace
 
 bool parseParticleConfig(const std::string& xml, ParticleConfig& c, std::string& error) {
@@ -72,13 +77,13 @@ bool parseParticleConfig(const std::string& xml, ParticleConfig& c, std::string&
         error = "lacks \"maxParticles\" or \"particleLifespan\"";
         return false;
     }
-    c.maxParticles = int(d.numberAt("maxParticles"));
+    c.maxParticles = toInt(d.numberAt("maxParticles"), -1);
     if (c.maxParticles < 0 || c.maxParticles > kMaxParticles) {
         error = "\"maxParticles\" must be 0.." + std::to_string(kMaxParticles);
         return false;
     }
     c.duration = float(d.numberAt("duration", -1));
-    c.emitterType = int(d.numberAt("emitterType", 0));
+    c.emitterType = toInt(d.numberAt("emitterType", 0), 0);
     c.angle = float(d.numberAt("angle"));
     c.angleVar = float(d.numberAt("angleVariance"));
     c.life = std::max(0.0f, float(d.numberAt("particleLifespan")));
@@ -110,7 +115,7 @@ bool parseParticleConfig(const std::string& xml, ParticleConfig& c, std::string&
     c.minRadiusVar = float(d.numberAt("minRadiusVariance"));
     c.rotatePerSecond = float(d.numberAt("rotatePerSecond"));
     c.rotatePerSecondVar = float(d.numberAt("rotatePerSecondVariance"));
-    c.additive = int(d.numberAt("blendFuncDestination", 771)) == 1;
+    c.additive = toInt(d.numberAt("blendFuncDestination", 771), 771) == 1;
     c.textureFile = d.stringAt("textureFileName");
     return true;
 }
