@@ -1,5 +1,6 @@
-// BenchBoard: what the board benchmarks share: the asset folder of the source tree, one
-// board driver for the process and the level they call typical.
+// BenchBoard: what the in-level benchmarks share: the asset folder of the source tree, one
+// driver of the in-level screen for the process (the game started headless, as the bot
+// plays it) and the level they call typical.
 #pragma once
 
 #include <sys/resource.h>
@@ -9,7 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/NullRenderer.h"
-#include "game/bot/BoardPlayoutDriver.h"
+#include "game/bot/ScenePlayoutDriver.h"
 
 namespace bench {
 
@@ -20,11 +21,11 @@ constexpr int kTypicalLevel = 6;
 // statics at exit, it would outlive the singletons it releases into.
 // Made on first use and left for the process's end: torn down among the engine's own
 // statics at exit, it would outlive the singletons it releases into.
-inline BoardPlayoutDriver& driver() {
-    static BoardPlayoutDriver* s_driver = [] {
+inline ScenePlayoutDriver& driver() {
+    static ScenePlayoutDriver* s_driver = [] {
         engine::FileUtils::getInstance()->setSearchPaths(
             {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
-        return new BoardPlayoutDriver();
+        return new ScenePlayoutDriver();
     }();
     return *s_driver;
 }
@@ -47,7 +48,7 @@ private:
 };
 
 // Steps until the board takes input; false when it did not within maxFrames.
-inline bool waitForInput(BoardPlayoutDriver& d, int maxFrames = 5000) {
+inline bool waitForInput(ScenePlayoutDriver& d, int maxFrames = 5000) {
     for (int k = 0; k < maxFrames && !d.isReadyForInput(); ++k)
         d.stepFrame();
     return d.isReadyForInput();

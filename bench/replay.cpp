@@ -2,7 +2,7 @@
 //
 //   bench_replay [--level N] [--seed S] [--policy best|random|mixed]
 //
-// Plays the level once on the headless board (best-ranked swaps of seed 1 on the typical
+// Plays the level once in the headless in-level screen (best-ranked swaps of seed 1 on the typical
 // level by default) and prints its frames, score, the draw calls of its frames and the
 // peak resident memory of the process. bench/callgrind-replay runs it under callgrind,
 // counting only gemlore_replay_playout (the playout, its level start included; not the
@@ -30,7 +30,7 @@ struct ReplayFigures {
 }  // namespace
 
 // Not inlined and not mangled, so callgrind's --toggle-collect finds it by name.
-extern "C" __attribute__((noinline)) void gemlore_replay_playout(BoardPlayoutDriver* d, int level,
+extern "C" __attribute__((noinline)) void gemlore_replay_playout(ScenePlayoutDriver* d, int level,
                                                                  unsigned seed, int policy,
                                                                  ReplayFigures* out) {
     std::string error;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--policy"))
             policy = std::strcmp(argv[i + 1], "best") ? 1 : 0;
     }
-    BoardPlayoutDriver& d = bench::driver();
+    ScenePlayoutDriver& d = bench::driver();
     ReplayFigures f;
     auto start = std::chrono::steady_clock::now();
     gemlore_replay_playout(&d, level, seed, policy, &f);
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         "%.1f ms\n",
         level, seed, f.result.frames, f.swaps, f.result.score, f.result.won ? "won" : "lost",
         f.result.movesLeft, ms);
-    std::printf("replay: draw calls per frame %.1f on average, %d at most (board only)\n",
+    std::printf("replay: draw calls per frame %.1f on average, %d at most (in-level screen)\n",
                 static_cast<double>(f.drawCalls) / static_cast<double>(f.result.frames),
                 f.maxDrawCalls);
     std::printf("replay: peak resident memory %.1f MB\n", bench::peakResidentMegabytes());

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/platform/Log.h"
 #include "game/bot/AutoplayPool.h"
-#include "game/bot/BoardPlayoutDriver.h"
+#include "game/bot/ScenePlayoutDriver.h"
 
 int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     AutoplayOptions options;
@@ -28,6 +29,9 @@ int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     options.jobs = line.jobs;
     options.seed = line.seed;
     options.policy = *policy;
+    // The game's own notices (host calls skipped, no feed configured) would bury the
+    // progress bar, once per playout; errors still show.
+    engine::setLogStderrLevel(engine::LogLevel::Error);
     return runAutoplayCommand(options, line.json,
-                              [] { return std::make_unique<BoardPlayoutDriver>(); });
+                              [] { return std::make_unique<ScenePlayoutDriver>(); });
 }

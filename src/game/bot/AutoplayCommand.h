@@ -1,7 +1,7 @@
 // AutoplayCommand: `gemlore --headless --autoplay ...`, the bot from the command line.
 //
-// Checks the options as typed (a level range "A-B", a policy name, positive counts), picks
-// the driver the bot plays with and runs the pool with its progress bar and report.
+// Checks the options as typed (a level range "A-B", a policy name, positive counts) and
+// runs the pool on the in-level screen (ScenePlayoutDriver) with its progress bar and report.
 // The asset search paths must be set before.
 #pragma once
 
@@ -12,7 +12,7 @@ struct AutoplayCommandLine {
     std::string levels = "1";
     int runs = 20;
     int jobs = 1;
-    std::uint32_t seed = 1;
+    std::uint32_t seed = 0;
     std::string policy = "mixed";
     bool json = false;
 };

@@ -160,7 +160,7 @@ bool playIsolated(int fd, PlayoutDriver& driver, const Chunk& chunk, int run,
         if (!playIsolated(fd, *driver, chunk, run, options))
             ::_exit(0);
     writeAll(fd, "{\"done\":true}\n");
-    // The copies did the playing; the worker's own state needs no tearing down.
+    driver.reset();  // its folders and files go; the copies left everything as they found it
     ::_exit(0);
 }
 

@@ -6,7 +6,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
-#include "engine/event/InputQueue.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/render/NullRenderer.h"
@@ -14,6 +13,7 @@
 #include "engine/render/TextureCache.h"
 #include "game/board/Board.h"
 #include "game/board/SpawnManager.h"
+#include "game/bot/BoardInput.h"
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
@@ -23,23 +23,6 @@
 namespace {
 
 constexpr float kFrameTime = 1.0f / 60.0f;
-// How far the finger travels: past the half cell at which the board takes the swap.
-constexpr float kDragCells = 0.6f;
-
-engine::Vec2 dragStep(Direction d, float length) {
-    switch (d) {
-        case Direction::Up:  // the board's y axis points up, rows grow downwards
-            return {0.0f, length};
-        case Direction::Down:
-            return {0.0f, -length};
-        case Direction::Left:
-            return {-length, 0.0f};
-        case Direction::Right:
-            return {length, 0.0f};
-        default:
-            return {};
-    }
-}
 
 }  // namespace
 
@@ -123,48 +106,25 @@ void BoardPlayoutDriver::stepFrame() {
 }
 
 bool BoardPlayoutDriver::isReadyForInput() const {
-    const Board* b = m_board;
-    return b && !GameState::_isEnded && !GameState::_isPaused && b->state == 4 && b->idle &&
-           b->busyCount == 0 && !b->shaking && !b->boosterMode && !b->draggedBlock;
+    return m_board && bot::boardTakesInput(*m_board);
 }
 
 bool BoardPlayoutDriver::isSettled() const {
-    const Board* b = m_board;
-    if (!b || GameState::_isEnded)
-        return false;
-    if (b->busyCount > 0 || b->dyingCount > 0 || b->shaking || b->pendingLists.count > 0)
+    if (!m_board || GameState::_isEnded || !bot::boardAtRest(*m_board))
         return false;
     // Waiting for the player, or an explode pass and a drop pass that both changed nothing.
-    return (b->state == 4 && b->idle) || b->idlePasses >= 2;
+    return (m_board->state == 4 && m_board->idle) || m_board->idlePasses >= 2;
 }
 
 void BoardPlayoutDriver::candidateSwaps(std::vector<SwapCandidate>& out) {
     out.clear();
-    if (!m_board)
-        return;
-    int values[2 * Board::kMaxRows * Board::kMaxCols];
-    int order[2 * Board::kMaxRows * Board::kMaxCols];
-    const int n = m_board->getSwapPossibilities(values, order);
-    const int cols = m_board->cols;
-    for (int i = 0; i < n; ++i) {
-        const int k = order[i];
-        if (values[k] < 0)
-            continue;  // not a move at all
-        out.push_back({pro::IntVec2((k / 2) / cols, (k / 2) % cols),
-                       k % 2 ? Direction::Down : Direction::Right, values[k]});
-    }
+    if (m_board)
+        bot::rankedSwaps(*m_board, out);
 }
 
 void BoardPlayoutDriver::performSwap(const SwapCandidate& swap) {
-    if (!m_board)
-        return;
-    const engine::Vec2 at = m_board->rootNode->convertToWorldSpace(m_board->getCellPos(swap.cell));
-    const engine::Vec2 to = at + dragStep(swap.dir, m_board->cellSize.width * kDragCells);
-    // All three arrive before the next frame, which handles them in order.
-    engine::InputQueue* input = engine::Director::getInstance()->getInputQueue();
-    input->touchBegan(at);
-    input->touchMoved(to);
-    input->touchEnded(to);
+    if (m_board)
+        bot::queueSwapDrag(*m_board, swap);
 }
 
 bool BoardPlayoutDriver::isLevelOver() const {

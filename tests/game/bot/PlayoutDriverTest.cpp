@@ -1,4 +1,5 @@
-// The board driver on the real level pack: whole playouts, repeatability, the touch path.
+// Both drivers on the real level pack (the board alone, and the in-level screen the bot
+// plays on): whole playouts, the touch path, refused levels, repeatable pools.
 #include <gtest/gtest.h>
 
 #include "engine/platform/FileUtils.h"
@@ -7,14 +8,33 @@
 #include "game/bot/Autoplay.h"
 #include "game/bot/AutoplayPool.h"
 #include "game/bot/BoardPlayoutDriver.h"
+#include "game/bot/ScenePlayoutDriver.h"
+#include "game/level/Level.h"
+#include "game/scenes/GamePlayScene.h"
+#include "game/scenes/GameState.h"
 
 namespace {
 
-class BoardPlayoutDriverTest : public ::testing::Test {
+void useSourceAssets() {
+    engine::FileUtils::getInstance()->setSearchPaths(
+        {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
+}
+
+std::unique_ptr<PlayoutDriver> makeDriver(bool scene) {
+    useSourceAssets();
+    if (scene)
+        return std::make_unique<ScenePlayoutDriver>();
+    return std::make_unique<BoardPlayoutDriver>();
+}
+
+// The parameter: true plays in the in-level screen, false on the board alone.
+class PlayoutDriverTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        engine::FileUtils::getInstance()->setSearchPaths(
-            {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
+    PlayoutDriverTest() : m_driver(makeDriver(GetParam())), driver(*m_driver) {}
+    Board* board() const {
+        if (GetParam())
+            return static_cast<ScenePlayoutDriver&>(driver).board();
+        return static_cast<BoardPlayoutDriver&>(driver).board();
     }
     // Steps until the board takes input; false when it did not within maxFrames.
     bool waitForInput(int maxFrames = 3000) {
@@ -22,12 +42,13 @@ protected:
             driver.stepFrame();
         return driver.isReadyForInput();
     }
-    BoardPlayoutDriver driver;
+    std::unique_ptr<PlayoutDriver> m_driver;
+    PlayoutDriver& driver;
 };
 
 }  // namespace
 
-TEST_F(BoardPlayoutDriverTest, APlayoutOfAPackLevelEnds) {
+TEST_P(PlayoutDriverTest, APlayoutOfAPackLevelEnds) {
     PlayoutResult r;
     std::string error;
     ASSERT_TRUE(playOut(driver, 1, 77, AutoplayPolicy::Mixed, &r, &error)) << error;
@@ -40,7 +61,7 @@ TEST_F(BoardPlayoutDriverTest, APlayoutOfAPackLevelEnds) {
     }
 }
 
-TEST_F(BoardPlayoutDriverTest, ASwapQueuedBeforeAFrameChangesTheBoardInThatFrame) {
+TEST_P(PlayoutDriverTest, ASwapQueuedBeforeAFrameChangesTheBoardInThatFrame) {
     std::string error;
     ASSERT_TRUE(driver.startLevel(2, 5, &error)) << error;
     ASSERT_TRUE(waitForInput()) << "the board never took input";
@@ -51,7 +72,7 @@ TEST_F(BoardPlayoutDriverTest, ASwapQueuedBeforeAFrameChangesTheBoardInThatFrame
     ASSERT_GT(best.judgement, 0) << "the ranked list must start with a real move";
     for (size_t i = 1; i < swaps.size(); ++i)
         ASSERT_LE(swaps[i].judgement, swaps[i - 1].judgement) << "the swaps are not ranked";
-    Board* board = driver.board();
+    Board* board = this->board();
     CandySprite* moving = board->getCandy(best.cell.row, best.cell.col);
     const int moves = driver.movesLeft();
     driver.performSwap(best);
@@ -63,24 +84,28 @@ TEST_F(BoardPlayoutDriverTest, ASwapQueuedBeforeAFrameChangesTheBoardInThatFrame
     EXPECT_EQ(driver.movesLeft(), moves - 1);
 }
 
-TEST_F(BoardPlayoutDriverTest, ALevelOutsideThePackIsRefusedWithItsReason) {
+TEST_P(PlayoutDriverTest, ALevelOutsideThePackIsRefusedWithItsReason) {
     std::string error;
     EXPECT_FALSE(driver.startLevel(9999, 1, &error));
     EXPECT_NE(error.find("not in the level pack"), std::string::npos) << error;
     EXPECT_TRUE(driver.isLevelOver());
 }
 
+INSTANTIATE_TEST_SUITE_P(BoardAndScreen, PlayoutDriverTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InLevelScreen" : "BoardAlone";
+                         });
+
 // The game keeps some state for the whole process (bonus time's phase flag, the pools), so
 // playouts repeat only from the same process state: the pool plays each in a fresh copy.
-TEST(BoardPlayoutPool, RealPlayoutsRepeatWhateverTheNumberOfJobs) {
-    engine::FileUtils::getInstance()->setSearchPaths(
-        {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
+TEST(PlayoutDriverPool, RealPlayoutsRepeatWhateverTheNumberOfJobs) {
+    useSourceAssets();
     AutoplayOptions options;
     options.firstLevel = 1;
     options.lastLevel = 2;
     options.runs = 3;
     options.seed = 9;
-    auto factory = [] { return std::make_unique<BoardPlayoutDriver>(); };
+    auto factory = [] { return std::make_unique<ScenePlayoutDriver>(); };
     options.jobs = 1;
     AutoplayOutcome one = runAutoplay(options, factory);
     options.jobs = 4;
@@ -95,4 +120,33 @@ TEST(BoardPlayoutPool, RealPlayoutsRepeatWhateverTheNumberOfJobs) {
         EXPECT_EQ(a.wins, b.wins) << "level " << a.level;
         EXPECT_EQ(a.movesLeftMean, b.movesLeftMean) << "level " << a.level;
     }
+}
+
+TEST(ScenePlayoutDriver, OutOfMovesTheFailureSequenceComesAndTheBotQuits) {
+    useSourceAssets();
+    ScenePlayoutDriver driver;
+    std::string error;
+    ASSERT_TRUE(driver.startLevel(1, 3, &error)) << error;
+    GamePlayScene::_instance->getLevel()->remainMove = 1;  // one move, then out of moves
+    bool quit = false;
+    std::vector<SwapCandidate> swaps;
+    while (!driver.isLevelOver() && driver.frames() < 3000) {
+        if (driver.movesLeft() <= 0 && driver.isSettled()) {
+            EXPECT_TRUE(GameState::_isPaused) << "the failure sequence holds play";
+            driver.quitLevel();
+            quit = true;
+            break;
+        }
+        if (driver.isReadyForInput()) {
+            driver.candidateSwaps(swaps);
+            ASSERT_FALSE(swaps.empty());
+            driver.performSwap(swaps.front());
+        }
+        driver.stepFrame();
+    }
+    EXPECT_TRUE(quit) << "the bot never saw the level out of moves and at rest";
+    EXPECT_TRUE(driver.isLevelOver());
+    EXPECT_FALSE(driver.isWon());
+    EXPECT_EQ(driver.stars(), 0);
+    EXPECT_EQ(driver.movesLeft(), 0);
 }

@@ -1,6 +1,7 @@
-// bench_board_frames: frames per second of the headless board (null renderer, null audio,
-// 1/60 s steps) on an idle board and while it resolves moves, the draw calls of those
-// frames, and whole playouts of a typical level.
+// bench_level_frames: frames per second of the headless in-level screen (the game's
+// GamePlayScene under the null renderer and null audio, 1/60 s steps) on an idle board and
+// while it resolves moves, the draw calls of those frames, and whole playouts of a typical
+// level.
 //
 //   frames/s idle     the board waits for the player (hints pulse after 3 s)
 //   frames/s moves    the bot swaps the instant the board takes input, so nearly every
@@ -20,7 +21,7 @@
 namespace {
 
 void BM_IdleBoardFrame(benchmark::State& state) {
-    BoardPlayoutDriver& d = bench::driver();
+    ScenePlayoutDriver& d = bench::driver();
     std::string error;
     if (!d.startLevel(bench::kTypicalLevel, 1, &error) || !bench::waitForInput(d)) {
         state.SkipWithError(("the level did not start: " + error).c_str());
@@ -44,7 +45,7 @@ void BM_IdleBoardFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleBoardFrame)->ArgName("draw")->Arg(1)->Arg(0);
 
 void BM_MovingBoardFrame(benchmark::State& state) {
-    BoardPlayoutDriver& d = bench::driver();
+    ScenePlayoutDriver& d = bench::driver();
     std::string error;
     std::uint32_t seed = 1;
     if (!d.startLevel(bench::kTypicalLevel, seed, &error)) {
@@ -86,7 +87,7 @@ void BM_MovingBoardFrame(benchmark::State& state) {
 BENCHMARK(BM_MovingBoardFrame)->ArgName("draw")->Arg(1)->Arg(0);
 
 void BM_TypicalPlayout(benchmark::State& state) {
-    BoardPlayoutDriver& d = bench::driver();
+    ScenePlayoutDriver& d = bench::driver();
     std::uint32_t seed = 100;
     long frames = 0, wins = 0;
     bench::WithoutDrawing noDraw(state.range(0) == 0);
