@@ -7,6 +7,7 @@
 #include "game/board/CandySprite.h"
 #include "game/board/SpawnManager.h"
 #include "game/bridge/GGBridge.h"
+#include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
 #include "game/level/Level.h"
 
@@ -207,6 +208,30 @@ TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
     step(30);
     EXPECT_FALSE(GameState::_isPaused) << "the second visit starts at once";
     EXPECT_FALSE(find(game(), "lbl_text"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InLevel, BuyingFiveMovesPlaysOn) {
+    startLevel();
+    data().plusCoin(80);
+    game()->getLevel()->remainMove = 1;
+    ASSERT_TRUE(playMove());
+    OutofMovesDialog* offer = nullptr;
+    for (int i = 0; i < 60 * 20 && !offer; ++i) {
+        step();
+        offer = OutofMovesDialog::_instance;
+    }
+    ASSERT_TRUE(offer);
+    step(30);
+    tap(find(offer, "btn_continue_1"));
+    EXPECT_EQ(data()._coin, 30) << "five moves cost 50 coins";
+    EXPECT_GT(game()->getLevel()->remainMove, 0);
+    EXPECT_FALSE(GameState::_isPaused) << "play goes on";
+    EXPECT_FALSE(GameState::_isEnded);
+    EXPECT_TRUE(playMove()) << "the board takes the next move";
 }
 
 }  // namespace
