@@ -27,7 +27,8 @@
 // Options set the colours, blocks, targets, the seed of the shared random sequence and
 // whether the game's art is loaded (by default it is: real layouts, timelines and sheets).
 // The board is added to a running scene of a headless Director (null renderer), so tests
-// can step frames and watch the real actions. Everything is torn down with the fixture.
+// can step frames and watch the real actions. Fixtures alive at the same time share the
+// Director, its scene and the pool; the last one to go tears everything down.
 #pragma once
 
 #include <string>

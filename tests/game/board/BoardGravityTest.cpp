@@ -230,3 +230,52 @@ TEST(BoardGravity, ThePieceAboveAButterfly) {
     EXPECT_EQ(f.board().getJustTopCandy(top, atTop), nullptr);
     EXPECT_TRUE(atTop) << "the top row is where butterflies escape";
 }
+
+// Random boards of gems, rocks, holes and gaps: after the drops settle, every piece sits
+// in the cell that holds it, nothing floats over a gap it could fall into, and no piece
+// is lost or left behind on screen.
+TEST(BoardGravity, RandomBoardsSettleIntoAConsistentGrid) {
+    const char* kinds[] = {"*", "*", "*", "*", ".", ".", "K1", "#", "_"};
+    for (long seed = 1; seed <= 40; ++seed) {
+        srand48(seed * 7919);
+        std::vector<std::string> picture;
+        for (int i = 0; i < 6; ++i) {
+            std::string row;
+            for (int j = 0; j < 6; ++j)
+                row += std::string(j ? " " : "") + kinds[lrand48() % 9];
+            picture.push_back(row);
+        }
+        BoardFixture f(picture, BoardOptions().withSeed(seed).withoutArt());
+        Board& b = f.board();
+        int drops = 0;
+        while (f.dropAndSettle() && ++drops < 20) {
+        }
+        ASSERT_LT(drops, 20) << "the board never came to rest, seed " << seed;
+        EXPECT_EQ(b.busyCount, 0);
+        int onGrid = 0;
+        for (int i = 0; i < b.rows; ++i) {
+            for (int j = 0; j < b.cols; ++j) {
+                const Cell* c = f.cell(i, j);
+                const CandySprite* p = f.at(i, j);
+                if (!p)
+                    continue;
+                ++onGrid;
+                ASSERT_FALSE(c->isBlank)
+                    << "a piece in a hole at " << i << "," << j << ", seed " << seed;
+                EXPECT_EQ(p->cell, c) << i << "," << j << ", seed " << seed;
+                EXPECT_EQ(p->getPosition(), b.getCellPos({i, j}))
+                    << i << "," << j << ", seed " << seed;
+                EXPECT_FALSE(p->isMoving);
+                if (p->isMovable() && i + 1 < b.rows) {
+                    const Cell* below = f.cell(i + 1, j);
+                    EXPECT_FALSE(!below->isBlank && !below->isPocketCell && !f.at(i + 1, j))
+                        << "a piece floats over an empty cell at " << i << "," << j << ", seed "
+                        << seed << "\n"
+                        << ::testing::PrintToString(f.pieces());
+                }
+            }
+        }
+        EXPECT_EQ(static_cast<int>(b.pieceClip->getChildrenCount()), onGrid)
+            << "every piece on screen is on the grid, seed " << seed;
+    }
+}

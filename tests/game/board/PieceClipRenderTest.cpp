@@ -12,18 +12,6 @@
 #include "engine/render/Texture2D.h"
 #include "support/BoardFixture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The GL driver keeps allocations of its own until the process ends; the leak checker is
-// told to look away while it works (the board's own allocations stay checked).
-struct DriverAllocations {
-    DriverAllocations() { __lsan_disable(); }
-    ~DriverAllocations() { __lsan_enable(); }
-};
-#else
-struct DriverAllocations {};
-#endif
-
 namespace {
 
 engine::SpriteFrame* solidFrame(uint8_t r, uint8_t g, uint8_t b) {
@@ -63,7 +51,6 @@ TEST(PieceClip, HidesPiecesOverHolesAndAboveTheTopRow) {
     EXPECT_EQ(static_cast<engine::ClippingNode*>(b.pieceClip)->getStencil(),
               b.getLayer(BoardLayer::Tiles));
 
-    [[maybe_unused]] DriverAllocations driver;
     std::unique_ptr<engine::OffscreenTarget> target = engine::OffscreenTarget::create(360, 640);
     if (!target)
         GTEST_SKIP() << "no GL ES 2 context under SDL's offscreen driver";
