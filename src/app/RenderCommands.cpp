@@ -8,13 +8,9 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
-#include "engine/render/ClippingNode.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/OffscreenTarget.h"
-#include "engine/render/ProgressTimer.h"
-#include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/render/TextureCache.h"
 
 namespace app {
 namespace {
@@ -38,44 +34,6 @@ int renderScene(Scene* scene, const std::string& outPng, const RenderOptions& o)
 }
 
 }  // namespace
-
-int renderScreenshot(const std::string& outPng, const RenderOptions& options) {
-    Scene* scene = Scene::create();
-    scene->retain();
-    scene->addChild(LayerColor::create(Color4B(40, 44, 52, 255)));
-    // A rotated, zoomed clip showing stripes only inside a disc-like octagon of quads.
-    Node* stencil = Node::create();
-    for (int i = 0; i < 4; ++i) {
-        LayerColor* bar = LayerColor::create(Color4B::WHITE, 400, 166);
-        bar->setIgnoreAnchorPointForPosition(false);
-        bar->setAnchorPoint(Vec2(0.5f, 0.5f));
-        bar->setRotation(45.0f * float(i));
-        stencil->addChild(bar);
-    }
-    ClippingNode* clip = ClippingNode::create(stencil);
-    clip->setPosition(360, 760);
-    clip->setRotation(15);
-    for (int i = 0; i < 12; ++i) {
-        LayerColor* stripe = LayerColor::create(
-            i % 2 ? Color4B(230, 80, 60, 255) : Color4B(250, 200, 60, 255), 600, 50);
-        stripe->setPosition(-300, -300 + 50.0f * float(i));
-        clip->addChild(stripe);
-    }
-    scene->addChild(clip);
-    // A radial meter made from a plain white texture.
-    Sprite* disc = Sprite::createWithTexture(TextureCache::getInstance()->getWhiteTexture());
-    disc->setScale(1);
-    ProgressTimer* meter = ProgressTimer::create(disc);
-    meter->setScale(160);
-    meter->setPosition(360, 260);
-    meter->setColor(Color3B(90, 200, 120));
-    meter->setPercentage(70);
-    meter->setReverseDirection(true);
-    scene->addChild(meter);
-    int rc = renderScene(scene, outPng, options);
-    scene->release();
-    return rc;
-}
 
 // Layouts name sheet frames: load every sprite sheet under "images/" of the search paths.
 void loadSpriteSheets() {

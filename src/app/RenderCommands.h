@@ -1,7 +1,7 @@
-// RenderCommands: the command line's offscreen renders (--screenshot, --render-layout).
+// RenderCommands: the command line's offscreen render of one layout file (--render-layout).
 //
-// Both draw real frames through the GLES2 renderer under SDL's offscreen video driver (no
-// display needed) and write a PNG. They return the process exit code: 0 on success, 1 when
+// It draws real frames through the GLES2 renderer under SDL's offscreen video driver (no
+// display needed) and write a PNG. It returns the process exit code: 0 on success, 1 when
 // the input cannot be loaded or the output cannot be written (with a log line).
 #pragma once
 
@@ -15,8 +15,6 @@ struct RenderOptions {
     int frames = 1;  // frames stepped (at 1/60 s) before the capture
 };
 
-// Until the game's scenes exist: a test scene of the engine's drawing features.
-int renderScreenshot(const std::string& outPng, const RenderOptions& options);
 // One layout file centred on a neutral background at the design size.
 int renderLayout(const std::string& layoutFile, const std::string& outPng,
                  const RenderOptions& options);

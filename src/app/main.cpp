@@ -1,29 +1,46 @@
-// gemlore: the game's entry point. Parses the command line and runs the game.
+// gemlore: the game's entry point. Parses the command line and runs the game (RunLoop.cpp).
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/RenderCommands.h"
+#include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
+#include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
+#include "game/services/Localization.h"
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Gemlore, a match-3 puzzle game"};
-    bool version = false;
-    std::string screenshot, renderLayout, out, data, window = "720x1280";
-    app::RenderOptions render;
+    bool version = false, headless = false, fullscreen = false, dev = false;
+    std::string screenshot, renderLayout, out, data, writable, lang, window;
+    int level = 0, frames = -1;
+    long seed = 0;
     app.add_flag("--version", version, "Print the version and exit");
-    app.add_option("--screenshot", screenshot, "Render offscreen and save a frame as PNG");
-    app.add_option("--frames", render.frames, "Frames to run before the screenshot");
+    app.add_option("--level", level, "Start this level at once (the map is under it)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", screenshot,
+                   "Render the game offscreen and save a frame as PNG (title screen, or the "
+                   "level with --level)");
+    app.add_option("--frames", frames,
+                   "Frames to run (--screenshot: before the capture; "
+                   "--headless: then quit)");
     app.add_option("--render-layout", renderLayout, "Draw one layout file (use with --out)");
     app.add_option("--out", out, "PNG file written by --render-layout");
     app.add_option("--data", data, "Asset folder");
+    app.add_option("--writable", writable, "Folder for saved progress, settings and downloads");
+    app.add_option("--lang", lang, "Language, stored for later runs: en or zh")
+        ->check(CLI::IsMember({"en", "zh"}));
     app.add_option("--window", window, "Window (or offscreen frame) size, WxH pixels");
-    bool headless = false;
-    app.add_flag("--headless", headless, "Run without a window (offscreen renders always are)");
+    app.add_flag("--fullscreen", fullscreen, "Play full screen");
+    CLI::Option* seedOption = app.add_option("--seed", seed, "Fixed random seed");
+    app.add_flag("--dev", dev, "Developer keys in a level: 0 wins, 1 fails, 2 empties the moves");
+    app.add_flag("--headless", headless,
+                 "Run without a window or sound (offscreen renders always are)");
 
     // The host application's stand-in and the online services (see docs/hosts.md).
     std::string hostName = "none";
@@ -39,28 +56,60 @@ int main(int argc, char** argv) {
                         app.add_option("--privacy-url", privacyUrl, "Privacy-policy page"));
     online.emplace_back(OnlineSettings::kFeedUrl,
                         app.add_option("--feed-url", feedUrl, "Cross-promotion feed address"));
+    // The autoplay bot (docs/performance.md): plays levels headless and reports on them.
+    bool autoplay = false;
+    AutoplayCommandLine bot;
+    app.add_flag("--autoplay", autoplay, "The bot plays the levels (headless) and reports");
+    app.add_option("--levels", bot.levels, "Levels the bot plays, A-B");
+    app.add_option("--runs", bot.runs, "Playouts per level");
+    app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
+    app.add_flag("--json", bot.json, "The bot's report as one JSON object");
+    app.add_option("--policy", bot.policy, "The bot's choice of swap: best, random or mixed");
     CLI11_PARSE(app, argc, argv);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
         return 0;
     }
-    if (std::sscanf(window.c_str(), "%dx%d", &render.width, &render.height) != 2 ||
-        render.width <= 0 || render.height <= 0 || render.width > 8192 || render.height > 8192) {
+
+    app::RunOptions run;
+    app::RenderOptions render;
+    if (!screenshot.empty() || !renderLayout.empty() || headless) {
+        run.width = render.width = 720;  // offscreen frames are drawn at the design size
+        run.height = render.height = 1280;
+    }
+    if (!window.empty() &&
+        (std::sscanf(window.c_str(), "%dx%d", &run.width, &run.height) != 2 || run.width <= 0 ||
+         run.height <= 0 || run.width > 8192 || run.height > 8192)) {
         std::fprintf(stderr, "gemlore: --window wants WxH, e.g. 720x1280\n");
         return 2;
     }
+    render.width = run.width;
+    render.height = run.height;
+
     std::string assets = engine::FileUtils::findAssetFolder(data, argv[0]);
     if (!assets.empty())
         engine::FileUtils::getInstance()->setSearchPaths({assets});
+    // Before anything opens gemlore.ini or the settings store.
+    if (!writable.empty())
+        engine::FileUtils::getInstance()->setWritablePath(writable);
+    if (autoplay) {
+        // One --seed serves both the game and the bot's runs.
+        if (seedOption->count() > 0)
+            bot.seed = static_cast<std::uint32_t>(seed);
+        return runAutoplayCommandLine(bot);
+    }
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");
             return 2;
         }
+        if (frames > 0)
+            render.frames = frames;
         return app::renderLayout(renderLayout, out, render);
     }
-    if (!screenshot.empty())
-        return app::renderScreenshot(screenshot, render);
+    if (!lang.empty())
+        pro::Localization::getInstance()->selectLanguageByName(lang);
+
     // gemlore.ini in the writable folder first, then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
     settings->loadDefaultFile();
@@ -68,7 +117,21 @@ int main(int argc, char** argv) {
         if (option->count() > 0)
             settings->set(key, option->as<std::string>());
     std::unique_ptr<host::Host> host = host::createHost(hostName);
-    // The frame loop calls host->update(dt), draws host->adOverlay() and
-    // GGBridge::updateBlockLinker() once a frame.
-    return 0;
+
+    GameOptions game;
+    if (seedOption->count() > 0)
+        game.seed = seed;
+    game.startLevel = level;
+    game.developerKeys = dev;
+    run.fullscreen = fullscreen;
+    run.frames = frames;
+    if (!screenshot.empty()) {
+        run.mode = app::RunOptions::Mode::Screenshot;
+        run.screenshot = screenshot;
+        if (run.frames < 0)
+            run.frames = 150;  // past the title screen's loading bar and the level's fade
+    } else if (headless) {
+        run.mode = app::RunOptions::Mode::Headless;
+    }
+    return app::runGame(game, run, host.get());
 }

@@ -212,6 +212,37 @@ TEST(RobustnessDisk, FullDiskAtTheFirstStartStillPlaysFromMemory) {
     EXPECT_EQ(result, "") << result;
 }
 
+TEST(RobustnessDisk, ReadOnlyDiskAtTheFirstStartPlaysFromMemoryWithOneWarning) {
+    TempDir dir;
+    const std::string mountPoint = dir.path() + "disk";
+    fs::create_directories(mountPoint);
+    const std::string result = runOnSmallDisk(mountPoint, [&](ChildChecks& check) {
+        const std::string writable = mountPoint + "/gemlore/";
+        fs::create_directories(writable);
+        check.require(
+            ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+            "remounting read-only failed");
+        engine::LogCapture capture;
+        GameData* data = startGame(writable);
+        winLevels(data, 3);
+        data->plusEnergy(-1);
+        check.require(data->_topLevel == 4, "levels are won from memory on a read-only disk");
+        check.require(capture.count("UserDefault.sqlite") == 1,
+                      "one warning names the store (got " +
+                          std::to_string(capture.count("UserDefault.sqlite")) + ")");
+        check.require(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT, nullptr) == 0,
+                      "remounting writable failed");
+        winLevels(data, 1);
+        check.require(storedTopLevel(writable + engine::UserDefault::kFileName) == 5,
+                      "once the disk is writable, the next flush stores the whole run");
+        GameData::destroyInstance();
+        engine::UserDefault::destroyInstance();
+    });
+    if (result == "skip")
+        GTEST_SKIP() << "no mount namespace here; the store's own tests inject these faults";
+    EXPECT_EQ(result, "") << result;
+}
+
 TEST(RobustnessDisk, WritableFolderThatCannotExistKeepsTheGameInMemory) {
     TempDir dir;
     // The folder's parent is a file, so the folder can be neither found nor made.

@@ -5,7 +5,8 @@
 // SIGKILL after random delays, over and over on the same store, and after every kill opens
 // the store as the next start of the game would: it must open without being moved aside, and
 // its top level must never be below the last completed flush, nor below what an earlier run
-// already saw. The delays adapt so that most kills land while the driver is busy writing.
+// already saw. A quarter of the kills land while the store opens; the delays of the others
+// adapt so that most of them land while the driver is busy writing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -49,6 +50,12 @@ SoakLog readLog(const std::string& path) {
     return log;
 }
 
+std::uintmax_t fileSize(const std::string& path) {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
 pid_t startDriver(const std::string& writable, const std::string& logPath) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -73,18 +80,39 @@ TEST(RobustnessProgress, SigkillAtRandomMomentsNeverLosesAFlushedLevel) {
     // The game creates its writable folder before it opens the store; so does this test.
     std::filesystem::create_directories(writable);
     std::mt19937 random(20261223u);
-    // Grows while kills land before a run's first flush and shrinks after kills that land
-    // later, settling where about four kills in five hit a run that is busy writing.
-    double maxDelayMs = 10.0;
+    // One kill in four is timed from the start of the process, so it can land while the store
+    // opens (and replays its write-ahead log); the others are timed from the moment the store
+    // is open. Their delay grows while kills land before a run's first flush and shrinks after
+    // kills that land later, settling where about four in five hit a run busy writing.
+    double maxDelayMs = 5.0;
+    double startupMs = 10.0;  // running estimate of the time from spawn to an open store
     int killsAfterAFlush = 0;
+    int killsBeforeOpen = 0;  // the store was still opening
     int highestSeen = 1;
     const auto began = std::chrono::steady_clock::now();
     for (int kill = 0; kill < kKills; ++kill) {
-        const int flushesBefore = readLog(logPath).flushes;
+        const SoakLog before = readLog(logPath);
+        const std::uintmax_t sizeBefore = fileSize(logPath);
+        const bool early = kill % 4 == 0;
+        const auto spawned = std::chrono::steady_clock::now();
         pid_t pid = startDriver(writable, logPath);
         ASSERT_GT(pid, 0) << "fork failed";
-        const double delayMs = std::uniform_real_distribution<double>(0.0, maxDelayMs)(random);
-        std::this_thread::sleep_for(std::chrono::microseconds(long(delayMs * 1000)));
+        if (early) {
+            const double delayMs =
+                std::uniform_real_distribution<double>(0.0, 1.5 * startupMs)(random);
+            std::this_thread::sleep_for(std::chrono::microseconds(long(delayMs * 1000)));
+        } else {
+            // The driver logs "start" once the store is open.
+            const auto limit = spawned + std::chrono::seconds(10);
+            while (fileSize(logPath) == sizeBefore && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const double openedMs = std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - spawned)
+                                        .count();
+            startupMs = 0.8 * startupMs + 0.2 * openedMs;
+            const double delayMs = std::uniform_real_distribution<double>(0.0, maxDelayMs)(random);
+            std::this_thread::sleep_for(std::chrono::microseconds(long(delayMs * 1000)));
+        }
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -92,12 +120,12 @@ TEST(RobustnessProgress, SigkillAtRandomMomentsNeverLosesAFlushedLevel) {
             << "the driver ended on its own (status " << status << ") instead of being killed";
 
         const SoakLog log = readLog(logPath);
-        if (log.flushes > flushesBefore) {
-            ++killsAfterAFlush;
-            maxDelayMs = std::max(maxDelayMs * 0.95, 1.0);
-        } else {
-            maxDelayMs = std::min(maxDelayMs * 1.25, 2000.0);
-        }
+        const bool flushed = log.flushes > before.flushes;
+        killsAfterAFlush += flushed;
+        killsBeforeOpen += log.starts == before.starts;
+        if (!early)
+            maxDelayMs =
+                flushed ? std::max(maxDelayMs * 0.95, 0.5) : std::min(maxDelayMs * 1.25, 2000.0);
 
         engine::LogCapture capture;
         engine::UserDefault store(storePath);
@@ -113,13 +141,15 @@ TEST(RobustnessProgress, SigkillAtRandomMomentsNeverLosesAFlushedLevel) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const SoakLog log = readLog(logPath);
-    EXPECT_GE(killsAfterAFlush, kKills / 2)
+    EXPECT_GE(killsAfterAFlush, kKills / 3)
         << "too few kills landed after a flush to say much about torn writes";
     EXPECT_GT(log.flushes, kKills) << "the driver should have completed many flushes";
     RecordProperty("kills", kKills);
     RecordProperty("killsAfterAFlush", killsAfterAFlush);
+    RecordProperty("killsBeforeOpen", killsBeforeOpen);
     RecordProperty("flushes", log.flushes);
     std::printf(
-        "%d kills (%d after a flush), %d flushes, top level %d, %.1f s, last delay %.1f ms\n",
-        kKills, killsAfterAFlush, log.flushes, highestSeen, seconds, maxDelayMs);
+        "%d kills (%d while the store opened, %d after a flush), %d flushes, top level %d, "
+        "%.1f s, %.1f ms to open\n",
+        kKills, killsBeforeOpen, killsAfterAFlush, log.flushes, highestSeen, seconds, startupMs);
 }

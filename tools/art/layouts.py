@@ -307,6 +307,12 @@ def butterfly(out, c):
         (F, "rotation"): [(0, 0), (40, 20)],
         (F, "opacity"): [(0, 255), (20, 255), (40, 0)],
     })
+    # A hypercube's beam hits butterflies of its colour too: they beat fast and glow warm.
+    tl.anim("fire", 24, {
+        (F + "/wing_l", "scale"): flap(8, 0.3, 3) + [(24, [1.0, 1.0])],
+        (F + "/wing_r", "scale"): flap(8, 0.3, 3) + [(24, [1.0, 1.0])],
+        (F, "color"): loop_keys([[255, 255, 255], [255, 225, 140]], 24),
+    })
     write(out, "elems/butterfly_%d.csb" % c, node("Node", "root", children=[outer]), tl)
 
 

@@ -329,13 +329,16 @@ EDGE_T = 16
 def board_edge(part):
     """Board outline pieces (128 units per cell): straight pieces 30 x 16 (stretched by the
     game) and corner pieces 32 x 32 holding a quarter ring centred at the inner corner."""
+    # The band is shaded like a tube, the same from either side: a hole draws its own
+    # outline where its playable neighbours draw theirs, one band over the other in
+    # opposite directions, and their pieces join at different places. A shading that
+    # changed across the band would show the other band as a stripe at every join.
     light, mid, dark = (255, 250, 225), (240, 200, 120), (150, 100, 40)
+    stops = [(0, dark, 1), (0.3, mid, 1), (0.5, light, 1), (0.7, mid, 1), (1, dark, 1)]
     if part in ("top", "bottom", "left", "right"):
         horiz = part in ("top", "bottom")
         w, h = (30, EDGE_T) if horiz else (EDGE_T, 30)
         s, cr = surface(w, h)
-        outer_first = part in ("top", "left")
-        stops = [(0, light, 1), (0.45, mid, 1), (1, dark, 1)] if outer_first else [(0, dark, 1), (0.55, mid, 1), (1, light, 1)]
         cr.set_source(linear(0, 0, 0, h, stops) if horiz else linear(0, 0, w, 0, stops))
         cr.paint()
         return s
@@ -346,7 +349,7 @@ def board_edge(part):
     cr.arc(cxy[0], cxy[1], 32, 0, 2 * math.pi)
     cr.new_sub_path()
     cr.arc_negative(cxy[0], cxy[1], 16, 2 * math.pi, 0)
-    cr.set_source(radial(cxy[0], cxy[1], 16, cxy[0], cxy[1], 32, [(0, dark, 1), (0.5, mid, 1), (1, light, 1)]))
+    cr.set_source(radial(cxy[0], cxy[1], 16, cxy[0], cxy[1], 32, stops))
     cr.fill()
     return s
 

@@ -113,8 +113,10 @@ def promotion_table(y):
     """Four placeholder frames; the result dialogs put promoted apps' buttons under them."""
     frames = [node("ImageView", "frame%d" % i, (90 + 180 * i, 70), image=INNER,
                    scale9=[30, 30, 30, 30], size=[150, 150], opacity=110) for i in range(4)]
+    caption = text("lbl_more", (CX, 165), "More Games", size=26, color=WHITE,
+                   key="dlg_more_games", outline=DARK)
     return node("Node", "image_bp_table", (0, y), size=[W, 140], visible=False,
-                children=frames)
+                children=frames + [caption])
 
 
 # ---- level start and results -----------------------------------------------------------
@@ -347,7 +349,7 @@ def settings():
 
 
 def rate():
-    stars = [sprite("star%d" % i, (CX + (i - 3) * 95, 780), UI + "dlg/starFilled.png",
+    stars = [sprite("star%d" % i, (CX + (i - 3) * 95, 740), UI + "dlg/starFilled.png",
                     scale=[0.7, 0.7]) for i in range(1, 6)]
     tracks = []
     for i in range(1, 6):
@@ -356,13 +358,13 @@ def rate():
             {"frame": 0, "value": [0, 0], "ease": "step"},
             {"frame": begin, "value": [0, 0], "ease": "backOut"},
             {"frame": begin + 16, "value": [0.7, 0.7]}]})
-    return root([panel(600, 640, 660)] + ribbon(990, "lbl_title", "Rate Gemlore", "rate_title",
+    return root([panel(600, 560, 680)] + ribbon(950, "lbl_title", "Rate Gemlore", "rate_title",
                                                36) + [
-        text("lbl_text", (CX, 890), "Enjoying the game?\nGive it five stars!", size=30,
+        text("lbl_text", (CX, 850), "Enjoying the game?\nGive it five stars!", size=30,
              key="rate_text", area=[520, 90]),
     ] + stars + [
-        button("btn_rate", (CX, 520), UI + "common/btn_green.png", "Rate", "rate_ok", 40),
-        button("btn_close", (630, 960), CLOSE),
+        button("btn_rate", (CX, 560), UI + "common/btn_green.png", "Rate", "rate_ok", 40),
+        button("btn_close", (630, 930), CLOSE),
     ], {"fps": 60, "duration": 50, "animations": [{"name": "show", "start": 0, "end": 50}],
         "tracks": tracks})
 

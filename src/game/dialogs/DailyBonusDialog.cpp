@@ -59,7 +59,7 @@ void BonusNode::updateState() {
     pro::ui::setFrame(_centerSprite, bnSpriteNames[k]);
     if (_centerSprite)
         _centerSprite->setScale(0.4f);
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "x %d", count);
     pro::ui::setText(_countLabel, text);
 }
@@ -92,7 +92,7 @@ bool DailyBonusGroup::init() {
     if (lblTomorrow)
         lblTomorrow->setVisible(false);
     for (int i = 0; i < 2; ++i) {
-        char name[16];
+        char name[48];
         std::snprintf(name, sizeof name, "bonusItem%d", i + 1);
         engine::Node* placeholder = pro::ui::find(layout.root, name);
         if (!placeholder)
@@ -106,7 +106,7 @@ bool DailyBonusGroup::init() {
 }
 
 void DailyBonusGroup::updateState() {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%d", day);
     pro::ui::setText(dayLbl, text);
     pro::ui::setFrame(dayLblBack, claimedStyle ? "images/ui/level/UI_stage block in hole color.png"
@@ -163,7 +163,7 @@ bool DailyBonusDialog::init() {
     _timeLabel = pro::ui::find(root, "time");
 
     for (int d = 1; d <= kDays; ++d) {
-        char name[8];
+        char name[48];
         std::snprintf(name, sizeof name, "%d", d);
         engine::Node* placeholder = pro::ui::find(root, name);
         DailyBonusGroup* group = DailyBonusGroup::create();
@@ -188,7 +188,7 @@ long DailyBonusDialog::getWaitingSeconds(long now, long lastClaimTime) {
 std::string DailyBonusDialog::getCountdownText(long seconds) {
     if (seconds < 0)
         seconds = 0;
-    char text[32];
+    char text[80];
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
                   seconds % 60);
     return text;

@@ -132,7 +132,7 @@ void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
         return;
     const int n = level->targetCount;
     for (int i = 0; i < n && i < Level::kMaxTargets; ++i) {
-        char name[16];
+        char name[48];
         std::snprintf(name, sizeof name, "target%d", targetSlotNumber(i, n));
         engine::Node* slot = find(root, name);
         if (!slot)
@@ -149,7 +149,7 @@ void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
                 icon->setScale(box.width / size.width, box.height / size.height);
         }
         if (withCounts) {
-            char count[32];
+            char count[48];
             std::snprintf(count, sizeof count, "%d/%d", work.remaining,
                           level->targets[i].remaining);
             setText(find(slot, "lbl_count"), count);
@@ -158,7 +158,7 @@ void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
 }
 
 std::string levelCaption(int number) {
-    char text[32];
+    char text[48];
     std::snprintf(text, sizeof text, "Level %d", number);
     return text;
 }

@@ -138,7 +138,7 @@ bool LevelStartDialog::initWithLevel(Level* level) {
     pro::ui::fillTargetSlots(root, level, false);
     const int stars = GameData::getInstance()->getLevelStar(level->number);
     for (int i = 1; i <= 3; ++i) {
-        char name[8];
+        char name[48];
         std::snprintf(name, sizeof name, "star%d", i);
         pro::ui::setFrame(pro::ui::find(root, name), i <= stars ? "images/ui/dlg/starFilled.png"
                                                                 : "images/ui/dlg/starEmpty.png");
@@ -226,7 +226,7 @@ bool LevelSuccessDialog::initWithLevel(Level* level) {
     const int stars = level->getStar();
     if (timeline) {
         root->runAction(timeline);
-        char name[8];
+        char name[48];
         std::snprintf(name, sizeof name, "star%d", stars);
         timeline->play(name, false);
     }

@@ -113,7 +113,7 @@ bool MapDialog::init() {
                 engine::Sprite::createWithSpriteFrameName("images/mapnav/map_level.png")) {
             plate->setPosition(k % 2 == 1 ? 250.0f : 170.0f, rowTop);
             container->addChild(plate, 1);
-            char text[16];
+            char text[48];
             std::snprintf(text, sizeof text, "%d", group.last);
             engine::TextBMFont* label = engine::TextBMFont::create(text, "fonts/fnt_common.fnt");
             label->setName("lbl_last");
@@ -139,7 +139,7 @@ bool MapDialog::init() {
             container->addChild(road);
         }
 
-        char stars[32];
+        char stars[48];
         std::snprintf(stars, sizeof stars, "%d / %d", group.stars, 3 * group.count);
         pro::ui::setText(pro::ui::find(pro::ui::find(nav.root, "label_star"), "lbl_starnumber"),
                          stars);

@@ -83,7 +83,7 @@ bool OutofMovesDialog::initWithLevel(Level* level, bool outOfMoves) {
         pro::ui::fillTargetSlots(noMove, level, true);
 
     engine::Node* buy = pro::ui::find(root, "btn_continue_1");
-    char price[16];
+    char price[48];
     std::snprintf(price, sizeof price, "%d", kMovesPrice);
     pro::ui::setText(pro::ui::find(buy, "lbl_coin"), price);
     pro::ui::onClickPulse(buy, [this] { buyMoves(); });
@@ -106,7 +106,7 @@ bool OutofMovesDialog::initWithLevel(Level* level, bool outOfMoves) {
     _savedCoinListener = data->_coinListener;
     _coinListenerTaken = true;
     data->_coinListener = [this](int coins) {
-        char text[16];
+        char text[48];
         std::snprintf(text, sizeof text, "%d", coins);
         setCoinText(text);
     };

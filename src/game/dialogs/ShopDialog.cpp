@@ -21,13 +21,13 @@ ShopDialog* ShopDialog::_instance = nullptr;
 namespace {
 
 std::string adKey(int item) {
-    char key[16];
+    char key[48];
     std::snprintf(key, sizeof key, "Ad%d", item);
     return key;
 }
 
 std::string itemName(int item) {
-    char name[16];
+    char name[48];
     std::snprintf(name, sizeof name, "item%d", item);
     return name;
 }
@@ -72,7 +72,7 @@ bool ShopDialog::init() {
     pro::ui::bindClose(this, pro::ui::find(root, "btn_close"));
 
     for (int i = 0; i < kTabCount; ++i) {
-        char name[16];
+        char name[48];
         std::snprintf(name, sizeof name, "tab%d", i + 1);
         _tabs[i] = pro::ui::find(root, name);
         if (_tabs[i]) {
@@ -203,7 +203,7 @@ void ShopDialog::setAdsClickTime(int item) {
 }
 
 std::string ShopDialog::getCountdownText(int seconds) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
     return text;
 }

@@ -285,6 +285,41 @@ TEST_F(LevelPack, EveryLevelIsConsistent) {
     }
 }
 
+// The tutorials play on fixed level numbers: the cloud tutorial on 115, the blackhole one
+// on 374. Each must be the first level that shows its feature, and the map needs whole
+// groups of 15.
+TEST_F(LevelPack, TutorialLevelsIntroduceTheirFeature) {
+    ASSERT_EQ(levels.size(), 450u) << "30 groups of 15 levels";
+    auto hasBlock = [](const Level& l, bool wantBlackhole) {
+        for (const BlockInfo& b : l.blocks) {
+            if (b.next != 0)
+                continue;
+            bool blackhole = false, playableCell = false;
+            for (int i = 0; i < l.rows; ++i) {
+                for (int j = 0; j < l.cols; ++j) {
+                    const CellInfo& c = l.cells[i][j];
+                    if (c.blockNumber != b.number || c.isBlank)
+                        continue;
+                    playableCell = true;
+                    blackhole |= c.pieceCode == kPieceCodeBlackhole;
+                }
+            }
+            if (playableCell && blackhole == wantBlackhole)
+                return true;
+        }
+        return false;
+    };
+    for (size_t n = 1; n <= levels.size(); ++n) {
+        const Level& l = *levels[n - 1];
+        if (n <= 115) {
+            EXPECT_EQ(hasBlock(l, false), n == 115) << "level " << n << ": clouds start at 115";
+        }
+        if (n <= 374) {
+            EXPECT_EQ(hasBlock(l, true), n == 374) << "level " << n << ": blackholes start at 374";
+        }
+    }
+}
+
 TEST_F(LevelPack, FirstFiveLevelsAreGentle) {
     ASSERT_GE(levels.size(), 5u);
     for (int n = 0; n < 5; ++n) {

@@ -1,0 +1,64 @@
+// BenchBoard: what the in-level benchmarks share: the asset folder of the source tree, one
+// driver of the in-level screen for the process (the game started headless, as the bot
+// plays it) and the level they call typical.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/NullRenderer.h"
+#include "game/bot/ScenePlayoutDriver.h"
+
+namespace bench {
+
+// A level of the starter pack on which the bot makes about 25 moves per playout.
+constexpr int kTypicalLevel = 6;
+
+// Made on first use and left for the process's end: torn down among the engine's own
+// statics at exit, it would outlive the singletons it releases into.
+// Made on first use and left for the process's end: torn down among the engine's own
+// statics at exit, it would outlive the singletons it releases into.
+inline ScenePlayoutDriver& driver() {
+    static ScenePlayoutDriver* s_driver = [] {
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
+        return new ScenePlayoutDriver();
+    }();
+    return *s_driver;
+}
+
+// While it lives, frames are updated but not drawn (the Director skips the visit without
+// a renderer): what drawing costs a headless frame is the difference.
+class WithoutDrawing {
+public:
+    explicit WithoutDrawing(bool active) : m_active(active) {
+        if (m_active)
+            engine::Director::getInstance()->setRenderer(nullptr);
+    }
+    ~WithoutDrawing() {
+        if (m_active)
+            engine::Director::getInstance()->setRenderer(driver().renderer());
+    }
+
+private:
+    bool m_active;
+};
+
+// Steps until the board takes input; false when it did not within maxFrames.
+inline bool waitForInput(ScenePlayoutDriver& d, int maxFrames = 5000) {
+    for (int k = 0; k < maxFrames && !d.isReadyForInput(); ++k)
+        d.stepFrame();
+    return d.isReadyForInput();
+}
+
+// Peak resident memory of the process so far, in megabytes.
+inline double peakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+}  // namespace bench

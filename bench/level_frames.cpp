@@ -1,0 +1,119 @@
+// bench_level_frames: frames per second of the headless in-level screen (the game's
+// GamePlayScene under the null renderer and null audio, 1/60 s steps) on an idle board and
+// while it resolves moves, the draw calls of those frames, and whole playouts of a typical
+// level.
+//
+//   frames/s idle     the board waits for the player (hints pulse after 3 s)
+//   frames/s moves    the bot swaps the instant the board takes input, so nearly every
+//                     frame swaps, explodes, drops or refills (cascades included)
+//   playout           one whole playout of the typical level, the bot's mixed policy
+//
+// Each runs drawn (draw:1, the null renderer visits the scene and builds every quad) and
+// undrawn (draw:0, the scene is updated only), so the cost of drawing shows on its own.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "BenchBoard.h"
+#include "engine/render/NullRenderer.h"
+#include "game/bot/Autoplay.h"
+
+namespace {
+
+void BM_IdleBoardFrame(benchmark::State& state) {
+    ScenePlayoutDriver& d = bench::driver();
+    std::string error;
+    if (!d.startLevel(bench::kTypicalLevel, 1, &error) || !bench::waitForInput(d)) {
+        state.SkipWithError(("the level did not start: " + error).c_str());
+        return;
+    }
+    long drawCalls = 0;
+    const bool draw = state.range(0) != 0;
+    bench::WithoutDrawing noDraw(!draw);
+    for (auto _ : state) {
+        d.stepFrame();
+        drawCalls += draw ? d.renderer()->drawCallsLastFrame() : 0;
+    }
+    if (!d.isReadyForInput())
+        state.SkipWithError("the idle board started moving");
+    state.SetItemsProcessed(state.iterations());
+    state.counters["frames/s"] =
+        benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] =
+        static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IdleBoardFrame)->ArgName("draw")->Arg(1)->Arg(0);
+
+void BM_MovingBoardFrame(benchmark::State& state) {
+    ScenePlayoutDriver& d = bench::driver();
+    std::string error;
+    std::uint32_t seed = 1;
+    if (!d.startLevel(bench::kTypicalLevel, seed, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<SwapCandidate> swaps;
+    long drawCalls = 0, idleFrames = 0;
+    int maxDrawCalls = 0;
+    const bool draw = state.range(0) != 0;
+    bench::WithoutDrawing noDraw(!draw);
+    for (auto _ : state) {
+        if (d.isLevelOver() || (d.movesLeft() == 0 && d.isSettled()))
+            d.startLevel(bench::kTypicalLevel, ++seed, &error);
+        if (d.isReadyForInput()) {
+            ++idleFrames;
+            d.candidateSwaps(swaps);
+            if (!swaps.empty() && swaps.front().judgement > 0)
+                d.performSwap(swaps.front());
+        }
+        d.stepFrame();
+        int calls = draw ? d.renderer()->drawCallsLastFrame() : 0;
+        drawCalls += calls;
+        maxDrawCalls = std::max(maxDrawCalls, calls);
+    }
+    // Leave the board at rest for the next benchmark: a board taken down in mid-move
+    // leaves its running actions behind.
+    for (int k = 0; k < 5000 && !d.isSettled() && !d.isLevelOver(); ++k)
+        d.stepFrame();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["frames/s"] =
+        benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] =
+        static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
+    state.counters["draw_calls_max"] = maxDrawCalls;
+    state.counters["idle_share"] =
+        static_cast<double>(idleFrames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MovingBoardFrame)->ArgName("draw")->Arg(1)->Arg(0);
+
+void BM_TypicalPlayout(benchmark::State& state) {
+    ScenePlayoutDriver& d = bench::driver();
+    std::uint32_t seed = 100;
+    long frames = 0, wins = 0;
+    bench::WithoutDrawing noDraw(state.range(0) == 0);
+    for (auto _ : state) {
+        PlayoutResult r;
+        std::string error;
+        if (!playOut(d, bench::kTypicalLevel, seed++, AutoplayPolicy::Mixed, &r, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        frames += r.frames;
+        wins += r.won;
+    }
+    state.counters["playouts/s"] =
+        benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["frames/playout"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["win_rate"] =
+        static_cast<double>(wins) / static_cast<double>(state.iterations());
+    state.counters["peak_rss_MB"] = bench::peakResidentMegabytes();
+}
+BENCHMARK(BM_TypicalPlayout)
+    ->ArgName("draw")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+}  // namespace

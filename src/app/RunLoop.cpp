@@ -1,0 +1,250 @@
+#include "app/RunLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "engine/core/Director.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/platform/WindowInput.h"
+#include "engine/render/GLES2Renderer.h"
+#include "engine/render/Label.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/OffscreenTarget.h"
+#include "host/Host.h"
+
+namespace app {
+namespace {
+
+using namespace engine;
+
+constexpr const char* kTag = "RunLoop";
+constexpr const char* kFont = "fonts/DejaVuSans-Bold.ttf";
+
+// The host's advertisement drawn over the game: a dark screen, what it is and the seconds
+// left. Built once, updated every frame from the host.
+class AdOverlayView {
+public:
+    AdOverlayView() {
+        _root = Node::create();
+        _root->retain();
+        _root->addChild(LayerColor::create(Color4B(10, 10, 20, 235), 720, 1280));
+        _title =
+            Label::createWithTTF("Advertisement", kFont, 48, Size::ZERO, TextHAlignment::Center);
+        _title->setPosition(360, 760);
+        _root->addChild(_title);
+        _count = Label::createWithTTF("3", kFont, 120, Size::ZERO, TextHAlignment::Center);
+        _count->setPosition(360, 600);
+        _root->addChild(_count);
+        _root->setVisible(false);
+    }
+    ~AdOverlayView() { _root->release(); }
+    AdOverlayView(const AdOverlayView&) = delete;
+    AdOverlayView& operator=(const AdOverlayView&) = delete;
+
+    void update(const std::optional<host::AdOverlay>& ad) {
+        _root->setVisible(ad.has_value());
+        if (!ad)
+            return;
+        _title->setString(ad->kind == host::AdOverlay::Kind::RewardedVideo ? "Rewarded video"
+                                                                           : "Advertisement");
+        _count->setString(std::to_string(std::max(0, ad->secondsLeft)));
+    }
+    bool isShown() const { return _root->isVisible(); }
+    Node* root() const { return _root; }
+
+private:
+    Node* _root = nullptr;
+    Label* _title = nullptr;
+    Label* _count = nullptr;
+};
+
+// Passes every call to the real renderer and draws the overlay last in each frame.
+class OverlayRenderer : public Renderer {
+public:
+    OverlayRenderer(Renderer* inner, AdOverlayView* overlay) : _inner(inner), _overlay(overlay) {}
+
+    void beginFrame(int w, int h) override {
+        _frameWidth = w;
+        _frameHeight = h;
+        _inner->beginFrame(w, h);
+    }
+    void endFrame() override {
+        if (_overlay && _overlay->isShown()) {
+            const Director* d = Director::getInstance();
+            _overlay->root()->visit(this, AffineTransform::scale(d->getScaleX(), d->getScaleY()));
+        }
+        _inner->endFrame();
+    }
+    int drawCallsLastFrame() const override { return _inner->drawCallsLastFrame(); }
+    void setClearColor(const Color4F& color) override { _inner->setClearColor(color); }
+    void drawQuads(Texture2D* t, BlendMode b, const Quad* q, int n) override {
+        _inner->drawQuads(t, b, q, n);
+    }
+    void drawTriangles(Texture2D* t, BlendMode b, const Vertex* v, int vn, const uint16_t* i,
+                       int in) override {
+        _inner->drawTriangles(t, b, v, vn, i, in);
+    }
+    void pushStencilClip(bool inverted, float threshold) override {
+        _inner->pushStencilClip(inverted, threshold);
+    }
+    void endStencilShape() override { _inner->endStencilShape(); }
+    void popStencilClip() override { _inner->popStencilClip(); }
+    void pushScissor(const Rect& r) override { _inner->pushScissor(r); }
+    void popScissor() override { _inner->popScissor(); }
+
+private:
+    Renderer* _inner;
+    AdOverlayView* _overlay;
+};
+
+// The window's events, with touches and keys held back while an advertisement shows.
+class GameInput : public WindowInput {
+public:
+    explicit GameInput(const AdOverlayView& overlay) : _overlay(overlay) {}
+    void onTouchBegan(float x, float y) override {
+        if (!_overlay.isShown())
+            WindowInput::onTouchBegan(x, y);
+        else
+            _touchHeld = true;
+    }
+    void onTouchMoved(float x, float y) override {
+        if (!_touchHeld)
+            WindowInput::onTouchMoved(x, y);
+    }
+    void onTouchEnded(float x, float y) override {
+        if (_touchHeld)
+            _touchHeld = false;
+        else
+            WindowInput::onTouchEnded(x, y);
+    }
+    void onKey(WindowKey key, bool pressed) override {
+        if (!_overlay.isShown())
+            WindowInput::onKey(key, pressed);
+    }
+
+private:
+    const AdOverlayView& _overlay;
+    bool _touchHeld = false;  // a touch that began over the advertisement
+};
+
+// One frame of everything but the window.
+void stepFrame(Director* director, host::Host* host, AdOverlayView& overlay) {
+    const float dt = director->getAnimationInterval();
+    overlay.update(host ? host->adOverlay() : std::nullopt);
+    director->step(dt);
+    HttpClient::getInstance()->poll();
+    if (host)
+        host->update(dt);
+}
+
+int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    AudioEngine::getInstance()->useNullAudio();
+    std::unique_ptr<OffscreenTarget> target;
+    std::unique_ptr<NullRenderer> nullRenderer;
+    if (run.mode == RunOptions::Mode::Screenshot) {
+        target = OffscreenTarget::create(run.width, run.height);
+        if (!target)
+            return 1;
+    } else {
+        nullRenderer = std::make_unique<NullRenderer>();
+    }
+    Director* director = Director::getInstance();
+    director->setFrameSize(float(run.width), float(run.height));
+    AdOverlayView overlay;
+    Renderer* inner = target ? static_cast<Renderer*>(target->renderer()) : nullRenderer.get();
+    OverlayRenderer renderer(inner, &overlay);
+    director->setRenderer(&renderer);
+
+    int rc = 0;
+    {
+        GameApplication application(game);
+        application.applicationDidFinishLaunching();
+        for (int frame = 0; run.frames < 0 || frame < run.frames; ++frame) {
+            if (Director::getInstance()->isEndRequested())
+                break;
+            stepFrame(Director::getInstance(), host, overlay);
+        }
+        if (target) {
+            if (target->savePNG(run.screenshot))
+                logf(LogLevel::Info, kTag, "wrote %s (%dx%d)", run.screenshot.c_str(), run.width,
+                     run.height);
+            else
+                rc = 1;
+        }
+        Director::getInstance()->setRenderer(nullptr);
+    }  // the application ends: scenes and singletons go before the GL context
+    Director::destroyInstance();
+    return rc;
+}
+
+int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    WindowConfig config;
+    config.title = "Gemlore";
+    config.width = run.width;
+    config.height = run.height;
+    config.resizable = true;
+    config.fullscreen = run.fullscreen;
+    std::unique_ptr<SdlWindow> window = SdlWindow::create(config);
+    if (!window)
+        return 1;
+    std::unique_ptr<GLES2Renderer> gl = GLES2Renderer::create();
+    if (!gl)
+        return 1;
+    AdOverlayView overlay;
+    OverlayRenderer renderer(gl.get(), &overlay);
+    Director* director = Director::getInstance();
+    int w = 0, h = 0;
+    window->getDrawableSize(w, h);
+    if (w > 0 && h > 0)
+        director->setFrameSize(float(w), float(h));
+    director->setRenderer(&renderer);
+
+    {
+        GameApplication application(game);
+        GameInput input(overlay);
+        input.onBackground = [&application] { application.applicationDidEnterBackground(); };
+        input.onForeground = [&application] { application.applicationWillEnterForeground(); };
+        application.applicationDidFinishLaunching();
+
+        using Clock = std::chrono::steady_clock;
+        const auto frameTime = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(director->getAnimationInterval()));
+        auto next = Clock::now();
+        while (true) {
+            window->pollEvents(input);
+            Director* d = Director::getInstance();
+            if (d->isEndRequested())
+                break;
+            stepFrame(d, host, overlay);
+            window->swapBuffers();
+            // At most 60 frames a second, whatever the display's rate.
+            next += frameTime;
+            const auto now = Clock::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else if (now - next > frameTime * 4)
+                next = now;  // far behind (a stall): do not rush to catch up
+        }
+        Director::getInstance()->setRenderer(nullptr);
+    }
+    Director::destroyInstance();
+    return 0;
+}
+
+}  // namespace
+
+int runGame(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    if (run.mode == RunOptions::Mode::Window)
+        return runWindow(game, run, host);
+    return runOffscreen(game, run, host);
+}
+
+}  // namespace app

@@ -1,0 +1,34 @@
+// RunLoop: the frame loop of the game, windowed, headless or for one offscreen frame.
+//
+// Each frame: window events (touches, keys, resize, background and foreground, close) go
+// to the Director's input queue and the application's hooks; the Director steps 1/60 s and
+// draws; the HTTP client is polled; the host advances its timers. While the host shows an
+// advertisement, a full-screen overlay with its countdown is drawn over the game and input
+// is kept from the game. The loop ends when the window closes or the Director is asked to
+// end (or after a number of frames, headless).
+#pragma once
+
+#include <string>
+
+#include "game/scenes/GameApplication.h"
+
+namespace host {
+class Host;
+}
+
+namespace app {
+
+struct RunOptions {
+    enum class Mode { Window, Headless, Screenshot };
+    Mode mode = Mode::Window;
+    int width = 384;  // window points: a 480 × 800 frame at zoom 0.8
+    int height = 640;
+    bool fullscreen = false;
+    int frames = -1;         // headless and screenshot: frames to run (-1: until the end)
+    std::string screenshot;  // the PNG a screenshot run writes
+};
+
+// Runs the game until it ends; returns the process exit code.
+int runGame(const GameOptions& game, const RunOptions& run, host::Host* host);
+
+}  // namespace app

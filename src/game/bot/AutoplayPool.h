@@ -1,0 +1,52 @@
+// AutoplayPool: plays a range of levels many times over in worker processes.
+//
+// The work is cut into chunks (a level, or a slice of its runs when there are more jobs
+// than levels); up to `jobs` forked workers play one chunk each. A worker makes its driver
+// once (assets loaded, pools filled) and plays every run in a forked copy of itself, so
+// each playout starts from the same state of the process whatever ran before it; results
+// come back over a pipe as JSON lines. Run r of level L always uses playoutSeed(seed, L, r),
+// so the results do not depend on --jobs. A level that cannot load or a playout that
+// crashes turns into an error on that level; the run goes on. The parent never touches
+// the game: it only forks, reads and adds up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "game/bot/Autoplay.h"
+#include "game/bot/AutoplayReport.h"
+#include "game/bot/PlayoutDriver.h"
+
+struct AutoplayOptions {
+    int firstLevel = 1;
+    int lastLevel = 1;
+    int runs = 1;
+    int jobs = 1;
+    std::uint32_t seed = 0;
+    AutoplayPolicy policy = AutoplayPolicy::Mixed;
+    PlayoutLimits limits;
+};
+
+// Makes the driver a worker plays with; called in the worker process, once.
+using PlayoutDriverFactory = std::function<std::unique_ptr<PlayoutDriver>()>;
+// Called in the parent after each playout with the playouts done so far and the total.
+using AutoplayProgress = std::function<void(int done, int total)>;
+
+struct AutoplayOutcome {
+    std::vector<LevelStats> levels;  // one per level of the range, in order
+    SimulationSpeed speed;
+};
+
+// "A-B" or "N" into a level range; false when the text is not one (or B < A).
+bool parseLevelRange(std::string_view text, int* first, int* last);
+
+AutoplayOutcome runAutoplay(const AutoplayOptions& options, const PlayoutDriverFactory& factory,
+                            const AutoplayProgress& progress = {});
+
+// The whole command: runs the pool with a progress bar on standard error and prints the
+// table (or the JSON object) on standard output. Returns the process exit code.
+int runAutoplayCommand(const AutoplayOptions& options, bool json,
+                       const PlayoutDriverFactory& factory);

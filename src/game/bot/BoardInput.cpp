@@ -1,0 +1,65 @@
+// Reading the board's state and ranking, and the drag of a swap.
+#include "game/bot/BoardInput.h"
+
+#include "engine/core/Director.h"
+#include "engine/event/InputQueue.h"
+#include "game/board/Board.h"
+#include "game/scenes/GameState.h"
+
+namespace bot {
+
+namespace {
+
+constexpr float kDragCells = 0.6f;
+
+engine::Vec2 dragStep(Direction d, float length) {
+    switch (d) {
+        case Direction::Up:  // the board's y axis points up, rows grow downwards
+            return {0.0f, length};
+        case Direction::Down:
+            return {0.0f, -length};
+        case Direction::Left:
+            return {-length, 0.0f};
+        case Direction::Right:
+            return {length, 0.0f};
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+bool boardTakesInput(const Board& b) {
+    return !GameState::_isEnded && !GameState::_isPaused && b.state == 4 && b.idle &&
+           b.busyCount == 0 && !b.shaking && !b.boosterMode && !b.draggedBlock;
+}
+
+bool boardAtRest(const Board& b) {
+    return b.busyCount == 0 && b.dyingCount == 0 && !b.shaking && b.pendingLists.count == 0;
+}
+
+void rankedSwaps(Board& board, std::vector<SwapCandidate>& out) {
+    out.clear();
+    int values[2 * Board::kMaxRows * Board::kMaxCols];
+    int order[2 * Board::kMaxRows * Board::kMaxCols];
+    const int n = board.getSwapPossibilities(values, order);
+    const int cols = board.cols;
+    for (int i = 0; i < n; ++i) {
+        const int k = order[i];
+        if (values[k] < 0)
+            continue;  // not a move at all
+        out.push_back({pro::IntVec2((k / 2) / cols, (k / 2) % cols),
+                       k % 2 ? Direction::Down : Direction::Right, values[k]});
+    }
+}
+
+void queueSwapDrag(Board& board, const SwapCandidate& swap) {
+    const engine::Vec2 at = board.rootNode->convertToWorldSpace(board.getCellPos(swap.cell));
+    const engine::Vec2 to = at + dragStep(swap.dir, board.cellSize.width * kDragCells);
+    engine::InputQueue* input = engine::Director::getInstance()->getInputQueue();
+    input->touchBegan(at);
+    input->touchMoved(to);
+    input->touchEnded(to);
+}
+
+}  // namespace bot

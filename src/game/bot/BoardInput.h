@@ -1,0 +1,25 @@
+// BoardInput: what both playout drivers read from a board and how they touch it.
+//
+// The board accepts input in state 4 while idle; it is at rest when nothing moves, dies or
+// waits to explode. The ranked swaps are the board's own ranking (getSwapPossibilities:
+// every cell's swap to the right and downwards, best first). A swap is made as a finger
+// makes it: a touch on the piece, moved 0.6 cell towards the neighbour (past the half cell
+// at which the board takes it), lifted; all three are queued for the next frame.
+#pragma once
+
+#include <vector>
+
+#include "game/bot/PlayoutDriver.h"
+
+class Board;
+
+namespace bot {
+
+bool boardTakesInput(const Board& board);
+// Nothing moves, dies, shakes or waits to explode.
+bool boardAtRest(const Board& board);
+// The board's swaps that are moves at all (judgement 0 or more), best-ranked first.
+void rankedSwaps(Board& board, std::vector<SwapCandidate>& out);
+void queueSwapDrag(Board& board, const SwapCandidate& swap);
+
+}  // namespace bot

@@ -1,0 +1,69 @@
+// ScenePlayoutDriver: plays a level of the pack in the game's own in-level screen, headless.
+//
+// The driver starts the whole game once (GameApplication, its singletons, the level map as
+// the root scene) on the Director with the NullRenderer and NullAudio, the clock fixed and
+// the player's data in a private folder of its own, so the bot never touches a player's
+// progress. Each playout pushes a GamePlayScene for the level over the map the way
+// `--level N` does (no energy spent), with the game's random sequence seeded first, and
+// steps it by 1/60 s. Swaps are made through the board's touch listener (BoardInput.h).
+// The level ends as the screen ends it: a win once bonus time is over (moves left counted
+// at the win), or, with the moves spent, the failure sequence and its offer of more moves,
+// which the bot declines by quitting.
+//
+// One driver per process: it owns the Director and the game's singletons while it lives.
+// The asset search paths must be set before it is made.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/bot/PlayoutDriver.h"
+
+class Board;
+class GameApplication;
+class GamePlayScene;
+class Level;
+namespace engine {
+class NullRenderer;
+}
+
+class ScenePlayoutDriver : public PlayoutDriver {
+public:
+    ScenePlayoutDriver();
+    ~ScenePlayoutDriver() override;
+    ScenePlayoutDriver(const ScenePlayoutDriver&) = delete;
+    ScenePlayoutDriver& operator=(const ScenePlayoutDriver&) = delete;
+
+    bool startLevel(int level, std::uint32_t seed, std::string* error) override;
+    void stepFrame() override;
+    bool isReadyForInput() const override;
+    bool isSettled() const override;
+    void candidateSwaps(std::vector<SwapCandidate>& out) override;
+    void performSwap(const SwapCandidate& swap) override;
+    void quitLevel() override { m_quit = true; }
+    bool isLevelOver() const override;
+    bool isWon() const override;
+    int movesLeft() const override;
+    int score() const override;
+    int stars() const override;
+    long frames() const override { return m_frames; }
+
+    // For the benchmarks: the in-level screen's board (null outside a level) and the
+    // renderer that counts the screen's draw calls.
+    Board* board() const;
+    engine::NullRenderer* renderer() const { return m_renderer; }
+
+private:
+    GamePlayScene* scene() const;
+
+    std::string m_writable;  // the driver's own folder for the player's data
+    std::unique_ptr<GameApplication> m_app;
+    engine::NullRenderer* m_renderer = nullptr;
+    GamePlayScene* m_scene = nullptr;  // the screen of the playout, owned by the Director
+    Level* m_level = nullptr;
+    long m_frames = 0;
+    int m_movesAtWin = -1;
+    bool m_quit = false;
+};

@@ -1,0 +1,104 @@
+#include "game/scenes/GameApplication.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Log.h"
+#include "game/board/SpawnManager.h"
+#include "game/bridge/GDPRDialog.h"
+#include "game/bridge/GDPRManager.h"
+#include "game/bridge/GGBridge.h"
+#include "game/dialogs/SmallDialogs.h"
+#include "game/foundation/Math.h"
+#include "game/level/LevelManager.h"
+#include "game/scenes/LevelSelectScene.h"
+#include "game/scenes/StartScene.h"
+#include "game/services/GameData.h"
+#include "game/services/Localization.h"
+#include "game/services/SoundManager.h"
+
+GameOptions GameApplication::_options;
+
+namespace {
+
+GameData* s_GameData = nullptr;
+pro::LevelManager* s_LevelManager = nullptr;
+SpawnManager* s_SpawnManager = nullptr;
+pro::Localization* s_Localization = nullptr;
+
+}  // namespace
+
+GameApplication::GameApplication(const GameOptions& options) {
+    _options = options;
+}
+
+GameApplication::~GameApplication() {
+    // The scenes go first: they hold listeners into the singletons.
+    engine::Director::destroyInstance();
+    if (s_LevelManager)
+        pro::LevelManager::destroyInstance();
+    if (s_SpawnManager)
+        SpawnManager::destroyInstance();
+    if (s_GameData)
+        GameData::destroyInstance();
+    if (s_Localization)
+        delete pro::Localization::peekInstance();
+    s_LevelManager = nullptr;
+    s_SpawnManager = nullptr;
+    s_GameData = nullptr;
+    s_Localization = nullptr;
+    GDPRManager::destroyInstance();
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    // The window (480 × 800 at zoom 0.8 on the desktop) is opened by the run loop before
+    // launching; the design area is stretched over it with exact fit.
+    director->setDesignResolutionSize(720.0f, 1280.0f);
+    director->setAnimationInterval(1.0f / 60.0f);
+
+    GGBridge::initADsForZy();
+    GDPRManager::DEBUG_GEO = 1;
+    GDPRManager::getInstance();
+    // Withdrawing consent in the settings asks again at once.
+    SettingsDialog::showConsentDialog = [](engine::Node* parent, int) {
+        GDPRDialog::withdrawConsent(parent);
+    };
+
+    initialize();
+
+    if (_options.startLevel > 0) {
+        // Trying a level: the map is the root as usual and the level starts over it.
+        engine::Scene* map = LevelSelectScene::createScene();
+        director->runWithScene(map);
+        if (LevelSelectScene::_instance &&
+            !LevelSelectScene::_instance->playLevel(_options.startLevel))
+            engine::logf(engine::LogLevel::Warn, "Game", "level %d cannot be started",
+                         _options.startLevel);
+        return true;
+    }
+    director->runWithScene(StartScene::createScene());
+    return true;
+}
+
+void GameApplication::initialize() {
+    pro::Math::randomize();
+    if (_options.seed)
+        pro::Math::setSeed(*_options.seed);
+    pro::SoundManager::readSettings();
+    pro::SoundManager::preloadSounds();
+    s_GameData = GameData::getInstance();
+    s_LevelManager = pro::LevelManager::getInstance();
+    s_SpawnManager = SpawnManager::getInstance();
+    s_SpawnManager->preloadResources();
+    s_Localization = pro::Localization::getInstance();
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->pause();
+    pro::SoundManager::pauseBgMusic();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->resume();
+    pro::SoundManager::resumeBgMusic();
+}

@@ -1,0 +1,46 @@
+// GameApplication: the game's application object: start-up, the singletons, and the
+// reaction to the app leaving and returning to the screen.
+//
+// The run loop (src/app) builds one, calls applicationDidFinishLaunching() once the window
+// (or the headless backend) exists, and forwards the window's background and foreground
+// events. Launching configures the Director, starts the online services, creates the
+// singletons in their fixed order (random seed, sound, GameData, the level manager, the
+// object pool with its sprite sheets, the text tables) and runs the title screen. The
+// singletons live until the application object is destroyed; the destructor deletes them.
+//
+//   GameApplication app(options);
+//   app.applicationDidFinishLaunching();   // the title screen is running
+#pragma once
+
+#include <optional>
+
+struct GameOptions {
+    std::optional<long> seed;    // fixed random seed; otherwise seeded from the time
+    int startLevel = 0;          // > 0: that level starts at once over the map
+    bool developerKeys = false;  // keys 0, 1, 2 win, fail or empty the moves of a level
+};
+
+class GameApplication {
+public:
+    explicit GameApplication(const GameOptions& options = GameOptions());
+    virtual ~GameApplication();
+
+    // The drawing surface the game wants: RGBA 8 bits each, 24-bit depth, 8-bit stencil.
+    // The desktop window asks SDL for exactly this (SdlWindow), so there is nothing to do.
+    virtual void initGLContextAttrs() {}
+    // Configures the Director, starts the online services, creates the singletons and runs
+    // the title screen (or, with a start level, the map with that level over it). True.
+    virtual bool applicationDidFinishLaunching();
+    // The app left the screen: the Director (scenes, timers, actions) and the music pause.
+    virtual void applicationDidEnterBackground();
+    // The app is back: both resume.
+    virtual void applicationWillEnterForeground();
+
+    // Creates the singletons (see the file comment).
+    static void initialize();
+
+    static const GameOptions& options() { return _options; }
+
+private:
+    static GameOptions _options;
+};

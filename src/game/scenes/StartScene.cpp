@@ -1,0 +1,123 @@
+#include "game/scenes/StartScene.h"
+
+#include "engine/core/ActionInterval.h"
+#include "engine/core/Director.h"
+#include "engine/core/Transition.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/layout/Timeline.h"
+#include "engine/platform/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Widgets.h"
+#include "game/bridge/AdsControl.h"
+#include "game/bridge/GDPRDialog.h"
+#include "game/bridge/GDPRManager.h"
+#include "game/bridge/GGBridge.h"
+#include "game/scenes/LevelSelectScene.h"
+#include "game/scenes/ScaledLayer.h"
+#include "game/scenes/Util.h"
+#include "game/services/GameData.h"
+#include "game/services/SoundManager.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kLayout = "scene/StartScene.csb";
+constexpr const char* kLoadingKey = "StartScene.loading";
+}  // namespace
+
+Scene* StartScene::createScene() {
+    Scene* scene = Scene::create();
+    if (StartScene* layer = StartScene::create())
+        scene->addChild(layer);
+    return scene;
+}
+
+bool StartScene::init() {
+    if (!Layer::init())
+        return false;
+    Node* root = LayoutLoader::createNode(kLayout);
+    if (!root) {
+        // The title screen is only a doorway: without its layout the map opens at once.
+        logf(LogLevel::Error, "StartScene", "%s cannot be loaded; going to the map", kLayout);
+        scheduleOnce(
+            [](float) { Director::getInstance()->replaceScene(LevelSelectScene::createScene()); },
+            0.0f, "StartScene.fallback");
+        return true;
+    }
+    addRootChild(this, root);
+    _timeline = LayoutLoader::createTimeline(kLayout);
+    if (_timeline) {
+        root->runAction(_timeline);
+        _timeline->gotoFrameAndPause(0);
+    }
+
+    _playButton = dynamic_cast<Button*>(LayoutLoader::findChildRecursive(root, "btn_play"));
+    if (_playButton) {
+        _playButton->setVisible(false);
+        _playButton->addClickEventListener([this](Ref*) { onPlay(); });
+    }
+    Node* bar = LayoutLoader::findChildRecursive(root, "loadingBar");
+    if (bar)
+        _loadingBar =
+            dynamic_cast<LoadingBar*>(LayoutLoader::findChildRecursive(bar, "loadingControl"));
+    if (_loadingBar) {
+        _loadingBar->setPercent(0);
+        schedule([this](float dt) { onLoadingData(dt); }, kLoadingInterval, kLoadingKey);
+    } else if (_playButton) {
+        _playButton->setVisible(true);  // nothing to wait for
+    }
+    return true;
+}
+
+void StartScene::onPlay() {
+    if (!_playButton || _playButton->getNumberOfRunningActions() > 0)
+        return;  // one press starts the map once
+    pro::SoundManager::playEffectSound(pro::SoundManager::SoundEffect::Button);
+    _playButton->runAction(pro::Util::getButtonClickAction(_playButton, [] {
+        Director::getInstance()->replaceScene(
+            TransitionFade::create(1.0f, LevelSelectScene::createScene()));
+    }));
+}
+
+void StartScene::onLoadingData(float) {
+    if (!_loadingBar)
+        return;
+    if (_loadingBar->getPercent() < 100.0f) {
+        _loadingBar->setPercent(_loadingBar->getPercent() + kLoadingStep);
+        if (_loadingBar->getPercent() < 100.0f)
+            return;
+    }
+    unschedule(kLoadingKey);
+    if (_timeline)
+        _timeline->gotoFrameAndPlay(0, true);
+    if (_playButton) {
+        _playButton->setVisible(true);
+        _playButton->setScale(0.0f);
+        _playButton->runAction(Sequence::create(
+            DelayTime::create(0.1f), ScaleTo::create(0.1f, 1.1f), ScaleTo::create(0.1f, 1.0f)));
+    }
+    if (Node* bar = _loadingBar->getParent())
+        bar->setVisible(false);
+
+    if (GDPRDialog::showIfNeeded(this))
+        return;
+    if (GameData::getInstance()->_topLevel > kAdvertMinTopLevel && GGBridge::hasInterstitialAd())
+        AdsControl::delayFullAds(0, 0);
+}
+
+void StartScene::onEnterTransitionDidFinish() {
+    Layer::onEnterTransitionDidFinish();
+    if (_keysRegistered)
+        return;
+    _keysRegistered = true;
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [](KeyCode key, Event* event) {
+        if (key == KeyCode::Back || key == KeyCode::Backspace) {
+            event->stopPropagation();
+            GGBridge::exitCP();
+        }
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+}

@@ -1,0 +1,46 @@
+// StartScene: the title screen: a short loading bar, then the play button.
+//
+// Everything is loaded before this scene runs (GameApplication::initialize); the bar only
+// counts up, 7 % every 0.1 s, and at 100 % the logo starts moving and the play button
+// pops in. Play replaces the scene with the level map through a 1.0 s fade. At the end of
+// loading the consent dialog is shown when the player must accept the privacy policy;
+// otherwise a returning player (top level above 50) may see an interstitial. The back key
+// asks the host to run its exit flow.
+#pragma once
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+class Button;
+class LoadingBar;
+class Timeline;
+}  // namespace engine
+
+class StartScene : public engine::Layer {
+public:
+    static constexpr float kLoadingInterval = 0.1f;
+    static constexpr float kLoadingStep = 7.0f;
+    static constexpr int kAdvertMinTopLevel = 50;  // start-up adverts from level 51 on
+
+    static StartScene* create() { return engine::createAutoreleased<StartScene>(); }
+    // A new scene holding a new title screen.
+    static engine::Scene* createScene();
+
+    bool init() override;
+    void onEnterTransitionDidFinish() override;
+    // The loading timer.
+    void onLoadingData(float dt);
+
+    engine::LoadingBar* getLoadingBar() const { return _loadingBar; }
+    engine::Button* getPlayButton() const { return _playButton; }
+
+    StartScene() = default;
+
+private:
+    void onPlay();
+
+    engine::LoadingBar* _loadingBar = nullptr;
+    engine::Button* _playButton = nullptr;
+    engine::Timeline* _timeline = nullptr;
+    bool _keysRegistered = false;
+};

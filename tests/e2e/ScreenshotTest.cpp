@@ -1,0 +1,114 @@
+// Real frames of the game drawn offscreen: the title screen, the map and a level. The
+// checks are loose (a region's mean colour); set GEMLORE_SCENE_SHOTS=<folder> to keep PNGs.
+#include <cstdlib>
+#include <memory>
+
+#include "e2e/GameFlowFixture.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/ui/Button.h"
+
+namespace {
+
+struct Mean {
+    double r = 0, g = 0, b = 0;
+};
+
+class SceneScreenshot : public GameFlowFixture {
+protected:
+    void SetUp() override {
+        GameFlowFixture::SetUp();
+        target = engine::OffscreenTarget::create(360, 640);
+        if (!target)
+            GTEST_SKIP() << "no GL ES 2 context here";
+        engine::Director::getInstance()->setFrameSize(360, 640);
+    }
+    void TearDown() override {
+        if (engine::Director* d = engine::Director::peekInstance())
+            d->setRenderer(nullptr);
+        app.reset();
+        engine::Director::destroyInstance();
+        target.reset();
+        GameFlowFixture::TearDown();
+    }
+    // Mean colour of a rectangle given in design points (y up).
+    Mean mean(float x, float y, float w, float h) {
+        const std::vector<uint8_t> px = target->capture();
+        const float sx = 360.0f / 720.0f, sy = 640.0f / 1280.0f;
+        Mean m;
+        int n = 0;
+        for (int py = int((1280 - y - h) * sy); py < int((1280 - y) * sy); ++py)
+            for (int pxx = int(x * sx); pxx < int((x + w) * sx); ++pxx, ++n) {
+                const uint8_t* p = &px[(size_t(py) * 360 + size_t(pxx)) * 4];
+                m.r += p[0], m.g += p[1], m.b += p[2];
+            }
+        if (n > 0)
+            m.r /= n, m.g /= n, m.b /= n;
+        return m;
+    }
+    void keep(const char* name) {
+        if (const char* dir = std::getenv("GEMLORE_SCENE_SHOTS"))
+            target->savePNG(std::string(dir) + "/" + name);
+    }
+    std::unique_ptr<engine::OffscreenTarget> target;
+};
+
+TEST_F(SceneScreenshot, TitleMapAndLevelAreDrawn) {
+    launch();
+    step(120);
+    keep("title.png");
+    const Mean title = mean(0, 600, 720, 400);
+    EXPECT_GT(title.r + title.g + title.b, 150.0) << "the title screen is not dark";
+    goToMap();
+    step(30);
+    keep("map.png");
+    const Mean header = mean(0, 1170, 720, 100);
+    const Mean road = mean(0, 200, 720, 700);
+    EXPECT_GT(road.g + road.r + road.b, 150.0) << "the map's segments are drawn";
+    EXPECT_GT(header.r + header.g + header.b, 60.0) << "the header is drawn";
+    tap(map()->findButton(1)->getButton());
+    step(30);
+    keep("start_dialog.png");
+}
+
+TEST_F(SceneScreenshot, LevelShowsItsBoardBetweenTheBars) {
+    GameOptions options;
+    options.startLevel = 12;
+    launch(options);
+    step(150);
+    keep("level.png");
+    const Mean board = mean(160, 500, 400, 300);
+    const Mean bottomBar = mean(0, 20, 720, 120);
+    EXPECT_GT(board.r + board.g + board.b, 150.0) << "gems fill the middle of the screen";
+    EXPECT_GT(bottomBar.r + bottomBar.g + bottomBar.b, 100.0) << "the booster bar is drawn";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneScreenshot, AWonLevelCelebratesAndTheMapShowsTheResult) {
+    GameOptions options;
+    options.startLevel = 1;
+    options.developerKeys = true;
+    launch(options);
+    step(120);
+    // Key 0 counts the level as won; the board sees it when the next move settles.
+    input().keyPressed(engine::KeyCode::Digit0);
+    input().keyReleased(engine::KeyCode::Digit0);
+    ASSERT_TRUE(playMove());
+    int frames = 0;
+    for (; frames < 60 * 20 && !GameState::_isBonusTime; ++frames)
+        step();
+    step(40);
+    keep("bonus_time.png");
+    for (; frames < 60 * 40 && director->getSceneCount() > 1; ++frames) {
+        step();
+        if (GameState::_isEnded && !GameState::_isBonusTime && frames % 30 == 0)
+            keep("celebration.png");
+    }
+    step(40);
+    keep("success.png");
+    EXPECT_TRUE(find(map(), "btn_continue")) << "the success dialog is on the map";
+}
+
+}  // namespace

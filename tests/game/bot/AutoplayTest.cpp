@@ -1,0 +1,252 @@
+// The bot: statistics, policies, playouts, the worker pool and the reports.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <map>
+
+#include "game/bot/Autoplay.h"
+#include "game/bot/AutoplayPool.h"
+#include "game/bot/AutoplayProgressBar.h"
+#include "game/bot/AutoplayReport.h"
+#include "game/bot/FakePlayoutDriver.h"
+
+TEST(AutoplayStats, WilsonIntervalMatchesKnownValues) {
+    struct Case {
+        int wins, runs;
+        double low, high;
+    } cases[] = {
+        {0, 10, 0.0, 0.2775},    {10, 10, 0.7225, 1.0}, {5, 10, 0.2366, 0.7634},
+        {1, 20, 0.0089, 0.2361}, {0, 0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        auto [low, high] = wilsonInterval(c.wins, c.runs);
+        EXPECT_NEAR(low, c.low, 1e-4) << c.wins << " of " << c.runs;
+        EXPECT_NEAR(high, c.high, 1e-4) << c.wins << " of " << c.runs;
+    }
+}
+
+TEST(AutoplayStats, PercentilesInterpolateBetweenRanks) {
+    std::vector<double> ten = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};  // order must not matter
+    EXPECT_DOUBLE_EQ(percentile(ten, 10), 1.9);
+    EXPECT_DOUBLE_EQ(percentile(ten, 90), 9.1);
+    EXPECT_DOUBLE_EQ(percentile(ten, 0), 1);
+    EXPECT_DOUBLE_EQ(percentile(ten, 100), 10);
+    EXPECT_DOUBLE_EQ(percentile({7}, 10), 7);
+    EXPECT_DOUBLE_EQ(percentile({}, 50), 0);
+}
+
+TEST(AutoplayStats, LevelSummaryCountsWinsStarsAndMeans) {
+    std::vector<PlayoutResult> runs = {
+        {true, 5, 3000, 3, 600, false},
+        {true, 1, 2000, 1, 800, false},
+        {false, 0, 900, 0, 1000, false},
+        {false, 0, 1100, 0, 1200, true},
+    };
+    LevelStats s = summarizeLevel(7, runs);
+    EXPECT_EQ(s.level, 7);
+    EXPECT_EQ(s.runs, 4);
+    EXPECT_EQ(s.wins, 2);
+    EXPECT_DOUBLE_EQ(s.winRate, 0.5);
+    EXPECT_EQ(s.stars, (std::array<int, 4>{2, 1, 0, 1}));
+    EXPECT_DOUBLE_EQ(s.movesLeftMean, 1.5);
+    EXPECT_DOUBLE_EQ(s.scoreMean, 1750);
+    EXPECT_DOUBLE_EQ(s.framesMean, 900);
+    EXPECT_EQ(s.stalled, 1);
+    EXPECT_LT(s.winRateCi.first, 0.5);
+    EXPECT_GT(s.winRateCi.second, 0.5);
+}
+
+TEST(AutoplayOptions, LevelRangesAndPolicyNames) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int first, last;
+    } cases[] = {
+        {"1-35", true, 1, 35}, {"7", true, 7, 7},    {"5-5", true, 5, 5},
+        {"9-3", false, 0, 0},  {"0-3", false, 0, 0}, {"a-b", false, 0, 0},
+        {"", false, 0, 0},     {"3-", false, 0, 0},  {"1-2-3", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int first = 0, last = 0;
+        EXPECT_EQ(parseLevelRange(c.text, &first, &last), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(first, c.first) << c.text;
+            EXPECT_EQ(last, c.last) << c.text;
+        }
+    }
+    for (AutoplayPolicy p : {AutoplayPolicy::Best, AutoplayPolicy::Random, AutoplayPolicy::Mixed})
+        EXPECT_EQ(parseAutoplayPolicy(autoplayPolicyName(p)), p);
+    EXPECT_FALSE(parseAutoplayPolicy("greedy").has_value());
+}
+
+namespace {
+
+// Judgements of every swap the policy made over 40 playouts of level 1.
+std::vector<int> judgementsOf(AutoplayPolicy policy) {
+    FakePlayoutDriver driver;
+    driver.targetScore = 1 << 30;  // never won: every move is played
+    for (int run = 0; run < 40; ++run) {
+        PlayoutResult r;
+        std::string error;
+        EXPECT_TRUE(playOut(driver, 1, playoutSeed(1, 1, run), policy, &r, &error));
+    }
+    return driver.chosenJudgements;
+}
+
+}  // namespace
+
+TEST(AutoplayPolicy, BestTakesTheTopSwapRandomAnyMatchingOneMixedBothAtSevenInTen) {
+    // The fake offers a best judgement of 3 to 5, then every lower value down to -1.
+    std::map<AutoplayPolicy, std::vector<int>> made;
+    for (AutoplayPolicy p : {AutoplayPolicy::Best, AutoplayPolicy::Random, AutoplayPolicy::Mixed})
+        made[p] = judgementsOf(p);
+    for (int j : made[AutoplayPolicy::Best])
+        EXPECT_GE(j, 3) << "the best policy made a swap that is not the top-ranked one";
+    int low = 0;
+    for (int j : made[AutoplayPolicy::Random]) {
+        EXPECT_GT(j, 0) << "the random policy made a swap that matches nothing";
+        low += j < 3;
+    }
+    EXPECT_GT(low, static_cast<int>(made[AutoplayPolicy::Random].size()) / 3)
+        << "the random policy should often take swaps below the top one";
+    // Mixed: ~0.7 best plus the random share landing on the top swap by chance.
+    int top = 0;
+    for (int j : made[AutoplayPolicy::Mixed])
+        top += j >= 3;
+    double share = static_cast<double>(top) / made[AutoplayPolicy::Mixed].size();
+    EXPECT_GT(share, 0.7);
+    EXPECT_LT(share, 0.95);
+}
+
+TEST(AutoplayPlayout, OutOfMovesTheBotQuitsAndTheLevelIsLost) {
+    FakePlayoutDriver driver;
+    driver.targetScore = 1 << 30;
+    PlayoutResult r;
+    std::string error;
+    ASSERT_TRUE(playOut(driver, 3, 42, AutoplayPolicy::Best, &r, &error));
+    EXPECT_FALSE(r.won);
+    EXPECT_EQ(r.movesLeft, 0);
+    EXPECT_EQ(r.stars, 0);
+    EXPECT_EQ(driver.chosenJudgements.size(), 12u) << "level 3 has 12 moves, all of them played";
+    EXPECT_FALSE(r.stalled);
+}
+
+TEST(AutoplayPlayout, SameSeedRepeatsExactlyAndAnotherSeedDiffers) {
+    auto play = [](std::uint32_t seed) {
+        FakePlayoutDriver driver;
+        PlayoutResult r;
+        std::string error;
+        EXPECT_TRUE(playOut(driver, 2, seed, AutoplayPolicy::Mixed, &r, &error));
+        return std::make_pair(r.score, driver.chosenJudgements);
+    };
+    EXPECT_EQ(play(5), play(5));
+    bool differs = false;
+    for (std::uint32_t s = 6; s < 12 && !differs; ++s)
+        differs = play(s) != play(5);
+    EXPECT_TRUE(differs) << "six other seeds all played the same game";
+    EXPECT_NE(playoutSeed(1, 2, 3), playoutSeed(1, 3, 2));
+    EXPECT_NE(playoutSeed(1, 2, 3), playoutSeed(2, 2, 3));
+}
+
+TEST(AutoplayPlayout, ABoardThatNeverSettlesStopsAtTheFrameLimit) {
+    FakePlayoutDriver driver;
+    driver.neverSettles = true;
+    PlayoutResult r;
+    std::string error;
+    ASSERT_TRUE(playOut(driver, 1, 1, AutoplayPolicy::Best, &r, &error, {.maxFrames = 500}));
+    EXPECT_TRUE(r.stalled);
+    EXPECT_FALSE(r.won);
+    EXPECT_EQ(r.frames, 500);
+}
+
+namespace {
+
+AutoplayOutcome runFake(int first, int last, int runs, int jobs) {
+    AutoplayOptions options;
+    options.firstLevel = first;
+    options.lastLevel = last;
+    options.runs = runs;
+    options.jobs = jobs;
+    options.seed = 2024;
+    return runAutoplay(options, [] { return std::make_unique<FakePlayoutDriver>(); });
+}
+
+}  // namespace
+
+TEST(AutoplayPool, ResultsDoNotDependOnTheNumberOfJobs) {
+    AutoplayOutcome one = runFake(1, 3, 9, 1);
+    AutoplayOutcome four = runFake(1, 3, 9, 4);  // more jobs than levels: runs are split
+    ASSERT_EQ(one.levels.size(), 3u);
+    ASSERT_EQ(four.levels.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const LevelStats &a = one.levels[i], &b = four.levels[i];
+        EXPECT_EQ(a.level, static_cast<int>(i) + 1);
+        EXPECT_EQ(a.runs, 9);
+        EXPECT_TRUE(a.error.empty()) << a.error;
+        EXPECT_EQ(a.wins, b.wins) << "level " << a.level;
+        EXPECT_EQ(a.scoreMean, b.scoreMean) << "level " << a.level;
+        EXPECT_EQ(a.stars, b.stars) << "level " << a.level;
+        EXPECT_EQ(a.framesTotal, b.framesTotal) << "level " << a.level;
+        EXPECT_EQ(a.movesLeftP10, b.movesLeftP10) << "level " << a.level;
+    }
+    EXPECT_GT(one.speed.framesPerSecond, 0);
+    EXPECT_GT(one.speed.playoutsPerSecond, 0);
+}
+
+TEST(AutoplayPool, AMissingOrCrashingLevelIsAnErrorAndTheOthersStillPlay) {
+    AutoplayOptions options;
+    options.firstLevel = 12;
+    options.lastLevel = 14;
+    options.runs = 4;
+    options.jobs = 2;
+    AutoplayOutcome crash =
+        runAutoplay(options, [] { return std::make_unique<FakePlayoutDriver>(); });
+    ASSERT_EQ(crash.levels.size(), 3u);
+    EXPECT_TRUE(crash.levels[0].error.empty());
+    EXPECT_EQ(crash.levels[0].runs, 4);
+    EXPECT_NE(crash.levels[1].error.find("crashed"), std::string::npos)
+        << "level 13 crashes; got \"" << crash.levels[1].error << '"';
+    EXPECT_TRUE(crash.levels[2].error.empty());
+
+    AutoplayOutcome missing = runFake(98, 99, 2, 1);
+    EXPECT_TRUE(missing.levels[0].error.empty());
+    EXPECT_EQ(missing.levels[1].error, "level 99 is not in the level pack");
+}
+
+TEST(AutoplayReport, JsonCarriesEveryFieldAndTheTableEveryLevel) {
+    AutoplayOutcome outcome = runFake(98, 99, 5, 2);
+    std::string json = formatReportJson(outcome.levels, outcome.speed);
+    rapidjson::Document d;
+    d.Parse(json.c_str());
+    ASSERT_FALSE(d.HasParseError()) << json;
+    ASSERT_TRUE(d["levels"].IsArray());
+    ASSERT_EQ(d["levels"].Size(), 2u);
+    const auto& played = d["levels"][0];
+    for (const char* key :
+         {"level", "runs", "win_rate", "win_rate_ci", "moves_left_mean", "moves_left_p10",
+          "moves_left_p90", "score_mean", "stars", "frames_mean"})
+        EXPECT_TRUE(played.HasMember(key)) << "a played level lacks \"" << key << '"';
+    EXPECT_EQ(played["win_rate_ci"].Size(), 2u);
+    ASSERT_EQ(played["stars"].Size(), 4u);
+    int starRuns = 0;
+    for (const auto& c : played["stars"].GetArray())
+        starRuns += c.GetInt();
+    EXPECT_EQ(starRuns, 5);
+    EXPECT_STREQ(d["levels"][1]["error"].GetString(), "level 99 is not in the level pack");
+    for (const char* key : {"frames_per_second", "playouts_per_second"})
+        EXPECT_TRUE(d["speed"][key].IsNumber()) << "speed lacks \"" << key << '"';
+
+    std::string table = formatReportTable(outcome.levels, outcome.speed);
+    EXPECT_NE(table.find("   98     5"), std::string::npos) << table;
+    EXPECT_NE(table.find("99  error: level 99 is not in the level pack"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("frames/s"), std::string::npos) << table;
+}
+
+TEST(AutoplayProgressBar, BarFillsInProportion) {
+    EXPECT_EQ(AutoplayProgressBar::formatBar(0, 40, 10), "[          ] 0/40 playouts");
+    EXPECT_EQ(AutoplayProgressBar::formatBar(20, 40, 10), "[#####     ] 20/40 playouts");
+    EXPECT_EQ(AutoplayProgressBar::formatBar(40, 40, 10), "[##########] 40/40 playouts");
+    EXPECT_EQ(AutoplayProgressBar::formatBar(0, 0, 4), "[    ] 0/0 playouts");
+}

@@ -1,0 +1,152 @@
+// Both drivers on the real level pack (the board alone, and the in-level screen the bot
+// plays on): whole playouts, the touch path, refused levels, repeatable pools.
+#include <gtest/gtest.h>
+
+#include "engine/platform/FileUtils.h"
+#include "game/board/Board.h"
+#include "game/board/CandySprite.h"
+#include "game/bot/Autoplay.h"
+#include "game/bot/AutoplayPool.h"
+#include "game/bot/BoardPlayoutDriver.h"
+#include "game/bot/ScenePlayoutDriver.h"
+#include "game/level/Level.h"
+#include "game/scenes/GamePlayScene.h"
+#include "game/scenes/GameState.h"
+
+namespace {
+
+void useSourceAssets() {
+    engine::FileUtils::getInstance()->setSearchPaths(
+        {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
+}
+
+std::unique_ptr<PlayoutDriver> makeDriver(bool scene) {
+    useSourceAssets();
+    if (scene)
+        return std::make_unique<ScenePlayoutDriver>();
+    return std::make_unique<BoardPlayoutDriver>();
+}
+
+// The parameter: true plays in the in-level screen, false on the board alone.
+class PlayoutDriverTest : public ::testing::TestWithParam<bool> {
+protected:
+    PlayoutDriverTest() : m_driver(makeDriver(GetParam())), driver(*m_driver) {}
+    Board* board() const {
+        if (GetParam())
+            return static_cast<ScenePlayoutDriver&>(driver).board();
+        return static_cast<BoardPlayoutDriver&>(driver).board();
+    }
+    // Steps until the board takes input; false when it did not within maxFrames.
+    bool waitForInput(int maxFrames = 3000) {
+        for (int k = 0; k < maxFrames && !driver.isReadyForInput(); ++k)
+            driver.stepFrame();
+        return driver.isReadyForInput();
+    }
+    std::unique_ptr<PlayoutDriver> m_driver;
+    PlayoutDriver& driver;
+};
+
+}  // namespace
+
+TEST_P(PlayoutDriverTest, APlayoutOfAPackLevelEnds) {
+    PlayoutResult r;
+    std::string error;
+    ASSERT_TRUE(playOut(driver, 1, 77, AutoplayPolicy::Mixed, &r, &error)) << error;
+    EXPECT_FALSE(r.stalled) << "level 1 did not end within an hour of game time";
+    EXPECT_GT(r.score, 0);
+    EXPECT_GT(r.frames, 60);
+    EXPECT_EQ(r.won, r.stars > 0);
+    if (!r.won) {
+        EXPECT_EQ(r.movesLeft, 0) << "a lost playout ends only when the moves are spent";
+    }
+}
+
+TEST_P(PlayoutDriverTest, ASwapQueuedBeforeAFrameChangesTheBoardInThatFrame) {
+    std::string error;
+    ASSERT_TRUE(driver.startLevel(2, 5, &error)) << error;
+    ASSERT_TRUE(waitForInput()) << "the board never took input";
+    std::vector<SwapCandidate> swaps;
+    driver.candidateSwaps(swaps);
+    ASSERT_FALSE(swaps.empty());
+    const SwapCandidate best = swaps.front();
+    ASSERT_GT(best.judgement, 0) << "the ranked list must start with a real move";
+    for (size_t i = 1; i < swaps.size(); ++i)
+        ASSERT_LE(swaps[i].judgement, swaps[i - 1].judgement) << "the swaps are not ranked";
+    Board* board = this->board();
+    CandySprite* moving = board->getCandy(best.cell.row, best.cell.col);
+    const int moves = driver.movesLeft();
+    driver.performSwap(best);
+    driver.stepFrame();
+    EXPECT_FALSE(driver.isReadyForInput()) << "the swap was not taken in the frame it arrived";
+    EXPECT_NE(board->getCandy(best.cell.row, best.cell.col), moving)
+        << "the piece should have left its cell in the model at once";
+    ASSERT_TRUE(waitForInput()) << "the board did not come back to the player";
+    EXPECT_EQ(driver.movesLeft(), moves - 1);
+}
+
+TEST_P(PlayoutDriverTest, ALevelOutsideThePackIsRefusedWithItsReason) {
+    std::string error;
+    EXPECT_FALSE(driver.startLevel(9999, 1, &error));
+    EXPECT_NE(error.find("not in the level pack"), std::string::npos) << error;
+    EXPECT_TRUE(driver.isLevelOver());
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardAndScreen, PlayoutDriverTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InLevelScreen" : "BoardAlone";
+                         });
+
+// The game keeps some state for the whole process (bonus time's phase flag, the pools), so
+// playouts repeat only from the same process state: the pool plays each in a fresh copy.
+TEST(PlayoutDriverPool, RealPlayoutsRepeatWhateverTheNumberOfJobs) {
+    useSourceAssets();
+    AutoplayOptions options;
+    options.firstLevel = 1;
+    options.lastLevel = 2;
+    options.runs = 3;
+    options.seed = 9;
+    auto factory = [] { return std::make_unique<ScenePlayoutDriver>(); };
+    options.jobs = 1;
+    AutoplayOutcome one = runAutoplay(options, factory);
+    options.jobs = 4;
+    AutoplayOutcome four = runAutoplay(options, factory);
+    ASSERT_EQ(one.levels.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const LevelStats &a = one.levels[i], &b = four.levels[i];
+        ASSERT_TRUE(a.error.empty()) << a.error;
+        EXPECT_EQ(a.runs, 3);
+        EXPECT_EQ(a.framesTotal, b.framesTotal) << "level " << a.level;
+        EXPECT_EQ(a.scoreMean, b.scoreMean) << "level " << a.level;
+        EXPECT_EQ(a.wins, b.wins) << "level " << a.level;
+        EXPECT_EQ(a.movesLeftMean, b.movesLeftMean) << "level " << a.level;
+    }
+}
+
+TEST(ScenePlayoutDriver, OutOfMovesTheFailureSequenceComesAndTheBotQuits) {
+    useSourceAssets();
+    ScenePlayoutDriver driver;
+    std::string error;
+    ASSERT_TRUE(driver.startLevel(1, 3, &error)) << error;
+    GamePlayScene::_instance->getLevel()->remainMove = 1;  // one move, then out of moves
+    bool quit = false;
+    std::vector<SwapCandidate> swaps;
+    while (!driver.isLevelOver() && driver.frames() < 3000) {
+        if (driver.movesLeft() <= 0 && driver.isSettled()) {
+            EXPECT_TRUE(GameState::_isPaused) << "the failure sequence holds play";
+            driver.quitLevel();
+            quit = true;
+            break;
+        }
+        if (driver.isReadyForInput()) {
+            driver.candidateSwaps(swaps);
+            ASSERT_FALSE(swaps.empty());
+            driver.performSwap(swaps.front());
+        }
+        driver.stepFrame();
+    }
+    EXPECT_TRUE(quit) << "the bot never saw the level out of moves and at rest";
+    EXPECT_TRUE(driver.isLevelOver());
+    EXPECT_FALSE(driver.isWon());
+    EXPECT_EQ(driver.stars(), 0);
+    EXPECT_EQ(driver.movesLeft(), 0);
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Writes the privacy consent dialog's layout (assets/scene/GdprDlg.csb).
+
+The dialog asks for the privacy policy to be accepted before it lets the player go on:
+a cream panel with the title ribbon, a short explanation, the "Privacy policy" button
+(btn_ppweb) that opens the policy page, the check box (cb_agree) with its caption, and
+the accept button (btn_play). There is no close button: the dialog stays until the box
+is ticked and accepted. The hint hand (img_hand) starts hidden just below and right of
+the box, its fingers towards it; the dialog nudges it by (5, -5) and back.
+
+It uses the helpers and style of make_dialog_layouts.py (same panel, ribbon, fonts and
+colours).
+
+    python3 tools/layouts/gdpr_layout.py [assets folder]
+"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_dialog_layouts import (CX, UI, button, node, panel, ribbon, root,  # noqa: E402
+                                 sprite, text)
+
+BOX = (150, 520)  # the check box's centre
+
+
+def gdpr():
+    return root([panel(620, 800, 640)] + ribbon(1020, "lbl_title", "Your Privacy",
+                                               "gdpr_title") + [
+        sprite("icon", (CX, 900), UI + "icons/icon_lock.png", color=[150, 90, 40]),
+        text("lbl_text", (CX, 775), "We use your data to show you ads that fit you. Please "
+             "read our privacy policy and agree to continue.", size=28, key="gdpr_text",
+             area=[540, 160]),
+        button("btn_ppweb", (CX, 635), UI + "common/btn_purple.png", "Privacy policy",
+               "gdpr_policy", 26),
+        node("CheckBox", "cb_agree", BOX, background=UI + "common/checkbox_bg.png",
+             cross=UI + "common/checkbox_tick.png", selected=False, scale=[1.1, 1.1]),
+        text("lbl_agree", (BOX[0] + 46, BOX[1]), "I agree to the privacy policy", size=26,
+             key="gdpr_agree", align="left", anchor=[0, 0.5]),
+        button("btn_play", (CX, 380), UI + "common/btn_green.png", "Play", "gdpr_play", 40),
+        sprite("img_hand", (BOX[0] + 34, BOX[1] - 40), UI + "common/hand.png",
+               rotation=-25, visible=False, z=10),
+    ])
+
+
+def main():
+    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+    folder = os.path.join(assets, "scene")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "GdprDlg.csb"), "w", encoding="utf-8") as f:
+        json.dump(gdpr(), f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,147 @@
+"""The curriculum: which idea each of the 450 levels is about, and how hard it should be.
+
+Every feature is introduced on its own (the first levels of its section use it alone, on
+a kind board) and then mixed with the features met before it. After the automatic blocks
+a long mixed stretch runs up to the blackholes at level 374; the last stretch mixes
+everything. Every fifth level is a breather. The hand-made starter levels sit where their
+feature is introduced; they keep their boards and get moves and stars from the balancing.
+"""
+
+LEVELS = 450
+GROUP = 15  # levels per group on the map
+
+# Sections in order: (first level, feature). Each runs up to the next one's first level.
+SECTIONS = [
+    (1, 'colour'),
+    (13, 'sky'),
+    (25, 'crystal'),
+    (37, 'wall'),
+    (49, 'rock'),
+    (61, 'special'),
+    (71, 'tied'),
+    (81, 'pocket'),
+    (89, 'gold'),
+    (97, 'butterfly'),
+    (105, 'conveyer'),
+    (115, 'cloud'),       # the first tutorial plays here: clouds
+    (130, 'auto'),
+    (145, 'mix'),
+    (374, 'blackhole'),   # the second tutorial plays here: the blackhole
+    (389, 'mix'),
+]
+
+# Features that can be mixed into later levels, in the order they are introduced.
+MIXABLE = ['sky', 'crystal', 'wall', 'rock', 'special', 'tied', 'pocket', 'gold', 'butterfly',
+           'conveyer', 'cloud', 'auto', 'blackhole']
+
+# Hand-made starter levels (by their number in the starter pack) and where they go.
+STARTER_PLACES = {
+    1: 1, 2: 2, 3: 3,
+    15: 13, 16: 15,
+    4: 25, 6: 28, 7: 31, 17: 33, 18: 35,
+    8: 37, 9: 40,
+    10: 49, 11: 52, 33: 56,
+    5: 61, 31: 64,
+    14: 71,
+    13: 81,
+    12: 89, 35: 93,
+    19: 97, 20: 99, 34: 102,
+    21: 105, 22: 107, 23: 109, 24: 112,
+    25: 115, 26: 118,
+    27: 130, 28: 133,
+    32: 150,
+    29: 374, 30: 377,
+}
+PLACED_STARTERS = {v: k for k, v in STARTER_PLACES.items()}
+
+
+def section_of(n):
+    first, feature = SECTIONS[0]
+    for f, feat in SECTIONS:
+        if f <= n:
+            first, feature = f, feat
+    return first, feature
+
+
+def introduced_before(n):
+    """Mixable features whose section starts at or before level n."""
+    seen = []
+    for f, feat in SECTIONS:
+        if f <= n and feat in MIXABLE:
+            seen.append(feat)
+    return seen
+
+
+def is_breather(n):
+    return n % 5 == 0
+
+
+def is_intro(n):
+    first, _ = section_of(n)
+    return n - first < 2
+
+
+def target_win_rate(n):
+    """Win rate the bot should reach on level n: about 90% early falling to about 45% late,
+    higher on breathers and on the first levels of a new idea."""
+    t = 0.90 - 0.45 * (n - 1) / (LEVELS - 1)
+    if is_breather(n):
+        t += 0.15
+    elif is_intro(n):
+        t += 0.10
+    return min(0.95, t)
+
+
+BAND = 0.08  # accepted distance of the measured win rate from the wanted one
+
+
+def colours_for(n, rnd):
+    """Number of colours: four early, mostly five in the middle, six showing up later."""
+    if n <= 24:
+        return 4
+    if is_breather(n):
+        return 4 if n < 200 else rnd.choice([4, 5])
+    if n <= 60:
+        return rnd.choice([4, 5])
+    if n <= 200:
+        return rnd.choice([4, 5, 5, 5, 6])
+    return rnd.choice([5, 5, 6, 6])
+
+
+def plan(n, rnd):
+    """What level n is about: (section feature, list of features on the board)."""
+    first, feature = section_of(n)
+    k = n - first
+    if feature == 'colour':
+        return feature, []
+    if feature == 'mix':
+        pool = introduced_before(n)
+        if is_breather(n):
+            return feature, [rnd.choice(pool)]
+        # Recent ideas come back more often than old ones.
+        weights = [2 + i // 2 for i in range(len(pool))]
+        chosen = []
+        want = 2 if rnd.random() < 0.75 else 3
+        while len(chosen) < want:
+            f = rnd.choices(pool, weights)[0]
+            if f not in chosen and compatible(chosen + [f]):
+                chosen.append(f)
+        return feature, chosen
+    if k < 3 or is_breather(n):
+        return feature, [feature]
+    earlier = [f for f in introduced_before(n) if f != feature]
+    other = [f for f in earlier if compatible([feature, f])]
+    if not other:
+        return feature, [feature]
+    return feature, [feature, rnd.choice(other)]
+
+
+def compatible(features):
+    """Features that share a board badly: at most one kind of block, and gold (which covers
+    every free cell) does not go with butterflies hatching under it."""
+    blocks = [f for f in features if f in ('cloud', 'auto', 'blackhole')]
+    if len(blocks) > 1:
+        return False
+    if 'gold' in features and 'butterfly' in features:
+        return False
+    return True

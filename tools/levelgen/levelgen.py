@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Gemlore's level pack generator.
+
+    levelgen.py generate              write assets/levels.txt from the curriculum and the
+                                      balance record (no bot needed)
+    levelgen.py balance [--levels A-B] [--bot PATH] [--jobs J] [--runs R] ...
+                                      play the levels with the autoplay bot, set moves and
+                                      star scores, update the record, the pack and the report
+    levelgen.py report                rewrite docs/levels-report.md from the record
+
+The balance record (tools/levelgen/balance.json) keeps, per level, the moves and star
+scores the bot chose, its measured win rate and the difficulty knob; `generate` applies
+it, so the pack is rebuilt the same way without running the bot again.
+"""
+import argparse
+import json
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import board as B  # noqa: E402
+import curriculum as C  # noqa: E402
+import synth  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
+PACK = os.path.join(ROOT, 'assets', 'levels.txt')
+RECORD = os.path.join(HERE, 'balance.json')
+STARTER = os.path.join(HERE, 'starter.json')
+REPORT = os.path.join(ROOT, 'docs', 'levels-report.md')
+SEED = 2718
+
+
+def load_record(path=RECORD):
+    if os.path.exists(path):
+        with open(path) as f:
+            return json.load(f)
+    return {'seed': SEED, 'levels': {}, 'timings': []}
+
+
+def save_record(rec, path=RECORD):
+    with open(path, 'w') as f:
+        json.dump(rec, f, indent=1, sort_keys=True)
+        f.write('\n')
+
+
+def load_starter():
+    with open(STARTER) as f:
+        return json.load(f)['levels']
+
+
+def build_pack(rec, count=C.LEVELS, apply_record=True):
+    """All levels, with the record's moves, stars and knobs applied. Returns (levels,
+    problems)."""
+    starter = load_starter()
+    levels, problems = [], []
+    for n in range(1, count + 1):
+        entry = rec['levels'].get(str(n), {})
+        lv, p = synth.build_level(n, rec.get('seed', SEED), entry.get('knob', 1.0), starter)
+        problems += p
+        if apply_record and entry.get('moves'):
+            lv.moves = entry['moves']
+        if apply_record and entry.get('scores'):
+            lv.scores = entry['scores']
+        elif n not in C.PLACED_STARTERS:
+            lv.scores = synth.heuristic_scores(lv.moves)
+        if n <= 5:
+            lv.moves = max(lv.moves, 20)
+        problems += B.check(lv, n)
+        levels.append(lv)
+    return levels, problems
+
+
+def write_pack(levels, path=PACK):
+    """One level per block of lines, rows of cells one per line, as the starter pack was."""
+    out = ['{"levels": [']
+    for k, lv in enumerate(levels):
+        e = lv.to_json()
+        lines = ['  {']
+        items = []
+        for key in ('Height', 'Width'):
+            items.append('    "%s": %d' % (key, e[key]))
+        for key in ('cells', 'map'):
+            rows = ',\n'.join('      [' + ','.join(str(v) for v in row) + ']' for row in e[key])
+            items.append('    "%s": [\n%s\n    ]' % (key, rows))
+        if 'blocks' in e:
+            items.append('    "blocks": ' + json.dumps(e['blocks']))
+        items.append('    "movecount": %d' % e['movecount'])
+        items.append('    "targets": ' + json.dumps(e['targets']))
+        items.append('    "scores": ' + json.dumps(e['scores']))
+        items.append('    "color": %d' % e['color'])
+        if e.get('generateButterflies'):
+            items.append('    "generateButterflies": true')
+        lines.append(',\n'.join(items))
+        lines.append('  }' + (',' if k + 1 < len(levels) else ''))
+        out.append('\n'.join(lines))
+    out.append(']}')
+    text = '\n'.join(out) + '\n'
+    json.loads(text)  # the file must stay standard JSON
+    with open(path, 'w') as f:
+        f.write(text)
+
+
+def cmd_generate(args):
+    rec = load_record()
+    t0 = time.time()
+    levels, problems = build_pack(rec)
+    for p in problems:
+        print(p, file=sys.stderr)
+    if problems:
+        return 1
+    write_pack(levels, args.out or PACK)
+    import report
+    report.write_report(levels, rec, REPORT)
+    print('wrote %d levels in %.1f s' % (len(levels), time.time() - t0))
+    return 0
+
+
+def cmd_report(args):
+    rec = load_record()
+    levels, problems = build_pack(rec)
+    import report
+    report.write_report(levels, rec, REPORT)
+    return 1 if problems else 0
+
+
+def cmd_balance(args):
+    import balance
+    return balance.main(args, sys.modules[__name__])
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    sub = ap.add_subparsers(dest='cmd', required=True)
+    g = sub.add_parser('generate')
+    g.add_argument('--out')
+    sub.add_parser('report')
+    b = sub.add_parser('balance')
+    b.add_argument('--levels', default='1-%d' % C.LEVELS)
+    b.add_argument('--bot', default=os.path.join(ROOT, 'build', 'release', 'gemlore'))
+    b.add_argument('--jobs', type=int, default=6)
+    b.add_argument('--runs', type=int, default=200, help='playouts per measured move count')
+    b.add_argument('--probe-runs', type=int, default=100,
+                   help='playouts of the first measurement, with generous moves')
+    b.add_argument('--rounds', type=int, default=4, help='measurements at the chosen moves per level at most')
+    b.add_argument('--batch', type=int, default=15, help='levels per bot invocation')
+    b.add_argument('--seed', type=int, default=1)
+    b.add_argument('--policy', default='mixed')
+    b.add_argument('--only-unbalanced', action='store_true')
+    b.add_argument('--record', default=RECORD)
+    b.add_argument('--no-write', action='store_true', help='do not rewrite pack and report')
+    args = ap.parse_args(argv)
+    return {'generate': cmd_generate, 'report': cmd_report, 'balance': cmd_balance}[args.cmd](args)
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,466 @@
+"""Builds a level from its place in the curriculum: the board's outline, the features laid
+on it, the targets, the colours and a first guess of the moves.
+
+Everything is drawn from one random generator seeded by (pack seed, level number), so a
+level depends only on the seed, its number and its difficulty knob (which scales target
+counts when the balancing finds a level it cannot bring into its band by moves alone).
+"""
+import random
+
+import board as B
+import curriculum as C
+
+SHAPES = ['rect', 'rect', 'cut_corners', 'notch', 'pillars', 'gap', 'diamond', 'cross',
+          'split']
+
+
+class Synth:
+    def __init__(self, n, seed, knob=1.0):
+        self.n = n
+        self.rnd = random.Random('%d-%d' % (seed, n))
+        self.knob = knob
+
+    # ---- outline -----------------------------------------------------------------------
+    def make_board(self, features):
+        rnd, n = self.rnd, self.n
+        small = n <= 12
+        rows = rnd.choice([7, 8]) if small else rnd.choice([8, 9, 9, 9])
+        cols = rnd.choice([7, 8]) if small else rnd.choice([8, 9, 9, 9])
+        if not small and rnd.random() < 0.06 and 'conveyer' not in features:
+            cols = 10
+        lv = B.Level(rows, cols)
+        simple = n <= 6 or any(f in features for f in ('cloud', 'auto', 'blackhole', 'conveyer'))
+        shape = 'rect' if simple else rnd.choice(SHAPES)
+        self.shape = shape
+        R, W = rows, cols
+
+        def mirror(r, c, kind):
+            lv.kind[r][c] = kind
+            lv.kind[r][W - 1 - c] = kind
+
+        if shape == 'cut_corners':
+            k = rnd.choice([1, 2])
+            for d in range(k):
+                for c in range(k - d):
+                    mirror(d, c, B.OPEN_HOLE)
+                    mirror(R - 1 - d, c, B.CLOSED_HOLE)
+        elif shape == 'notch':
+            mid = W // 2
+            for c in range(mid - 1, W - mid + 1):
+                lv.kind[0][c] = B.OPEN_HOLE
+            if rnd.random() < 0.5:
+                for c in range(mid - (W % 2 == 0), mid + 1):
+                    lv.kind[1][c] = B.OPEN_HOLE
+        elif shape == 'pillars':
+            r0 = rnd.choice([2, 3])
+            for r in range(r0, r0 + 2):
+                mirror(r, 2, B.CLOSED_HOLE)
+        elif shape == 'gap':
+            r = R // 2
+            for c in range(2, W - 2):
+                lv.kind[r][c] = B.OPEN_HOLE
+        elif shape == 'diamond':
+            k = min(R, W) // 3
+            for d in range(k):
+                for c in range(k - d):
+                    mirror(d, c, B.OPEN_HOLE)
+                    mirror(R - 1 - d, c, B.CLOSED_HOLE)
+        elif shape == 'cross':
+            for r in (0, 1):
+                for c in (0, 1):
+                    mirror(r, c, B.OPEN_HOLE)
+                    mirror(R - 1 - r, c, B.CLOSED_HOLE)
+        elif shape == 'split':
+            # A closed wall of holes across the middle; the cells under it spawn their own gems.
+            r = R // 2
+            for c in range(W):
+                lv.kind[r][c] = B.CLOSED_HOLE
+        return lv
+
+    # ---- helpers -----------------------------------------------------------------------
+    def free_cells(self, lv, rows=None):
+        out = [p for p in lv.cells() if lv.free(*p)]
+        if rows is not None:
+            out = [p for p in out if p[0] in rows]
+        return out
+
+    def scatter(self, lv, k, rows=None, sym=True):
+        """k free cells spread over the board, mirrored left-right when possible."""
+        cells = self.free_cells(lv, rows)
+        self.rnd.shuffle(cells)
+        chosen = []
+        for (r, c) in cells:
+            if len(chosen) >= k:
+                break
+            if (r, c) in chosen:
+                continue
+            mc = lv.cols - 1 - c
+            if sym and mc != c and lv.free(r, mc) and (r, mc) not in chosen and len(chosen) + 2 <= k:
+                chosen += [(r, c), (r, mc)]
+            elif not sym or len(chosen) + 1 <= k:
+                chosen.append((r, c))
+        return chosen[:k]
+
+    def patch(self, lv, h, w):
+        """A centred h x w rectangle of free cells (shrunk where the board has holes)."""
+        r0 = max(0, (lv.rows - h) // 2 + self.rnd.choice([0, 0, 1]))
+        c0 = max(0, (lv.cols - w) // 2)
+        return [(r, c) for r in range(r0, min(lv.rows, r0 + h))
+                for c in range(c0, min(lv.cols, c0 + w)) if lv.free(r, c)]
+
+    def scaled(self, x, lo=1):
+        return max(lo, int(round(x * self.knob)))
+
+    # ---- features ----------------------------------------------------------------------
+    def add_sky(self, lv, level_part):
+        k = self.scaled(self.rnd.randint(6, 12) * level_part, 2)
+        cells = self.scatter(lv, k)
+        if self.rnd.random() < 0.4:
+            colour = self.rnd.choice(lv.colors)
+            for (r, c) in cells:
+                lv.piece[r][c] = 8 + colour
+            return (8 + colour, len(cells))
+        for (r, c) in cells:
+            lv.piece[r][c] = B.SKY_RANDOM
+        return (B.T_SKY, len(cells))
+
+    def add_crystal(self, lv, level_part):
+        rnd = self.rnd
+        strength = 1 if self.n < 29 else rnd.choice([1, 1, 2, 2, 3]) if self.n < 200 else \
+            rnd.choice([1, 2, 2, 3, 3])
+        style = rnd.choice(['patch', 'band', 'scatter'])
+        if style == 'patch':
+            h = rnd.choice([2, 3, 4])
+            w = rnd.choice([3, 4, 5])
+            cells = self.patch(lv, h, w)
+        elif style == 'band':
+            r = rnd.choice([lv.rows - 1, lv.rows - 2, lv.rows // 2])
+            cells = [(r, c) for c in range(lv.cols) if lv.free(r, c)]
+        else:
+            cells = self.scatter(lv, self.scaled(rnd.randint(8, 16) * level_part, 4))
+        if not cells:
+            cells = self.scatter(lv, 6)
+        for (r, c) in cells:
+            lv.layer[r][c] = rnd.choice(range(1, strength + 1)) if strength > 1 else 1
+        return (B.T_CRYSTAL, len(cells))
+
+    def add_wall(self, lv, level_part):
+        rnd = self.rnd
+        strength = 1 if self.n < 41 else rnd.choice([1, 1, 2, 3])
+        k = self.scaled(rnd.randint(4, 10) * level_part, 2)
+        cells = self.scatter(lv, k, rows=range(1, lv.rows))
+        for (r, c) in cells:
+            lv.layer[r][c] = 3 + rnd.randint(1, strength)
+        # A few special gems to start with make walls reachable.
+        for (r, c) in self.scatter(lv, rnd.choice([1, 2]), sym=False):
+            lv.piece[r][c] = rnd.choice([B.FLAME_RANDOM, B.STAR_RANDOM])
+        return (B.T_WALL, len(cells))
+
+    def add_rock(self, lv, level_part):
+        rnd = self.rnd
+        top = 1 if self.n < 52 else min(5, 2 + self.n // 120)
+        k = self.scaled(rnd.randint(4, 9) * level_part, 2)
+        cells = self.scatter(lv, k, rows=range(2, lv.rows))
+        for (r, c) in cells:
+            lv.piece[r][c] = 51 + rnd.randint(1, top)
+        return (B.T_ROCK, len(cells))
+
+    def add_special(self, lv, level_part):
+        rnd = self.rnd
+        code = rnd.choice([B.T_FLAME, B.T_STAR])
+        k = self.scaled(rnd.randint(2, 4) * level_part, 1)
+        for (r, c) in self.scatter(lv, rnd.choice([1, 2]), sym=False):
+            lv.piece[r][c] = B.FLAME_RANDOM if code == B.T_FLAME else B.STAR_RANDOM
+        if rnd.random() < 0.3:
+            for (r, c) in self.scatter(lv, 1, sym=False):
+                lv.piece[r][c] = rnd.choice([B.HYPERCUBE, B.DARKSPHERE])
+        return (code, k)
+
+    def add_tied(self, lv, level_part):
+        k = self.scaled(self.rnd.randint(5, 10) * level_part, 2)
+        cells = self.scatter(lv, k, rows=range(1, lv.rows))
+        for (r, c) in cells:
+            lv.piece[r][c] = B.TIED_RANDOM
+        return (B.T_TIED, len(cells))
+
+    def add_pocket(self, lv, level_part):
+        # Pockets on the bottom row: nothing below them waits for a falling gem.
+        r = lv.rows - 1
+        row = [(r, c) for c in range(lv.cols) if lv.free(r, c)]
+        k = self.rnd.choice([2, 4])
+        picks = [row[0], row[-1]] if k == 2 else [row[0], row[1], row[-2], row[-1]]
+        for (r, c) in picks:
+            lv.layer[r][c] = B.POCKET
+        return None
+
+    def add_gold(self, lv, level_part):
+        free = sum(1 for (r, c) in lv.playable_cells() if lv.block[r][c] == 0)
+        share = self.rnd.uniform(0.45, 0.7) * level_part
+        return (B.T_GOLD, min(free, self.scaled(free * share, 6)))
+
+    def add_butterfly(self, lv, level_part):
+        rnd = self.rnd
+        if rnd.random() < 0.5:
+            lv.generate_butterflies = True
+            return (B.T_BUTTERFLY, self.scaled(rnd.randint(3, 6) * level_part, 2))
+        r = lv.rows - 1
+        cells = self.scatter(lv, self.scaled(rnd.randint(2, 4) * level_part, 2),
+                             rows=[r, r - 1])
+        for (r, c) in cells:
+            lv.piece[r][c] = B.BUTTERFLY_RANDOM
+        if rnd.random() < 0.4:
+            er = rnd.choice([1, 2])
+            for c in (0, lv.cols - 1):
+                if lv.free(er, c):
+                    lv.kind[er][c] = B.BUTTERFLY_EXIT
+        return (B.T_BUTTERFLY, len(cells))
+
+    def add_conveyer(self, lv, level_part):
+        rnd = self.rnd
+        style = rnd.choice(['rows', 'ring', 'ring'])
+        if style == 'rows':
+            r1 = rnd.choice([2, 3])
+            r2 = lv.rows - 1 - r1
+            for r, t in ((r1, 1), (r2, 2)):
+                if all(lv.free(r, c) for c in range(lv.cols)):
+                    for c in range(lv.cols):
+                        lv.belt[r][c] = t
+            return None
+        r0, c0 = rnd.choice([1, 2]), rnd.choice([1, 2])
+        r1, c1 = lv.rows - 1 - r0, lv.cols - 1 - c0
+        if r1 - r0 < 2 or c1 - c0 < 2:
+            return None
+        ring = []
+        for c in range(c0, c1 + 1):
+            ring.append((r0, c))
+        for r in range(r0 + 1, r1 + 1):
+            ring.append((r, c1))
+        for c in range(c1 - 1, c0 - 1, -1):
+            ring.append((r1, c))
+        for r in range(r1 - 1, r0, -1):
+            ring.append((r, c0))
+        if not all(lv.free(r, c) for (r, c) in ring):
+            return None
+        cw = rnd.random() < 0.5
+        if not cw:
+            ring.reverse()
+        m = len(ring)
+        for k, (r, c) in enumerate(ring):
+            pr, pc = ring[k - 1]
+            nr, nc = ring[(k + 1) % m]
+            prev, nxt = (pr - r, pc - c), (nr - r, nc - c)
+            for t, (p, q) in B.BELT.items():
+                if p == prev and q == nxt:
+                    lv.belt[r][c] = t
+        return None
+
+    def add_cloud(self, lv, level_part):
+        rnd = self.rnd
+        h, w = rnd.choice([(2, 2), (3, 3), (2, 3)])
+        # The parking place: holes in a top corner, with their own block number.
+        left = rnd.random() < 0.5
+        pc0 = 0 if left else lv.cols - w
+        park = [(r, c) for r in range(h) for c in range(pc0, pc0 + w)]
+        # The cloud, in the lower middle.
+        r0 = min(lv.rows - h, h + 1 + rnd.choice([0, 1]))
+        c0 = (lv.cols - w) // 2
+        cloud = [(r, c) for r in range(r0, r0 + h) for c in range(c0, c0 + w)]
+        if not all(lv.free(*p) for p in park + cloud):
+            return None
+        for (r, c) in cloud:
+            lv.block[r][c] = 1
+        for (r, c) in park:
+            lv.block[r][c] = 2
+            lv.kind[r][c] = B.OPEN_HOLE
+        lv.blocks += [(1, 0), (2, 0)]
+        return None
+
+    def add_auto(self, lv, level_part):
+        rnd = self.rnd
+        h, w = rnd.choice([(2, 2), (2, 3), (3, 2)])
+        count = rnd.choice([2, 2, 3])
+        if count == 2:
+            spots = [(2, 1), (2, lv.cols - 1 - w)]
+        else:
+            spots = [(1, 1), (1, lv.cols - 1 - w), (lv.rows - 1 - h, (lv.cols - w) // 2)]
+        blocks = []
+        for (r0, c0) in spots:
+            cells = [(r, c) for r in range(r0, r0 + h) for c in range(c0, c0 + w)]
+            if any(not lv.free(*p) for p in cells):
+                return None
+            blocks.append(cells)
+        flat = [p for b in blocks for p in b]
+        if len(set(flat)) != len(flat):
+            return None
+        crystals = rnd.random() < 0.5
+        for k, cells in enumerate(blocks):
+            for (r, c) in cells:
+                lv.block[r][c] = k + 1
+                if crystals:
+                    lv.layer[r][c] = 1
+        for k in range(count):
+            lv.blocks.append((k + 1, (k + 1) % count + 1))
+        return (B.T_CRYSTAL, len(flat)) if crystals else None
+
+    def add_blackhole(self, lv, level_part):
+        rnd = self.rnd
+        h, w = rnd.choice([(3, 3), (3, 3), (2, 3)])
+        r0 = rnd.choice([2, 3]) if lv.rows > 7 else 2
+        c0 = (lv.cols - w) // 2 + rnd.choice([-1, 0, 1]) * (lv.cols >= 9)
+        cells = [(r, c) for r in range(r0, r0 + h) for c in range(c0, c0 + w)]
+        if any(not lv.free(*p) for p in cells):
+            return None
+        for (r, c) in cells:
+            lv.block[r][c] = 1
+        br, bc = cells[len(cells) // 2] if h == 3 else cells[1]
+        lv.piece[br][bc] = B.BLACKHOLE
+        lv.extra[br][bc] = rnd.choice([320, 310, 230, 213, 210, 321, 330])
+        lv.blocks.append((1, 0))
+        return None
+
+    # ---- the whole level ---------------------------------------------------------------
+    def build(self):
+        rnd, n = self.rnd, self.n
+        section, features = C.plan(n, rnd)
+        ncol = C.colours_for(n, rnd)
+        lv = self.make_board(features)
+        lv.colors = sorted(rnd.sample(range(1, 8), ncol)) if n > 24 else [1, 2, 3, 4][:ncol]
+        lv.features = list(features) if features else ['colour']
+        targets = []
+        # Block features first: they need clean space.
+        order = sorted(features, key=lambda f: f not in ('cloud', 'auto', 'blackhole',
+                                                          'conveyer'))
+        part = 1.0 if len(features) <= 1 else 0.7
+        for f in order:
+            t = getattr(self, 'add_' + f)(lv, part)
+            if t and len(targets) < 2:
+                targets.append(t)
+        if not targets or (len(targets) == 1 and rnd.random() < 0.35 and not is_hard(targets)):
+            targets.append(self.colour_target(lv, one_of_two=bool(targets)))
+        lv.targets = targets[:2]
+        lv.moves = self.first_moves(lv)
+        lv.scores = heuristic_scores(lv.moves)
+        lv.section = section
+        lv.shape = getattr(self, 'shape', 'rect')
+        return lv
+
+    def colour_target(self, lv, one_of_two):
+        rnd = self.rnd
+        base = self.base_moves()
+        if rnd.random() < 0.2 and self.n > 2:
+            return (B.T_ANY, self.scaled(base * (1.6 if one_of_two else 2.3)))
+        colour = rnd.choice(lv.colors)
+        per = 4.2 / len(lv.colors)
+        return (colour, self.scaled(base * per * (0.65 if one_of_two else 1.0), 6))
+
+    def base_moves(self):
+        return 20 + min(10, self.n // 40)
+
+    def first_moves(self, lv):
+        """A first guess of the moves the targets need; the balancing replaces it."""
+        m = self.base_moves() * 0.8
+        for code, count in lv.targets:
+            m += {B.T_CRYSTAL: 0.35, B.T_WALL: 1.2, B.T_ROCK: 0.9, B.T_TIED: 0.6,
+                  B.T_GOLD: 0.12, B.T_BUTTERFLY: 1.5, B.T_FLAME: 2.5, B.T_STAR: 3.0,
+                  B.T_SKY: 0.5}.get(code, 0.1 if code > 8 else 0.05) * count
+        return max(20 if self.n <= 5 else 12, min(50, int(round(m))))
+
+
+def is_hard(targets):
+    return any(code in (B.T_WALL, B.T_BUTTERFLY, B.T_STAR, B.T_FLAME) for code, _ in targets)
+
+
+def heuristic_scores(moves):
+    one = max(1000, int(round(moves * 140 / 100.0)) * 100)
+    return [one, 2 * one, 3 * one]
+
+
+def build_level(n, seed, knob=1.0, starter=None):
+    """Level n of the pack: the hand-made starter level placed there, or a generated one.
+    A generated level that fails its checks is drawn again with the next attempt number."""
+    if n in C.PLACED_STARTERS and starter is not None:
+        lv = B.Level.from_json(starter[C.PLACED_STARTERS[n] - 1])
+        lv.features = starter_features(lv)
+        lv.section = C.section_of(n)[1]
+        lv.shape = 'hand-made (starter %d)' % C.PLACED_STARTERS[n]
+        if knob != 1.0:
+            scale_targets(lv, knob)
+        return lv, []
+    problems = []
+    for attempt in range(40):
+        s = Synth(n, seed + 7919 * attempt, knob)
+        lv = s.build()
+        problems = B.check(lv, n)
+        if not problems and all(f in lv_features_present(lv) for f in lv.features
+                                if f != 'colour'):
+            return lv, []
+    return lv, problems or ['level %d: features did not fit the board' % n]
+
+
+def scale_targets(lv, knob):
+    """Hand-made levels can only be eased by their free-count targets (colours, any gem,
+    gold, generated butterflies, special gems)."""
+    out = []
+    for code, count in lv.targets:
+        if code <= 8 or code in (B.T_GOLD, B.T_FLAME, B.T_STAR) or \
+                (code == B.T_BUTTERFLY and lv.generate_butterflies):
+            count = max(1, int(round(count * knob)))
+        out.append((code, count))
+    lv.targets = out
+
+
+def lv_features_present(lv):
+    return set(starter_features(lv))
+
+
+def starter_features(lv):
+    """The features a level shows, read from its board (used for hand-made levels and to
+    check that a generated level got what its plan asked for)."""
+    f = []
+    play = lv.playable_cells()
+    codes = [c for c, _ in lv.targets]
+
+    def has(pred):
+        return any(pred(r, c) for (r, c) in play)
+
+    if has(lambda r, c: 8 <= lv.piece[r][c] <= 15):
+        f.append('sky')
+    if has(lambda r, c: 1 <= lv.layer[r][c] <= 3):
+        f.append('crystal')
+    if has(lambda r, c: 4 <= lv.layer[r][c] <= 6):
+        f.append('wall')
+    if has(lambda r, c: 52 <= lv.piece[r][c] <= 56):
+        f.append('rock')
+    if B.T_FLAME in codes or B.T_STAR in codes:
+        f.append('special')
+    if has(lambda r, c: 40 <= lv.piece[r][c] <= 47):
+        f.append('tied')
+    if has(lambda r, c: lv.layer[r][c] == B.POCKET):
+        f.append('pocket')
+    if B.T_GOLD in codes:
+        f.append('gold')
+    if lv.generate_butterflies or has(lambda r, c: 32 <= lv.piece[r][c] <= 39):
+        f.append('butterfly')
+    if lv.belt_rings():
+        f.append('conveyer')
+    kinds = block_kinds(lv)
+    if 'cloud' in kinds:
+        f.append('cloud')
+    if 'auto' in kinds:
+        f.append('auto')
+    if 'blackhole' in kinds:
+        f.append('blackhole')
+    return f or ['colour']
+
+
+def block_kinds(lv):
+    out = set()
+    for b, nxt in lv.blocks:
+        cells = [(r, c) for (r, c) in lv.cells() if lv.block[r][c] == b]
+        if nxt > 0:
+            out.add('auto')
+        elif any(lv.playable(r, c) and lv.piece[r][c] == B.BLACKHOLE for (r, c) in cells):
+            out.add('blackhole')
+        elif any(lv.playable(r, c) for (r, c) in cells):
+            out.add('cloud')
+    return out

@@ -1,0 +1,97 @@
+"""Tests of the level generator and of the balancing loop (on the fake bot).
+
+    python3 -m unittest discover -s tools/levelgen
+"""
+import json
+import os
+import sys
+import tempfile
+import unittest
+from types import SimpleNamespace
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import balance  # noqa: E402
+import board as B  # noqa: E402
+import curriculum as C  # noqa: E402
+import levelgen  # noqa: E402
+import synth  # noqa: E402
+
+
+class Generation(unittest.TestCase):
+    def test_a_seed_gives_the_same_levels_and_every_level_passes_its_checks(self):
+        starter = levelgen.load_starter()
+        for n in (4, 30, 116, 200, 375, 450):
+            a, pa = synth.build_level(n, 11, 1.0, starter)
+            b, pb = synth.build_level(n, 11, 1.0, starter)
+            self.assertEqual(pa, [], 'level %d' % n)
+            self.assertEqual(a.to_json(), b.to_json(), 'level %d repeats' % n)
+        other, _ = synth.build_level(30, 12, 1.0, starter)
+        self.assertNotEqual(other.to_json(), synth.build_level(30, 11, 1.0, starter)[0].to_json())
+
+    def test_the_curriculum_introduces_clouds_at_115_and_blackholes_at_374(self):
+        rec = {'seed': levelgen.SEED, 'levels': {}}
+        levels, problems = levelgen.build_pack(rec)
+        self.assertEqual(problems, [])
+        self.assertEqual(len(levels), 450)
+        first = {}
+        for n, lv in enumerate(levels, start=1):
+            for f in synth.starter_features(lv):
+                first.setdefault(f, n)
+        self.assertEqual(first['cloud'], 115)
+        self.assertEqual(first['blackhole'], 374)
+        order = [first[f] for f in C.MIXABLE]
+        self.assertEqual(order, sorted(order), 'features arrive in curriculum order')
+        most = sum(1 for lv in levels if 4 <= len(lv.colors) <= 6)
+        self.assertGreater(most, 0.95 * len(levels))
+
+    def test_the_checks_catch_a_broken_level(self):
+        lv = B.Level(8, 8)
+        lv.targets = [(B.T_CRYSTAL, 3)]
+        lv.layer[4][4] = 1
+        lv.belt[2][2] = 1  # a lone belt tile
+        lv.block[5][5] = 1
+        lv.blocks = [(1, 2)]  # moves to a block that does not exist
+        text = ' '.join(B.check(lv, 1))
+        for words in ('wants 3, the board holds 1', 'on rings', 'missing block'):
+            self.assertIn(words, text)
+
+
+class Balancing(unittest.TestCase):
+    def test_the_loop_brings_levels_into_their_band_on_the_fake_bot(self):
+        with tempfile.TemporaryDirectory() as d:
+            record = os.path.join(d, 'balance.json')
+            args = SimpleNamespace(levels='7-10', bot=os.path.join(HERE, 'fakebot.py'), jobs=1,
+                                   runs=200, probe_runs=100, rounds=4, batch=2, seed=3, policy='mixed',
+                                   only_unbalanced=False, record=record, no_write=True)
+            self.assertEqual(balance.main(args, levelgen), 0)
+            with open(record) as f:
+                rec = json.load(f)
+        for n in range(7, 11):
+            e = rec['levels'][str(n)]
+            self.assertEqual(e['status'], 'balanced', 'level %d: %s' % (n, e))
+            self.assertLessEqual(abs(e['win_rate'] - C.target_win_rate(n)), C.BAND)
+            self.assertLess(e['ci'][0], e['win_rate'])
+            self.assertLess(e['win_rate'], e['ci'][1])
+            one, two, three = e['scores']
+            self.assertTrue(0 < one < two < three)
+            self.assertEqual(e['runs'], 200)
+
+    def test_the_curve_reads_fewer_moves_off_the_same_playouts(self):
+        playouts = [(True, 5, 0), (True, 2, 0), (False, 0, 0), (True, 0, 0)]
+        rates = balance.curve(playouts, 20)
+        self.assertEqual(rates[20], 0.75)
+        self.assertEqual(rates[18], 0.5)   # the win with 2 to spare still wins with 18
+        self.assertEqual(rates[15], 0.25)
+        self.assertEqual(balance.choose_moves(rates, 0.5, 8, set()), 19)
+
+    def test_stars_rise_and_every_win_earns_one(self):
+        scores = [5000, 7000, 9000, 12000, 30000]
+        one, two, three = balance.stars_from(scores)
+        self.assertLessEqual(one, min(scores))
+        self.assertTrue(one < two < three <= max(scores))
+
+
+if __name__ == '__main__':
+    unittest.main()
