@@ -18,6 +18,11 @@ public:
     std::vector<std::string> builtinEffects;
     std::vector<CandySprite*> boosterPicks;
 
+    // The flags are statics: a test's failure or win must not leak into the next test.
+    ~RecordingScene() override {
+        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
+    }
+
     void onGameFailed() override {
         ++failures;
         GameState::_isPaused = true;

@@ -18,6 +18,11 @@ BoardFixture* winningBoard(int moves) {
         withMove(latin(4, 4, {{0, 0, "G"}, {0, 1, "Y"}, {0, 2, "G"}, {1, 1, "G"}}), 4), options);
 }
 
+// The shared flags go back to their start values when a test ends.
+struct FlagsReset {
+    ~FlagsReset() { GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false; }
+};
+
 }  // namespace
 
 TEST(BonusTime, NoMovesLeftMeansNone) {
@@ -31,6 +36,7 @@ TEST(BonusTime, NoMovesLeftMeansNone) {
 }
 
 TEST(BonusTime, EachMoveLeftBecomesAFlameGemUntilNoneIsLeft) {
+    FlagsReset reset;
     std::unique_ptr<BoardFixture> f(winningBoard(4));
     ASSERT_TRUE(settle(*f));
     drag(*f, 1, 1, Direction::Up);
@@ -59,7 +65,7 @@ TEST(BonusTime, FiveSpecialsGoOffPerStepAQuarterSecondApart) {
     Board& b = f.board();
     GameState::_isEnded = true;
     b.state = 5;
-    b.stepBonusTime(0.3f);
+    b.stepBonusTime(0.8f);  // enough after either kind of step
     ASSERT_EQ(b.pendingLists.count, 5) << "six specials: five in this step";
     for (int i = 0; i < 5; ++i) {
         EXPECT_FLOAT_EQ(b.pendingLists.items[i]->delay, 0.25f * i);
@@ -77,7 +83,7 @@ TEST(BonusTime, MovesLeftButNoGemToConvertStillEnds) {
     b.state = 5;
     b.startBonusTime();
     ASSERT_TRUE(GameState::_isBonusTime);
-    b.stepBonusTime(0.3f);
+    b.stepBonusTime(0.8f);
     EXPECT_FALSE(GameState::_isBonusTime) << "nothing can spend the moves: bonus time is over";
     GameState::_isEnded = false;
 }
