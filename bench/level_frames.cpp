@@ -71,8 +71,8 @@ void BM_MovingBoardFrame(benchmark::State& state) {
         drawCalls += calls;
         maxDrawCalls = std::max(maxDrawCalls, calls);
     }
-    // Leave the board at rest for the next benchmark: a board taken down in mid-move
-    // leaves its running actions behind.
+    // Leave the board at rest for the next benchmark: after a board is taken down in
+    // mid-move, the levels played next in the process play differently.
     for (int k = 0; k < 5000 && !d.isSettled() && !d.isLevelOver(); ++k)
         d.stepFrame();
     state.SetItemsProcessed(state.iterations());
