@@ -1,6 +1,8 @@
 // Boosters on the board and their free turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/board/CandySprite.h"
 #include "game/board/Cell.h"
 #include "game/match/MatchHelpers.h"
@@ -35,10 +37,9 @@ TEST(Boosters, TurnIsFreeAndASecondWaitsForTheSettle) {
     EXPECT_EQ(f.level().remainMove, moves) << "a booster costs no move";
     EXPECT_FALSE(f.board().freeTurn);
     EXPECT_TRUE(f.board().canUseBooster(BoosterType::Flame));
-    EXPECT_EQ(f.effects().sounds.back() == "sounds/Booster.mp3" ||
-                  std::count(f.effects().sounds.begin(), f.effects().sounds.end(),
-                             "sounds/Booster.mp3") == 1,
-              true);
+    EXPECT_EQ(
+        std::count(f.effects().sounds.begin(), f.effects().sounds.end(), "sounds/Booster.mp3"), 1)
+        << "the booster's sound plays once";
 }
 
 TEST(Boosters, HammerOnAFlameGemSetsItOff) {
