@@ -228,9 +228,10 @@ TEST_F(InLevel, BuyingFiveMovesPlaysOn) {
     step(30);
     tap(find(offer, "btn_continue_1"));
     EXPECT_EQ(data()._coin, 30) << "five moves cost 50 coins";
-    EXPECT_GT(game()->getLevel()->remainMove, 0);
     EXPECT_FALSE(GameState::_isPaused) << "play goes on";
     EXPECT_FALSE(GameState::_isEnded);
+    ASSERT_TRUE(waitForMove(game()->getBoard()));
+    EXPECT_EQ(game()->getLevel()->remainMove, 5) << "the bought moves are all there to play";
     EXPECT_TRUE(playMove()) << "the board takes the next move";
 }
 

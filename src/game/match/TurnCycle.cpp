@@ -97,7 +97,11 @@ void Board::update(float dt) {
             freeMove = false;
         else
             onNewTurn();
-        if (checkGameEnd())
+        const bool ended = checkGameEnd();
+        // A level lost on this count has had its turn counted: moves bought on the
+        // out-of-moves offer resume with the board waiting for the player, so the same turn
+        // is not counted (and a bought move taken) a second time.
+        if (ended && state == 5)
             return;
         state = 4;
         idle = true;

@@ -101,6 +101,15 @@ TEST(TurnCycle, LastMoveLosesOnlyOnceTheCascadeSettles) {
     }
     EXPECT_EQ(scene.failures, 1);
     EXPECT_EQ(started(f.level()), 3) << "the last move's match still exploded";
+
+    // The player buys five more moves: play goes on with all five, the lost turn is not
+    // counted a second time.
+    f.level().incRemainMove(5);
+    f.level().isFailed = false;
+    GameState::_isPaused = false;
+    ASSERT_TRUE(settle(f));
+    EXPECT_EQ(f.level().remainMove, 5) << "five moves bought are five moves to play";
+    EXPECT_EQ(scene.failures, 1);
     f.board().scene = nullptr;
 }
 
