@@ -15,7 +15,7 @@
 namespace bench {
 
 // A level of the starter pack on which the bot makes about 25 moves per playout.
-constexpr int kTypicalLevel = 6;
+constexpr int kTypicalLevel = 28;
 
 // Made on first use and left for the process's end: torn down among the engine's own
 // statics at exit, it would outlive the singletons it releases into.
