@@ -5,7 +5,10 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -15,18 +18,27 @@
 namespace bench {
 
 // A level of the starter pack on which the bot makes about 25 moves per playout.
-constexpr int kTypicalLevel = 6;
+constexpr int kTypicalLevel = 28;
 
 // Made on first use and left for the process's end: torn down among the engine's own
 // statics at exit, it would outlive the singletons it releases into.
 // Made on first use and left for the process's end: torn down among the engine's own
-// statics at exit, it would outlive the singletons it releases into.
+// statics at exit, it would outlive the singletons it releases into. Only its folder of
+// player data is removed at exit.
 inline ScenePlayoutDriver& driver() {
     static ScenePlayoutDriver* s_driver = [] {
         engine::FileUtils::getInstance()->setSearchPaths(
             {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
         return new ScenePlayoutDriver();
     }();
+    static const bool s_cleanup = [] {
+        return std::atexit([] {
+                   std::error_code ec;
+                   if (!s_driver->writableFolder().empty())
+                       std::filesystem::remove_all(s_driver->writableFolder(), ec);
+               }) == 0;
+    }();
+    (void)s_cleanup;
     return *s_driver;
 }
 

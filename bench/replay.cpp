@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
                 f.maxDrawCalls);
     std::printf("replay: peak resident memory %.1f MB\n", bench::peakResidentMegabytes());
     std::fflush(stdout);
-    // The engine's statics are not torn down (see BenchBoard.h).
-    std::_Exit(0);
+    // The engine's statics are not torn down (see BenchBoard.h); exit() still removes the
+    // driver's folder.
+    std::exit(0);
 }

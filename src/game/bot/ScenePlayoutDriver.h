@@ -54,6 +54,8 @@ public:
     // renderer that counts the screen's draw calls.
     Board* board() const;
     engine::NullRenderer* renderer() const { return m_renderer; }
+    // The driver's own folder for the player's data (removed with the driver).
+    const std::string& writableFolder() const { return m_writable; }
 
 private:
     GamePlayScene* scene() const;
