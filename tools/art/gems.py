@@ -138,27 +138,47 @@ def gem_image(colour, size=GEM, scale=1.0):
     return with_shadow(s, radius=3, dy=3, alpha=0.5)
 
 
-def sky_gem_image(colour, size=GEM):
-    """A gem carried by two small white wings: the sky gem."""
-    s, cr = surface(size, size)
-    cx, cy = size / 2, size / 2 + size * 0.04
+def draw_wing_pair(cr, cx, cy, spread, size, feathers=((0.27, -0.6), (0.23, -0.22), (0.18, 0.12)),
+                   width=0.11, line=1.5):
+    """Two white feathered wings, their roots `spread` left and right of (cx, cy); each
+    feather is (length, angle) in units of `size`, the first one the highest."""
     for side in (-1, 1):
         cr.save()
-        cr.translate(cx + side * size * 0.19, cy - size * 0.06)
+        cr.translate(cx + side * spread, cy)
         cr.scale(side, 1)
-        for k, (ln, ang) in enumerate([(0.27, -0.6), (0.23, -0.22), (0.18, 0.12)]):
+        for ln, ang in feathers:
             cr.save()
             cr.rotate(ang)
-            rounded_rect(cr, 0, -size * 0.055, size * ln, size * 0.11, size * 0.055)
+            rounded_rect(cr, 0, -size * width / 2, size * ln, size * width, size * width / 2)
             cr.set_source(linear(0, 0, size * ln, 0, [(0, (230, 240, 255), 1), (1, (255, 255, 255), 1)]))
             cr.fill_preserve()
-            cr.set_line_width(1.5)
+            cr.set_line_width(line)
             cr.set_source_rgba(0.45, 0.55, 0.8, 0.9)
             cr.stroke()
             cr.restore()
         cr.restore()
+
+
+def sky_gem_image(colour, size=GEM):
+    """A gem carried by two small white wings: the sky gem."""
+    s, cr = surface(size, size)
+    cx, cy = size / 2, size / 2 + size * 0.04
+    draw_wing_pair(cr, cx, cy - size * 0.06, size * 0.19, size)
     draw_gem(cr, colour, cx, cy, size * 0.34 * (1.08 if GEM_SHAPES[colour] == "triangle" else 1))
     return with_shadow(s, radius=3, dy=3, alpha=0.45)
+
+
+WINGS_W = 120
+
+
+def sky_wings(size=GEM, width=WINGS_W):
+    """The wings a sky gem wears on the board, drawn behind its body: the same feathers
+    as the target-bar icon, rooted further out so they show beside a full-size gem. The
+    canvas is as tall as a gem image and wider, centred on the gem's centre."""
+    s, cr = surface(width, size)
+    draw_wing_pair(cr, width / 2, size / 2 - size * 0.08, size * 0.33, size,
+                   feathers=((0.27, -0.75), (0.24, -0.35), (0.19, 0.02)), width=0.12, line=2.0)
+    return with_shadow(s, radius=2, dy=2, alpha=0.4)
 
 
 def flame_aura(size=GEM, seed=1):

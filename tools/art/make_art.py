@@ -53,6 +53,7 @@ def frames():
         f["images/game/%s_%d.png" % ("SkyGem" if c == 1 else "SkyGems", c)] = gems.sky_gem_image(c)
         f["images/butterfly/wing_%d.png" % c] = gems.butterfly_wing(c)
         f["images/butterfly/butterfly_%d.png" % c] = gems.butterfly_image(c)
+    f["images/game/sky_wings.png"] = gems.sky_wings()
     f["images/game/flame_aura.png"] = gems.flame_aura()
     f["images/game/star_rays.png"] = gems.star_rays()
     f["images/game/tie_ropes.png"] = gems.tie_ropes()

@@ -35,6 +35,28 @@ ColorCandySprite* ColorCandySprite::create() {
 SkyCandySprite* SkyCandySprite::create() {
     return createPiece<SkyCandySprite>();
 }
+
+void SkyCandySprite::updateImage() {
+    CandySprite::updateImage();
+    constexpr const char* kWings = "wings";
+    if (kind.type != CandyType::SkyGem) {
+        while (getChildByName(kWings))
+            removeChildByName(kWings);
+        return;
+    }
+    if (getChildByName(kWings))
+        return;
+    // Behind the body and beside it, at the body's own scale (the frame is drawn on the
+    // gems' 96-point canvas, widened for the wings); the piece's own scale, the idle loop
+    // and the death act on the piece and its body, never on the wings.
+    constexpr float kGemArt = 96.0f;
+    constexpr float kCellArt = 78.0f;
+    engine::Node* wings = ArtLoader::createSprite("images/game/sky_wings.png");
+    wings->setScale(kCellArt / kGemArt);
+    wings->setPosition(0.0f, 0.0f);
+    addChild(wings, -1, kWings);
+}
+
 ButterflyCandySprite* ButterflyCandySprite::create() {
     return createPiece<ButterflyCandySprite>();
 }

@@ -71,9 +71,14 @@ public:
     bool isConveyable() const override { return true; }
 };
 
+// A sky gem shares its body with the primary gem of its colour and wears small wings
+// behind it (the child "wings"), so players can spot the gems a sky-gem target counts.
 class SkyCandySprite : public ColorCandySprite {
 public:
     static SkyCandySprite* create();
+    // Rebuilds the body, then keeps exactly one "wings" child while the piece is a sky
+    // gem (and none once it is something else).
+    void updateImage() override;
 };
 
 class ButterflyCandySprite : public ColorCandySprite {
