@@ -1,6 +1,7 @@
 // The player's progress on a disk that fails: full, read-only, or a writable folder that is
 // missing. In every case the game goes on from memory with exactly one warning, keeps every
-// value, retries at each later flush, and writes everything once the disk works again.
+// value (the stored ones too), retries at each later flush, and writes the run's changes once
+// the disk works again.
 //
 // Full and read-only are real: the test runs in a child process with its own mount namespace
 // (as root, or through a user namespace otherwise) on a 256 KB tmpfs, which it fills up and
@@ -267,14 +268,10 @@ TEST(RobustnessDisk, WritableFolderThatCannotExistKeepsTheGameInMemory) {
     engine::FileUtils::destroyInstance();
 }
 
-// KNOWN BUG, disabled until fixed (engine::UserDefault, src/engine/platform/UserDefault.cpp):
-// a store that cannot be opened at start (read-only disk: "unable to open database file"; a
-// full disk: WAL needs its -wal and -shm files) runs from empty memory, so the game shows level
-// 1; and once the disk works again, the first flush writes that run's values over the stored
-// ones (memory wins in openDatabase), so the top level goes backwards. Expected: the stored
-// values are read even when they cannot be written (a read-only or immutable open), and a
-// later flush writes only what changed. Run with --gtest_also_run_disabled_tests.
-TEST(RobustnessDisk, DISABLED_StoreThatCannotBeWrittenAtStartStillKeepsStoredProgress) {
+// A store that exists but cannot be opened for writing at start (read-only disk: no -wal and
+// -shm can be made; full disk: the same, for want of space) is read without writing, so the
+// player keeps the stored level; a later flush writes only this run's changes.
+TEST(RobustnessDisk, StoreThatCannotBeWrittenAtStartStillKeepsStoredProgress) {
     TempDir dir;
     const std::string mountPoint = dir.path() + "disk";
     fs::create_directories(mountPoint);
@@ -316,6 +313,52 @@ TEST(RobustnessDisk, DISABLED_StoreThatCannotBeWrittenAtStartStillKeepsStoredPro
         check.require(storedTopLevel(storePath) >= 10,
                       "after a full-disk start the stored top level went back to " +
                           std::to_string(storedTopLevel(storePath)));
+        GameData::destroyInstance();
+        engine::UserDefault::destroyInstance();
+    });
+    if (result == "skip")
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(result, "") << result;
+}
+
+TEST(RobustnessDisk, ValuesAnotherRunStoredWhileThisOneCouldNotWriteAreKept) {
+    TempDir dir;
+    const std::string mountPoint = dir.path() + "disk";
+    fs::create_directories(mountPoint);
+    const std::string result = runOnSmallDisk(mountPoint, [&](ChildChecks& check) {
+        const std::string writable = mountPoint + "/gemlore/";
+        const std::string storePath = writable + engine::UserDefault::kFileName;
+        GameData* data = startGame(writable);
+        winLevels(data, 3);
+        GameData::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        check.require(
+            ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+            "remounting read-only failed");
+        {
+            engine::LogCapture capture;
+            data = startGame(writable);
+            check.require(data->_topLevel == 4 && data->_coin == 15, "the stored values are read");
+            check.require(capture.lines().size() == 1 &&
+                              capture.count("cannot open the settings store for writing") == 1,
+                          "one warning says the store is only read");
+        }
+        check.require(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT, nullptr) == 0,
+                      "remounting writable failed");
+        {
+            engine::UserDefault other(storePath);  // another run, while this one still waits
+            other.setIntegerForKey("coin", 99);
+            check.require(other.flush(), "the other run stores its coins");
+        }
+        data->onLevelPass(data->_topLevel, 500, 2);  // changes the level, not the coins
+        engine::UserDefault* store = engine::UserDefault::getInstance();
+        check.require(!store->hasPendingChanges(), "this run's flush reached the disk");
+        check.require(store->getIntegerForKey("coin", 0) == 99,
+                      "memory follows the file for keys this run did not change");
+        engine::UserDefault reopened(storePath);
+        check.require(reopened.getIntegerForKey("coin", 0) == 99,
+                      "the flush wrote only this run's changes, not the coins it had read");
+        check.require(reopened.getIntegerForKey("toplevel", 1) == 5, "the level won is stored");
         GameData::destroyInstance();
         engine::UserDefault::destroyInstance();
     });

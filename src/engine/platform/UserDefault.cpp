@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -57,6 +58,26 @@ std::string timeStamp() {
     return buffer;
 }
 
+// A "file:" URI naming `path` with immutable=1: SQLite then reads the main file as it is,
+// taking no locks and creating no -wal or -shm file.
+std::string immutableUri(const std::string& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    const std::string name = ec ? path : absolute.string();
+    std::string uri = name.rfind('/', 0) == 0 ? "file://" : "file:";
+    static const char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 UserDefault* UserDefault::_instance = nullptr;
@@ -73,12 +94,23 @@ void UserDefault::destroyInstance() {
 }
 
 UserDefault::UserDefault(const std::string& path) : _path(path) {
-    if (!openDatabase()) {
+    if (openDatabase())
+        return;
+    _failing = true;
+    std::string readProblem;
+    bool walSkipped = false;
+    if (readStoredValues(readProblem, walSkipped) && !_values.empty()) {
         logf(LogLevel::Warn, kTag,
-             "%s: cannot open the settings store (%s); running from memory, the next flush "
+             "%s: cannot open the settings store for writing (%s); read its %zu value(s)%s, "
+             "running from memory, the next flush writes this run's changes",
+             _path.c_str(), _lastError.c_str(), _values.size(),
+             walSkipped ? " without its write-ahead log (the last changes may be missing)" : "");
+    } else {
+        logf(LogLevel::Warn, kTag,
+             "%s: cannot open the settings store (%s%s%s); running from memory, the next flush "
              "retries",
-             _path.c_str(), _lastError.c_str());
-        _failing = true;
+             _path.c_str(), _lastError.c_str(),
+             readProblem.empty() ? "" : "; reading: ", readProblem.c_str());
     }
 }
 
@@ -94,17 +126,24 @@ void UserDefault::closeDatabase() {
     }
 }
 
-// Opens the file, moving it aside once when it is not a healthy database. Rows already in
-// memory win over rows of the file (memory is the authority once the game runs).
+// Opens the file for writing, moving it aside once when it is not a healthy database. On
+// success memory holds the file's rows with this run's unflushed changes on top: the file is
+// the authority for every key this run has not changed (another run may have written it).
 bool UserDefault::openDatabase() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         OpenResult result = OpenResult::Ok;
         std::string problem;
+        std::map<std::string, Value> rows;
         int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  nullptr);
         if (rc != SQLITE_OK) {
             problem = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
             result = isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Unavailable;
+        } else if (sqlite3_db_readonly(_db, "main") == 1) {
+            // SQLite opens a file it may only read read-only; writing would fail at every flush
+            // on this connection, so the next flush opens again instead.
+            problem = "the file can only be read";
+            result = OpenResult::Unavailable;
         } else {
             sqlite3_extended_result_codes(_db, 1);
             sqlite3_busy_timeout(_db, 2000);
@@ -117,7 +156,7 @@ bool UserDefault::openDatabase() {
             } else if (check != "ok") {
                 problem = "integrity check failed (" + check + ")";
                 result = OpenResult::Corrupt;
-            } else if (!prepareSchema() || !loadRows()) {
+            } else if (!prepareSchema() || !loadRows(rows)) {
                 problem = sqlite3_errmsg(_db);
                 result = isCorruption(sqlite3_extended_errcode(_db)) ? OpenResult::Corrupt
                                                                      : OpenResult::Unavailable;
@@ -126,16 +165,76 @@ bool UserDefault::openDatabase() {
                      _path.c_str(), mode.c_str());
             }
         }
-        if (result == OpenResult::Ok)
+        if (result == OpenResult::Ok) {
+            for (const auto& [key, change] : _pending) {
+                if (change)
+                    rows[key] = *change;
+                else
+                    rows.erase(key);
+            }
+            _values = std::move(rows);
             return true;
+        }
         closeDatabase();
         _lastError = problem;
         if (result == OpenResult::Unavailable || attempt > 0)
             return false;
         moveAside(problem);
-        // Everything in memory must reach the fresh file.
+        // The old file is set aside: everything in memory must reach the fresh one.
         for (const auto& [key, value] : _values)
             _pending[key] = value;
+    }
+    return false;
+}
+
+// Reads the rows of a file that cannot be opened for writing into memory. Without a -wal file
+// the main file holds everything, and an immutable open reads it without locks and without
+// making any file. With one, a plain read-only open reads the log too (it needs the -shm file to
+// exist or to be creatable); when that fails the immutable open reads the main file alone.
+// False when nothing was read.
+bool UserDefault::readStoredValues(std::string& problem, bool& walSkipped) {
+    std::error_code ec;
+    if (!fs::is_regular_file(_path, ec))
+        return false;
+    const bool hasLog = fs::exists(_path + "-wal", ec);
+    for (bool immutable : {false, true}) {
+        if (!immutable && !hasLog)
+            continue;
+        const std::string target = immutable ? immutableUri(_path) : _path;
+        const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+        std::map<std::string, Value> rows;
+        std::string check, tables;
+        bool corrupt = false;
+        int rc = sqlite3_open_v2(target.c_str(), &_db, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(_db, 1);
+            if ((rc = exec(_db, "PRAGMA integrity_check", &check)) == SQLITE_OK && check != "ok") {
+                problem = "integrity check failed (" + check + ")";
+                corrupt = true;
+            } else if (rc == SQLITE_OK &&
+                       (rc = exec(_db, "SELECT count(*) FROM sqlite_master WHERE name='settings'",
+                                  &tables)) == SQLITE_OK &&
+                       tables != "0" && !loadRows(rows)) {
+                rc = sqlite3_extended_errcode(_db);
+                if (rc == SQLITE_OK)
+                    rc = SQLITE_ERROR;
+            }
+        }
+        const bool ok = rc == SQLITE_OK && !corrupt;
+        if (rc != SQLITE_OK) {
+            problem = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+            corrupt = isCorruption(rc);
+        }
+        closeDatabase();
+        if (ok) {
+            // Nothing of this run is in memory yet, so the rows are the values.
+            _values = std::move(rows);
+            walSkipped = immutable && hasLog && fs::file_size(_path + "-wal", ec) > 0 && !ec;
+            problem.clear();
+            return true;
+        }
+        if (corrupt)
+            return false;  // moved aside by the first open that can write
     }
     return false;
 }
@@ -146,7 +245,7 @@ bool UserDefault::prepareSchema() {
                 "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)") == SQLITE_OK;
 }
 
-bool UserDefault::loadRows() {
+bool UserDefault::loadRows(std::map<std::string, Value>& rows) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(_db, "SELECT key, type, value FROM settings", -1, &stmt, nullptr) !=
         SQLITE_OK)
@@ -184,8 +283,7 @@ bool UserDefault::loadRows() {
                  _path.c_str(), key.c_str(), type.c_str());
             continue;
         }
-        if (!_values.count(key) && !_pending.count(key))
-            _values.emplace(key, std::move(*value));
+        rows[key] = std::move(*value);
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
@@ -362,7 +460,11 @@ bool UserDefault::writePending() {
         int rc = sqlite3_extended_errcode(_db);
         if (!sqlite3_get_autocommit(_db))
             exec(_db, "ROLLBACK");
-        if (isCorruption(rc)) {
+        if ((rc & 0xff) == SQLITE_READONLY) {
+            // This connection will not write again (the file or its disk became read-only):
+            // the next flush opens the file afresh.
+            closeDatabase();
+        } else if (isCorruption(rc)) {
             // The file went bad under us: move it aside now; the retry writes everything.
             closeDatabase();
             moveAside(_lastError);

@@ -10,7 +10,11 @@
 // Faults never crash and never wipe silently: a file that is not a database or fails its
 // integrity check is renamed aside with a time stamp and a fresh store is started; a disk that
 // refuses a flush (read-only, missing folder, full) gives one warning, memory keeps every
-// value, and the next flush retries. Main thread only.
+// value, and the next flush retries. A file that cannot be opened for writing at start is read
+// without writing (read-only with its write-ahead log, or immutable), so the stored values are
+// in memory all the same. A flush writes only the keys changed since the last successful
+// flush; when it has to open the file again, the file's values replace memory for every key
+// this run has not changed. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +65,9 @@ public:
     void deleteValueForKey(const std::string& key);
     bool hasKey(const std::string& key) const;
 
-    // Writes every held change in one transaction. True when everything is on disk; false
-    // (with one warning per run of failures) when the disk refused, the changes stay held.
+    // Writes every held change (and only those) in one transaction. True when everything is on
+    // disk; false (with one warning per run of failures) when the disk refused, the changes stay
+    // held.
     bool flush();
 
     // True when changes are waiting for a flush.
@@ -77,7 +82,8 @@ private:
 
     bool openDatabase();
     bool prepareSchema();
-    bool loadRows();
+    bool readStoredValues(std::string& problem, bool& walSkipped);
+    bool loadRows(std::map<std::string, Value>& rows);
     void closeDatabase();
     void moveAside(const std::string& reason);
     bool writePending();

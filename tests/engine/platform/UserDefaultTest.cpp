@@ -285,6 +285,53 @@ TEST(UserDefault, ReadOnlyFolderKeepsValuesInMemory) {
     fs::permissions(folder, fs::perms::owner_all);
 }
 
+// A store that exists but cannot be written at start is read, and a later flush writes only
+// this run's changes: a value another run stored meanwhile stays.
+TEST(UserDefault, StoreThatCannotBeWrittenAtStartIsReadAndLaterGetsOnlyTheChanges) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores permissions";
+    struct Case {
+        const char* what;
+        bool folder;  // the folder is read-only, else the file
+    };
+    for (const Case c : {Case{"read-only folder", true}, Case{"read-only file", false}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir.path() + "store/";
+        const std::string path = folder + "store.sqlite";
+        fs::create_directories(folder);
+        {
+            UserDefault store(path);
+            store.setIntegerForKey("toplevel", 10);
+            store.setIntegerForKey("coin", 40);
+            ASSERT_TRUE(store.flush());
+        }
+        const fs::path locked = c.folder ? fs::path(folder) : fs::path(path);
+        const fs::perms before = fs::status(locked).permissions();
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+
+        LogCapture capture;
+        UserDefault store(path);
+        EXPECT_EQ(store.getIntegerForKey("toplevel", 1), 10) << "the stored level is read";
+        store.setIntegerForKey("toplevel", 11);
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(capture.count("cannot open the settings store for writing"), 1);
+        EXPECT_EQ(capture.lines().size(), 1u) << "one warning for the start and the failed flush";
+
+        fs::permissions(locked, before);
+        {
+            UserDefault other(path);
+            other.setIntegerForKey("coin", 99);
+            ASSERT_TRUE(other.flush());
+        }
+        EXPECT_TRUE(store.flush()) << "the next flush retries and succeeds";
+        EXPECT_EQ(store.getIntegerForKey("coin", 0), 99) << "memory follows the file";
+        UserDefault reopened(path);
+        EXPECT_EQ(reopened.getIntegerForKey("toplevel", 1), 11);
+        EXPECT_EQ(reopened.getIntegerForKey("coin", 0), 99) << "an untouched key is not written";
+    }
+}
+
 TEST(UserDefault, InstanceLivesInTheWritableFolder) {
     TempDir dir;
     FileUtils::getInstance()->setWritablePath(dir.path() + "gemlore");
