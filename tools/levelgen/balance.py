@@ -78,12 +78,14 @@ def curve(playouts, m_probe):
 
 
 def choose_moves(rates, target, lo, tried):
-    """The move count whose predicted win rate is nearest the target (ties: more moves)."""
+    """The move count whose predicted win rate is nearest the target; among equals, the
+    fewest moves above the target and the most below it (a plateau at 100% takes its
+    first step, not the generous end of the probe)."""
     best = None
     for m in sorted(rates):
         if m < lo or m in tried:
             continue
-        key = (abs(rates[m] - target), -m)
+        key = (abs(rates[m] - target), m if rates[m] >= target else -m)
         if best is None or key < best[0]:
             best = (key, m)
     return best[1] if best else None
@@ -192,13 +194,13 @@ def main(args, lg):
                     rates = curve(pl, s['probe'])
                     if rates[s['probe']] < target - C.BAND:
                         if s['probe'] < MAX_MOVES:
-                            s['probe'] = min(MAX_MOVES, s['probe'] + 15)
+                            s['probe'] = MAX_MOVES
                         else:
                             retune(s, n, seed, starter, 0.75)
                         continue
                     m = choose_moves(rates, target, lo, set())
                     if m == lo and rates[lo] > target + C.BAND:
-                        retune(s, n, seed, starter, 1.3)
+                        retune(s, n, seed, starter, 1.6)
                         continue
                     s['rates'], s['m'] = rates, m
                     continue
@@ -209,6 +211,9 @@ def main(args, lg):
                 rate = wins / len(pl)
                 if (abs(rate - target) <= C.BAND and wins > 0) or s['rounds'] >= args.rounds:
                     s['done'] = True
+                    continue
+                if m == lo and rate > target + C.BAND and s.get('retunes', 0) < 3:
+                    retune(s, n, seed, starter, 1.6)  # too easy even at the fewest moves
                     continue
                 # Off the band: this measurement's own curve corrects the next guess.
                 fresh = curve(pl, m)
@@ -227,11 +232,11 @@ def main(args, lg):
                     s['done'] = True
                 else:
                     s['m'] = m2
-        for n in batch:
-            if n not in state:
-                continue
-            finish(rec, n, state[n])
-        lg.save_record(rec, args.record)
+            # Record each level as soon as it is done: an interrupted run keeps it.
+            for n in live:
+                if state[n]['done']:
+                    finish(rec, n, state[n])
+                    lg.save_record(rec, args.record)
         print('batch %d-%d: %.0f s' % (batch[0], batch[-1], time.time() - t_batch), flush=True)
     seconds = time.time() - t_start
     rec.setdefault('timings', []).append({
@@ -254,9 +259,10 @@ def main(args, lg):
 def retune(s, n, seed, starter, factor):
     """Moves alone cannot bring the level into its band: scale its targets and start over."""
     s['knob'] *= factor
+    s['retunes'] = s.get('retunes', 0) + 1
     s['lv'], problems = synth.build_level(n, seed, s['knob'], starter)
     s['probe'], s['rates'], s['verified'] = probe_moves(s['lv'], n), None, []
-    if problems or not 0.2 <= s['knob'] <= 4:
+    if problems or not 0.2 <= s['knob'] <= 4 or s['retunes'] > 3:
         s['done'] = True
 
 
@@ -270,6 +276,7 @@ def finish(rec, n, s):
     won = [v for v in s['verified'] if v[1] > 0]
     if not won:
         e['status'] = 'unwon'
+        e.pop('knob', None)  # easing did not help: keep the level as the curriculum made it
         print('level %d: the bot did not win it' % n)
         return
     m, wins, runs, scores = min(won, key=lambda v: abs(v[1] / v[2] - target))

@@ -36,8 +36,8 @@ def write_report(levels, rec, path):
         out.append('|---|---|---|---|---|')
         for t in timings[-8:]:
             per = t['seconds'] / max(1, t['levels'])
-            out.append('| %s | %s | %d | %.0f s | %.1f s |' % (t['date'], t['range'],
-                                                             t['playouts'], t['seconds'], per))
+            out.append('| %s | %s | %s | %.0f s | %.1f s |' % (
+                t['date'], t['range'], t['playouts'] or 'not counted', t['seconds'], per))
         out.append('')
     out += ['| level | group | features | board | colours | targets | moves | wanted | '
             'bot win rate | 95% interval | stars (1/2/3) | status |',
@@ -59,7 +59,9 @@ def write_report(levels, rec, path):
         else:
             rate, ci = '–', '–'
         status = {'balanced': 'balanced',
-                  'out-of-band': 'balanced, outside its band'}.get(
+                  'out-of-band': 'balanced, outside its band',
+                  'unwon': 'not yet balanced: heuristic moves (the bot won none of its '
+                           'playouts, even with 60 moves)'}.get(
             e.get('status'), 'not yet balanced: heuristic moves')
         stars = '/'.join(str(s) for s in lv.scores)
         out.append('| %d | %d | %s | %s | %d | %s | %d | %s | %s | %s | %s | %s |' % (

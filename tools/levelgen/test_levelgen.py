@@ -84,7 +84,9 @@ class Balancing(unittest.TestCase):
         self.assertEqual(rates[20], 0.75)
         self.assertEqual(rates[18], 0.5)   # the win with 2 to spare still wins with 18
         self.assertEqual(rates[15], 0.25)
-        self.assertEqual(balance.choose_moves(rates, 0.5, 8, set()), 19)
+        self.assertEqual(balance.choose_moves(rates, 0.5, 8, set()), 18)
+        plateau = balance.curve([(True, 9, 0), (True, 8, 0)], 28)
+        self.assertEqual(balance.choose_moves(plateau, 0.95, 20, set()), 20)
 
     def test_stars_rise_and_every_win_earns_one(self):
         scores = [5000, 7000, 9000, 12000, 30000]
