@@ -34,14 +34,7 @@ void replacePlaceholder(engine::Node* placeholder, engine::Node* node) {
 
 BonusNode* BonusNode::create() {
     auto* node = new (std::nothrow) BonusNode();
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return pro::ui::adopt(node, node && node->init());
 }
 
 bool BonusNode::init() {
@@ -68,14 +61,7 @@ void BonusNode::updateState() {
 
 DailyBonusGroup* DailyBonusGroup::create() {
     auto* group = new (std::nothrow) DailyBonusGroup();
-    if (!group)
-        return nullptr;
-    if (!group->init()) {
-        group->release();
-        return nullptr;
-    }
-    group->autorelease();
-    return group;
+    return pro::ui::adopt(group, group && group->init());
 }
 
 bool DailyBonusGroup::init() {
@@ -131,14 +117,7 @@ void DailyBonusGroup::updateState() {
 
 DailyBonusDialog* DailyBonusDialog::create() {
     auto* dialog = new (std::nothrow) DailyBonusDialog();
-    if (!dialog)
-        return nullptr;
-    if (!dialog->init()) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return pro::ui::adopt(dialog, dialog && dialog->init());
 }
 
 bool DailyBonusDialog::init() {

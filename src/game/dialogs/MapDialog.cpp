@@ -43,14 +43,7 @@ float MapDialog::getScrollPercent(int topLevel, int groupCount) {
 
 MapDialog* MapDialog::create() {
     auto* dialog = new (std::nothrow) MapDialog();
-    if (!dialog)
-        return nullptr;
-    if (!dialog->init()) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return pro::ui::adopt(dialog, dialog && dialog->init());
 }
 
 bool MapDialog::init() {

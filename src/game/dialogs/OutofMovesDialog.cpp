@@ -17,14 +17,7 @@ OutofMovesDialog* OutofMovesDialog::_instance = nullptr;
 
 OutofMovesDialog* OutofMovesDialog::create() {
     auto* dialog = new (std::nothrow) OutofMovesDialog();
-    if (!dialog)
-        return nullptr;
-    if (!dialog->Layer::init()) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return pro::ui::adopt(dialog, dialog && dialog->Layer::init());
 }
 
 OutofMovesDialog* OutofMovesDialog::createWithLevel(Level* level, bool outOfMoves) {

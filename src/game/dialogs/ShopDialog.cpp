@@ -36,14 +36,7 @@ std::string itemName(int item) {
 
 ShopDialog* ShopDialog::create() {
     auto* dialog = new (std::nothrow) ShopDialog();
-    if (!dialog)
-        return nullptr;
-    if (!dialog->init()) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return pro::ui::adopt(dialog, dialog && dialog->init());
 }
 
 ShopDialog::~ShopDialog() {
