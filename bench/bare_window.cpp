@@ -10,7 +10,8 @@
 #include <cstdio>
 
 int main(int, char**) {
-    // Offscreen unless told otherwise, like the game's own first-frame run it is set beside.
+    // Offscreen unless SDL_VIDEODRIVER says otherwise (the environment wins over this hint),
+    // like the game's own first-frame run it is set beside.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_bare_window: SDL_Init: %s\n", SDL_GetError());

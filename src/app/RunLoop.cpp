@@ -1,6 +1,8 @@
 #include "app/RunLoop.h"
 
+#include <GLES2/gl2.h>
 #include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -27,6 +29,7 @@ using namespace engine;
 
 constexpr const char* kTag = "RunLoop";
 constexpr const char* kFont = "fonts/DejaVuSans-Bold.ttf";
+constexpr double kDeferredBudget = 0.004;  // seconds a frame for loading deferred assets
 
 // The host's advertisement drawn over the game: a dark screen, what it is and the seconds
 // left. Built once, updated every frame from the host.
@@ -212,19 +215,31 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         GameInput input(overlay);
         input.onBackground = [&application] { application.applicationDidEnterBackground(); };
         input.onForeground = [&application] { application.applicationWillEnterForeground(); };
+        // The first frame does not wait for the sound effects; they load with the sheets'
+        // pixels in the frames after it.
+        AudioEngine::getInstance()->setDeferPreloads(true);
         application.applicationDidFinishLaunching();
+        bool deferredLeft = true;
 
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));
         auto next = Clock::now();
-        while (true) {
+        for (int frame = 0; run.frames < 0 || frame < run.frames; ++frame) {
             window->pollEvents(input);
             Director* d = Director::getInstance();
             if (d->isEndRequested())
                 break;
             stepFrame(d, host, overlay);
             window->swapBuffers();
+            if (frame + 1 == run.frames) {
+                glFinish();  // the last frame is on the screen, not just queued, when we quit
+                break;
+            }
+            // What start-up left for later, a few milliseconds a frame: it is all done
+            // during the title screen's loading bar, long before a level can open.
+            if (deferredLeft)
+                deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);
             // At most 60 frames a second, whatever the display's rate.
             next += frameTime;
             const auto now = Clock::now();

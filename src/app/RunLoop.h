@@ -5,7 +5,8 @@
 // draws; the HTTP client is polled; the host advances its timers. While the host shows an
 // advertisement, a full-screen overlay with its countdown is drawn over the game and input
 // is kept from the game. The loop ends when the window closes or the Director is asked to
-// end (or after a number of frames, headless).
+// end, or after a given number of frames (in a window too: the first frame's cost is timed that
+// way against a bare SDL2 + GL program, bench/run-extra).
 #pragma once
 
 #include <string>
@@ -24,7 +25,7 @@ struct RunOptions {
     int width = 384;  // window points: a 480 × 800 frame at zoom 0.8
     int height = 640;
     bool fullscreen = false;
-    int frames = -1;         // headless and screenshot: frames to run (-1: until the end)
+    int frames = -1;         // frames to run, then quit (-1: until the end)
     std::string screenshot;  // the PNG a screenshot run writes
 };
 

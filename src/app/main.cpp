@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
                    "Render the game offscreen and save a frame as PNG (title screen, or the "
                    "level with --level)");
     app.add_option("--frames", frames,
-                   "Frames to run (--screenshot: before the capture; "
-                   "--headless: then quit)");
+                   "Frames to run (--screenshot: before the capture; otherwise: then quit, "
+                   "the window too)");
     app.add_option("--render-layout", renderLayout, "Draw one layout file (use with --out)");
     app.add_option("--out", out, "PNG file written by --render-layout");
     app.add_option("--data", data, "Asset folder");

@@ -1,6 +1,7 @@
 #include "engine/platform/AudioEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/platform/FileUtils.h"
@@ -124,14 +125,33 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
 
 void AudioEngine::preloadEffect(const std::string& name) {
     std::string path = resolve(name);
-    if (!path.empty())
+    if (path.empty())
+        return;
+    if (_deferPreloads)
+        _deferredEffects.push_back(path);
+    else
         device().preloadEffect(path);
+}
+
+size_t AudioEngine::loadDeferredEffects(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    do {
+        if (_deferredEffects.empty())
+            break;
+        device().preloadEffect(_deferredEffects.front());  // once more is a cache hit
+        _deferredEffects.pop_front();
+    } while (std::chrono::duration<double>(Clock::now() - start).count() < budgetSeconds);
+    return _deferredEffects.size();
 }
 
 void AudioEngine::unloadEffect(const std::string& name) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(name);
-    if (!full.empty())
-        device().unloadEffect(full);
+    if (full.empty())
+        return;
+    _deferredEffects.erase(std::remove(_deferredEffects.begin(), _deferredEffects.end(), full),
+                           _deferredEffects.end());
+    device().unloadEffect(full);
 }
 
 int AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan,

@@ -8,6 +8,7 @@
 // Volumes are clamped to 0..1 and survive a change of backend. Main thread only.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,6 +46,14 @@ public:
     float getBackgroundMusicVolume() const { return _musicVolume; }
 
     void preloadEffect(const std::string& name);
+    // With deferring on, preloadEffect() only notes the effect and loadDeferredEffects()
+    // decodes the noted ones later (a few a frame, after the first frame); an effect played
+    // before that decodes when played, as any effect not preloaded. The windowed game defers
+    // so that decoding its sounds does not hold up its first frame.
+    void setDeferPreloads(bool defer) { _deferPreloads = defer; }
+    // Decodes noted effects until `budgetSeconds` have passed (at least one); returns how
+    // many remain noted.
+    size_t loadDeferredEffects(double budgetSeconds);
     void unloadEffect(const std::string& name);
     // Plays an effect once (or looping); pitch 1 is unchanged, pan -1 left .. 1 right,
     // gain 0..1 scales the effects volume. Returns its id, or -1 when nothing plays.
@@ -69,6 +78,8 @@ private:
     std::set<std::string> _missingLogged;
     float _musicVolume = 1.0f;
     float _effectsVolume = 1.0f;
+    bool _deferPreloads = false;
+    std::deque<std::string> _deferredEffects;  // resolved paths
     bool _pausedAll = false;
     bool _musicPausedByPauseAll = false;
 

@@ -144,8 +144,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
              textureName.c_str());
         return false;
     }
-    // A texture that exists but does not decode is logged (once) by the image loader.
-    Texture2D* texture = TextureCache::getInstance()->addImage(textureName);
+    // Only the texture's size is read now; its pixels are decoded later (TextureCache). A
+    // texture with an unreadable header is logged (once) by the cache.
+    Texture2D* texture = TextureCache::getInstance()->addImageDeferred(textureName);
     if (!texture)
         return false;
     float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());

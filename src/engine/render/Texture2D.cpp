@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/platform/Log.h"
+
 namespace engine {
 
 unsigned Texture2D::_glGeneration = 1;
@@ -15,6 +17,34 @@ Texture2D* Texture2D::createWithImage(Image&& image) {
     t->_pixels = std::move(image.pixels());
     t->autorelease();
     return t;
+}
+
+Texture2D* Texture2D::createDeferred(const std::string& path, int width, int height) {
+    if (path.empty() || width <= 0 || height <= 0)
+        return nullptr;
+    auto* t = new Texture2D();
+    t->_width = width;
+    t->_height = height;
+    t->_path = path;
+    t->_deferred = true;
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::decode() {
+    if (!_deferred)
+        return;
+    _deferred = false;
+    Image image;
+    if (image.initWithFile(_path) && image.getWidth() == _width && image.getHeight() == _height) {
+        _pixels = std::move(image.pixels());
+        return;
+    }
+    if (!image.isEmpty()) {
+        logf(LogLevel::Warn, "Texture2D", "%s: decodes to %dx%d, not the %dx%d of its header",
+             _path.c_str(), image.getWidth(), image.getHeight(), _width, _height);
+    }
+    _pixels.assign(size_t(_width) * size_t(_height) * 4, 0);
 }
 
 void Texture2D::setAntiAliasTexParameters(bool linear) {
@@ -35,6 +65,7 @@ unsigned Texture2D::glName() {
         }
         return _name;
     }
+    decode();
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);

@@ -4,6 +4,10 @@
 // texture (glName()), so textures can be made and measured without a GL context (the null
 // renderer, tests, the bot). A texture uploaded under one GL context and drawn under a newer
 // one is uploaded again. The TextureCache holds one reference per cached file.
+//
+// A deferred texture knows its file and size but decodes its pixels only when they are first
+// needed (getPixels(), glName(), decode()): sprite sheets are registered at start-up this
+// way and decoded after the first frame, or at their first draw if that comes sooner.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +24,23 @@ class Texture2D : public Ref {
 public:
     // A texture of `image`'s pixels (taken over), autoreleased. Null for an empty image.
     static Texture2D* createWithImage(Image&& image);
+    // A texture of the image file `path` (width × height, read from its header) whose pixels
+    // are decoded on first need. Autoreleased.
+    static Texture2D* createDeferred(const std::string& path, int width, int height);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
     Size getContentSize() const { return Size(float(_width), float(_height)); }
-    const std::vector<uint8_t>& getPixels() const { return _pixels; }
+    // The pixels, decoding them first if they are deferred.
+    const std::vector<uint8_t>& getPixels() {
+        decode();
+        return _pixels;
+    }
+    bool isDecoded() const { return !_deferred; }
+    // Decodes a deferred texture now (nothing otherwise). A file that no longer decodes, or
+    // decodes to another size, gets one log line and transparent pixels, so sprites and
+    // frames already made from it stay valid.
+    void decode();
 
     // Where it came from ("" for generated textures); for log lines and the cache.
     const std::string& getPath() const { return _path; }
@@ -50,6 +66,7 @@ private:
     int _height = 0;
     std::vector<uint8_t> _pixels;
     std::string _path;
+    bool _deferred = false;
     bool _linear = true;
     bool _paramsDirty = false;
     unsigned _name = 0;

@@ -1,6 +1,45 @@
 #include "engine/render/TextureCache.h"
 
+#include <chrono>
+#include <cstdio>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
+
 namespace engine {
+namespace {
+
+enum class Header { Png, NotPng, Unreadable };
+
+// The size a PNG file declares in its IHDR chunk, without decoding it.
+Header readPngSize(const std::string& path, int& width, int& height) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    std::FILE* f = full.empty() ? nullptr : std::fopen(full.c_str(), "rb");
+    if (!f)
+        return Header::Unreadable;
+    unsigned char h[24] = {};
+    size_t n = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (int i = 0; i < 8; ++i)
+        if (n < 8 || h[i] != kSignature[i])
+            return Header::NotPng;
+    if (n < sizeof h || h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R')
+        return Header::Unreadable;
+    auto be32 = [&](int at) {
+        return (unsigned long)h[at] << 24 | (unsigned long)h[at + 1] << 16 |
+               (unsigned long)h[at + 2] << 8 | (unsigned long)h[at + 3];
+    };
+    const unsigned long w = be32(16), hh = be32(20);
+    constexpr unsigned long kMaxSide = 16384;
+    if (w == 0 || hh == 0 || w > kMaxSide || hh > kMaxSide)
+        return Header::Unreadable;
+    width = int(w);
+    height = int(hh);
+    return Header::Png;
+}
+
+}  // namespace
 
 TextureCache* TextureCache::_instance = nullptr;
 
@@ -23,8 +62,10 @@ TextureCache::~TextureCache() {
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     auto it = _textures.find(path);
-    if (it != _textures.end())
+    if (it != _textures.end()) {
+        it->second->decode();
         return it->second;
+    }
     if (path.empty())
         return nullptr;
     Image image;
@@ -37,6 +78,66 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     texture->retain();
     _textures[path] = texture;
     return texture;
+}
+
+Texture2D* TextureCache::addImageDeferred(const std::string& path) {
+    auto it = _textures.find(path);
+    if (it != _textures.end())
+        return it->second;
+    int width = 0, height = 0;
+    switch (readPngSize(path, width, height)) {
+        case Header::NotPng:
+            return addImage(path);
+        case Header::Unreadable:
+            logf(LogLevel::Warn, "TextureCache", "%s: %s", path.c_str(),
+                 FileUtils::getInstance()->isFileExist(path) ? "unreadable PNG header"
+                                                             : "file missing");
+            return nullptr;
+        case Header::Png:
+            break;
+    }
+    Texture2D* texture = Texture2D::createDeferred(path, width, height);
+    texture->retain();
+    _textures[path] = texture;
+    _deferred.push_back(texture);
+    return texture;
+}
+
+size_t TextureCache::decodeDeferred(double budgetSeconds, bool upload) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool first = true;
+    while (!_deferred.empty()) {
+        if (!first && std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds)
+            break;
+        first = false;
+        Texture2D* t = _deferred.front();
+        _deferred.pop_front();
+        if (t->isDecoded()) {
+            first = true;  // decoded by a draw meanwhile: costs nothing here
+            continue;
+        }
+        t->decode();
+        if (upload)
+            t->glName();
+    }
+    return _deferred.size();
+}
+
+void TextureCache::decodeAllDeferred() {
+    while (!_deferred.empty()) {
+        _deferred.front()->decode();
+        _deferred.pop_front();
+    }
+}
+
+void TextureCache::forgetDeferred(Texture2D* texture) {
+    for (auto it = _deferred.begin(); it != _deferred.end(); ++it) {
+        if (*it == texture) {
+            _deferred.erase(it);
+            return;
+        }
+    }
 }
 
 void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
@@ -58,12 +159,14 @@ void TextureCache::removeTextureForKey(const std::string& key) {
         return;
     Texture2D* t = it->second;
     _textures.erase(it);
+    forgetDeferred(t);
     t->release();
 }
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
+            forgetDeferred(it->second);
             it->second->release();
             it = _textures.erase(it);
         } else {
@@ -76,6 +179,7 @@ void TextureCache::removeAllTextures() {
     for (auto& [key, t] : _textures)
         t->release();
     _textures.clear();
+    _deferred.clear();
 }
 
 Texture2D* TextureCache::getWhiteTexture() {

@@ -1,10 +1,15 @@
 // TextureCache: one Texture2D per image file, shared by every sprite that shows it.
 //
 // The cache keeps one reference per texture. addImage() loads on first use and logs a
-// missing or broken file once per call (returning null). removeUnusedTextures() drops the
-// textures nobody else holds, e.g. after leaving a scene. One instance per process.
+// missing or broken file once per call (returning null). addImageDeferred() reads only a
+// PNG's size and leaves its decoding for later: the sprite sheets are registered that way at
+// start-up, so the first frame pays only for what it shows. A deferred texture decodes at
+// its first draw, or earlier through decodeDeferred() (a few a frame, after the first frame)
+// or decodeAllDeferred() (everything now). removeUnusedTextures() drops the textures nobody
+// else holds, e.g. after leaving a scene. One instance per process, main thread only.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 
@@ -19,6 +24,18 @@ public:
 
     // The texture of an image file (relative names go through FileUtils); null on failure.
     Texture2D* addImage(const std::string& path);
+    // The texture of an image file, its pixels decoded on first need (a PNG whose header
+    // gives its size; any other file is decoded at once, as by addImage). Null when the
+    // file is missing or its header is unreadable (logged).
+    Texture2D* addImageDeferred(const std::string& path);
+    // Decodes deferred textures, oldest first, until `budgetSeconds` have passed (at least
+    // one), uploading each to GL too when `upload` is set (a GL context must be current).
+    // Returns how many remain deferred.
+    size_t decodeDeferred(double budgetSeconds, bool upload);
+    // Decodes every deferred texture now (no GL upload): e.g. before forking workers that
+    // draw, so they share the pixels instead of each decoding them again.
+    void decodeAllDeferred();
+    size_t getDeferredCount() const { return _deferred.size(); }
     // Caches a texture made elsewhere under `key` (retained).
     void addTexture(const std::string& key, Texture2D* texture);
     // The cached texture of `key`, or null; never loads.
@@ -38,6 +55,9 @@ public:
 private:
     TextureCache() = default;
     std::map<std::string, Texture2D*> _textures;
+    // Cached textures still to decode, in the order they were added (the cache owns them).
+    std::deque<Texture2D*> _deferred;
+    void forgetDeferred(Texture2D* texture);
     Texture2D* _white = nullptr;
     static TextureCache* _instance;
 };

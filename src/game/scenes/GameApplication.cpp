@@ -1,8 +1,12 @@
 #include "game/scenes/GameApplication.h"
 
+#include <chrono>
+
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/Log.h"
+#include "engine/render/TextureCache.h"
 #include "game/board/SpawnManager.h"
 #include "game/bridge/GDPRDialog.h"
 #include "game/bridge/GDPRManager.h"
@@ -91,6 +95,21 @@ void GameApplication::initialize() {
     s_SpawnManager = SpawnManager::getInstance();
     s_SpawnManager->preloadResources();
     s_Localization = pro::Localization::getInstance();
+}
+
+bool GameApplication::loadDeferred(double budgetSeconds, bool upload) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    if (textures->getDeferredCount() > 0 && textures->decodeDeferred(budgetSeconds, upload) > 0)
+        return false;
+    const double left = budgetSeconds - std::chrono::duration<double>(Clock::now() - start).count();
+    return left <= 0 ? false : engine::AudioEngine::getInstance()->loadDeferredEffects(left) == 0;
+}
+
+void GameApplication::loadEverything() {
+    engine::TextureCache::getInstance()->decodeAllDeferred();
+    engine::AudioEngine::getInstance()->loadDeferredEffects(1e9);
 }
 
 void GameApplication::applicationDidEnterBackground() {

@@ -8,6 +8,12 @@
 // object pool with its sprite sheets, the text tables) and runs the title screen. The
 // singletons live until the application object is destroyed; the destructor deletes them.
 //
+// Start-up does only what the title screen's first frame needs: the object pool registers
+// its sprite sheets (frames and texture sizes) but their pixels are decoded afterwards, a
+// slice each frame through loadDeferred() (the run loop's job), or at a texture's first draw
+// if that comes first, so no picture is ever drawn missing. loadEverything() finishes all
+// of it at once, for a process that forks workers which draw.
+//
 //   GameApplication app(options);
 //   app.applicationDidFinishLaunching();   // the title screen is running
 #pragma once
@@ -38,6 +44,11 @@ public:
 
     // Creates the singletons (see the file comment).
     static void initialize();
+    // Decodes what start-up left for later (sheet pixels, uploaded to GL when `upload` is
+    // set; deferred sound effects) for about `budgetSeconds`. True once nothing is left.
+    static bool loadDeferred(double budgetSeconds, bool upload);
+    // Decodes everything start-up deferred, now (no GL upload).
+    static void loadEverything();
 
     static const GameOptions& options() { return _options; }
 
