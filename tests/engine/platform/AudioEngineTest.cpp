@@ -217,3 +217,23 @@ TEST_F(AudioEngineSdl, FallsBackToNullAudioWhenNoDeviceOpens) {
     EXPECT_EQ(null->count("playEffect", "sounds/Button.mp3"), 1);
     EXPECT_EQ(capture.count("no audio device"), 1);
 }
+
+TEST_F(AudioEngineNull, DeferredPreloadsReachTheDeviceOnlyWhenLoaded) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    NullAudio* null = audio->useNullAudio();
+    audio->setDeferPreloads(true);
+    audio->preloadEffect("sounds/Button.mp3");
+    audio->preloadEffect("sounds/Tone.wav");
+    audio->preloadEffect("sounds/Long.wav");
+    audio->unloadEffect("sounds/Tone.wav");
+    EXPECT_EQ(null->count("preloadEffect"), 0) << "start-up notes effects without decoding them";
+
+    EXPECT_EQ(audio->loadDeferredEffects(0.0), 1u) << "a zero budget still loads one effect";
+    EXPECT_EQ(null->count("preloadEffect", "sounds/Button.mp3"), 1);
+    EXPECT_EQ(audio->loadDeferredEffects(10.0), 0u);
+    EXPECT_EQ(null->count("preloadEffect", "sounds/Long.wav"), 1);
+    EXPECT_EQ(null->count("preloadEffect", "sounds/Tone.wav"), 0)
+        << "an unloaded effect is dropped";
+    EXPECT_EQ(audio->loadDeferredEffects(10.0), 0u);
+    EXPECT_EQ(null->count("preloadEffect"), 2);
+}

@@ -1,0 +1,107 @@
+// Start-up: the title screen's first frame pays only for what it shows, and nothing the
+// player sees afterwards is drawn before its picture is ready. The frames are drawn by a
+// renderer that asks every texture for its pixels, as the GL renderer does when it uploads.
+#include <set>
+#include <string>
+
+#include "GameFlowFixture.h"
+#include "engine/platform/Log.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/TextureCache.h"
+
+namespace {
+
+// Draws nothing, like the NullRenderer, but takes each texture's pixels as an upload would
+// and notes what it could not draw.
+class PixelCheckingRenderer : public engine::NullRenderer {
+public:
+    void drawQuads(engine::Texture2D* t, engine::BlendMode b, const engine::Quad* q,
+                   int n) override {
+        check(t);
+        NullRenderer::drawQuads(t, b, q, n);
+    }
+    void drawTriangles(engine::Texture2D* t, engine::BlendMode b, const engine::Vertex* v, int vn,
+                       const uint16_t* i, int in) override {
+        check(t);
+        NullRenderer::drawTriangles(t, b, v, vn, i, in);
+    }
+    std::set<std::string> drawn;     // files of the textures drawn
+    std::set<std::string> problems;  // textures drawn without real pixels
+
+private:
+    void check(engine::Texture2D* t) {
+        if (!t) {
+            problems.insert("a draw without a texture");
+            return;
+        }
+        const size_t size = t->getPixels().size();
+        if (size != size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4)
+            problems.insert(t->getPath() + " has no pixels of its size");
+        drawn.insert(t->getPath());
+    }
+};
+
+class Startup : public GameFlowFixture {
+protected:
+    void SetUp() override {
+        GameFlowFixture::SetUp();
+        engine::TextureCache::destroyInstance();  // nothing decoded by an earlier test
+        engine::Director* d = engine::Director::getInstance();
+        d->setFrameSize(720, 1280);
+        d->setRenderer(&renderer);
+    }
+    void TearDown() override {
+        engine::Director::getInstance()->setRenderer(nullptr);
+        GameFlowFixture::TearDown();
+        engine::TextureCache::destroyInstance();
+    }
+    static bool decoded(const char* file) {
+        engine::Texture2D* t = engine::TextureCache::getInstance()->getTextureForKey(file);
+        return t && t->isDecoded();
+    }
+    // Lines about pictures that could not be found or decoded.
+    static int pictureProblems(const engine::LogCapture& log) {
+        int n = 0;
+        for (const auto& line : log.lines())
+            if (line.tag == "SpriteFrameCache" || line.tag == "Image" ||
+                line.tag == "TextureCache" || line.tag == "Texture2D")
+                ++n;
+        return n;
+    }
+    PixelCheckingRenderer renderer;
+};
+
+}  // namespace
+
+TEST_F(Startup, TitleScreenDecodesOnlyWhatItShowsAndTheRestOnRequest) {
+    launch();
+    step();
+    EXPECT_TRUE(renderer.problems.empty()) << *renderer.problems.begin();
+    EXPECT_TRUE(renderer.drawn.count("images/start_bg.png")) << "the title screen was drawn";
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    ASSERT_NE(cache->getTextureForKey("images/img_game.png"), nullptr)
+        << "the pieces' sheet is registered at start-up";
+    EXPECT_FALSE(decoded("images/img_game.png"))
+        << "but its pixels wait until after the first frame";
+    EXPECT_GT(cache->getDeferredCount(), 0u);
+
+    GameApplication::loadEverything();
+    EXPECT_EQ(cache->getDeferredCount(), 0u);
+    EXPECT_TRUE(decoded("images/img_game.png")) << "loadEverything leaves nothing for later";
+}
+
+TEST_F(Startup, LevelStartedAtOnceIsFullyDrawnFromItsFirstFrame) {
+    engine::LogCapture log;
+    GameOptions options;
+    options.startLevel = 1;
+    launch(options);
+    ASSERT_TRUE(game()) << "level 1 starts over the map";
+    // Through the fade from the map into the level and the level's first frames.
+    for (int frame = 0; frame < 90; ++frame) {
+        step();
+        ASSERT_TRUE(renderer.problems.empty())
+            << "frame " << frame << ": " << *renderer.problems.begin();
+    }
+    EXPECT_TRUE(renderer.drawn.count("images/img_game.png")) << "the pieces were drawn";
+    EXPECT_EQ(pictureProblems(log), 0) << "every picture of the map and the level was found";
+}

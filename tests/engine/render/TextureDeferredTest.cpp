@@ -1,0 +1,101 @@
+// Deferred textures: the sprite sheets are registered at start-up with their size only and
+// decoded later, so these tests check that the later pixels are the real ones, that the
+// cache's queue of textures to decode survives textures being dropped, and that files
+// broken in their header or in their body end in one log line and a safe texture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/Ref.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderFixtures.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+
+TEST(RenderTextureDeferred, SheetKnowsItsSizeAtOnceAndDecodesTheSamePixelsLater) {
+    FixtureScope scope;
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/sheet.plist"));
+    Texture2D* texture = TextureCache::getInstance()->getTextureForKey("images/sheet.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->isDecoded()) << "loading a sheet reads only its texture's size";
+    EXPECT_EQ(texture->getPixelsWide(), 16);
+    EXPECT_EQ(texture->getPixelsHigh(), 8);
+
+    Image eager;
+    ASSERT_TRUE(eager.initWithFile("images/sheet.png"));
+    EXPECT_EQ(texture->getPixels(), eager.getPixels()) << "first use decodes the file's pixels";
+    EXPECT_TRUE(texture->isDecoded());
+    EXPECT_EQ(TextureCache::getInstance()->addImage("images/sheet.png"), texture)
+        << "a deferred texture is the one texture of its file";
+}
+
+TEST(RenderTextureDeferred, QueueDecodesOldestFirstAndForgetsDroppedTextures) {
+    FixtureScope scope;
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* white = cache->addImageDeferred("images/white.png");
+    Texture2D* half = cache->addImageDeferred("images/half.png");
+    Texture2D* sheet = cache->addImageDeferred("images/sheet.png");
+    ASSERT_TRUE(white && half && sheet);
+    EXPECT_EQ(cache->addImageDeferred("images/white.png"), white);
+    EXPECT_EQ(cache->getDeferredCount(), 3u);
+
+    EXPECT_EQ(cache->decodeDeferred(0.0, false), 2u) << "a zero budget still decodes one";
+    EXPECT_TRUE(white->isDecoded());
+    EXPECT_FALSE(half->isDecoded());
+
+    // The half texture is dropped while queued: the queue must not touch it again.
+    sheet->retain();
+    AutoreleasePool::getInstance().clear();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("images/half.png"), nullptr);
+    EXPECT_EQ(cache->getDeferredCount(), 1u);
+    EXPECT_FALSE(sheet->isDecoded());
+    cache->decodeAllDeferred();
+    EXPECT_TRUE(sheet->isDecoded());
+    EXPECT_EQ(cache->getDeferredCount(), 0u);
+    sheet->release();
+}
+
+TEST(RenderTextureDeferred, BrokenFilesGiveOneLineAndASafeTexture) {
+    FixtureScope scope;
+    TempDir dir;
+    FileUtils* fu = FileUtils::getInstance();
+    fu->addSearchPath(dir.path());
+    // A real PNG signature and header (4 × 4) followed by a body that is not image data.
+    std::vector<std::uint8_t> header = fu->getDataFromFile("images/white.png");
+    ASSERT_GT(header.size(), 33u);
+    header.resize(33);
+    const std::string garbage = "this is not compressed image data";
+    header.insert(header.end(), garbage.begin(), garbage.end());
+    ASSERT_TRUE(fu->writeDataToFile(header, dir.path() + "body.png"));
+    ASSERT_TRUE(fu->writeStringToFile("plain text", dir.path() + "text.png"));
+
+    struct Case {
+        const char* file;
+        const char* problem;
+    } refused[] = {
+        {"images/broken.png", "unreadable PNG header"},  // signature, then no IHDR
+        {"absent.png", "missing"},
+        {"text.png", "cannot decode"},  // not a PNG: decoded at once, and that fails
+    };
+    for (const Case& c : refused) {
+        LogCapture log;
+        EXPECT_EQ(TextureCache::getInstance()->addImageDeferred(c.file), nullptr) << c.file;
+        ASSERT_EQ(log.lines().size(), 1u) << c.file << " should give exactly one log line";
+        EXPECT_TRUE(log.contains(c.file)) << log.lines()[0].message;
+        EXPECT_TRUE(log.contains(c.problem)) << log.lines()[0].message;
+    }
+
+    Texture2D* body = TextureCache::getInstance()->addImageDeferred("body.png");
+    ASSERT_NE(body, nullptr) << "its header is sound, so its size is known";
+    LogCapture log;
+    const std::vector<std::uint8_t>& pixels = body->getPixels();
+    EXPECT_EQ(log.count("body.png"), 1) << "the failed decode names the file once";
+    ASSERT_EQ(pixels.size(), 4u * 4u * 4u) << "the texture keeps its size";
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v == 0; }))
+        << "and shows nothing instead of garbage";
+    body->getPixels();
+    EXPECT_EQ(log.count("body.png"), 1) << "no second attempt, no second line";
+}
