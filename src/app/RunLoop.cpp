@@ -32,10 +32,36 @@ constexpr const char* kFont = "fonts/DejaVuSans-Bold.ttf";
 constexpr double kDeferredBudget = 0.004;  // seconds a frame for loading deferred assets
 
 // The host's advertisement drawn over the game: a dark screen, what it is and the seconds
-// left. Built once, updated every frame from the host.
+// left. Built when the first advertisement shows (not at start-up: its labels cost a font
+// and two renders the first frame does not need), then updated every frame from the host.
 class AdOverlayView {
 public:
-    AdOverlayView() {
+    AdOverlayView() = default;
+    ~AdOverlayView() {
+        if (_root)
+            _root->release();
+    }
+    AdOverlayView(const AdOverlayView&) = delete;
+    AdOverlayView& operator=(const AdOverlayView&) = delete;
+
+    void update(const std::optional<host::AdOverlay>& ad) {
+        if (!ad) {
+            if (_root)
+                _root->setVisible(false);
+            return;
+        }
+        if (!_root)
+            build();
+        _root->setVisible(true);
+        _title->setString(ad->kind == host::AdOverlay::Kind::RewardedVideo ? "Rewarded video"
+                                                                           : "Advertisement");
+        _count->setString(std::to_string(std::max(0, ad->secondsLeft)));
+    }
+    bool isShown() const { return _root && _root->isVisible(); }
+    Node* root() const { return _root; }
+
+private:
+    void build() {
         _root = Node::create();
         _root->retain();
         _root->addChild(LayerColor::create(Color4B(10, 10, 20, 235), 720, 1280));
@@ -46,24 +72,8 @@ public:
         _count = Label::createWithTTF("3", kFont, 120, Size::ZERO, TextHAlignment::Center);
         _count->setPosition(360, 600);
         _root->addChild(_count);
-        _root->setVisible(false);
     }
-    ~AdOverlayView() { _root->release(); }
-    AdOverlayView(const AdOverlayView&) = delete;
-    AdOverlayView& operator=(const AdOverlayView&) = delete;
 
-    void update(const std::optional<host::AdOverlay>& ad) {
-        _root->setVisible(ad.has_value());
-        if (!ad)
-            return;
-        _title->setString(ad->kind == host::AdOverlay::Kind::RewardedVideo ? "Rewarded video"
-                                                                           : "Advertisement");
-        _count->setString(std::to_string(std::max(0, ad->secondsLeft)));
-    }
-    bool isShown() const { return _root->isVisible(); }
-    Node* root() const { return _root; }
-
-private:
     Node* _root = nullptr;
     Label* _title = nullptr;
     Label* _count = nullptr;
@@ -220,6 +230,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         AudioEngine::getInstance()->setDeferPreloads(true);
         application.applicationDidFinishLaunching();
         bool deferredLeft = true;
+        double longestSlice = 0;  // seconds, the worst frame the deferred loading cost
 
         using Clock = std::chrono::steady_clock;
         const auto frameTime = std::chrono::duration_cast<Clock::duration>(
@@ -238,8 +249,16 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             }
             // What start-up left for later, a few milliseconds a frame: it is all done
             // during the title screen's loading bar, long before a level can open.
-            if (deferredLeft)
+            if (deferredLeft) {
+                const auto sliceStart = Clock::now();
                 deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);
+                longestSlice = std::max(
+                    longestSlice, std::chrono::duration<double>(Clock::now() - sliceStart).count());
+                if (!deferredLeft)
+                    logf(LogLevel::Info, kTag,
+                         "deferred pictures and sounds loaded by frame %d (longest slice %.1f ms)",
+                         frame + 1, longestSlice * 1000);
+            }
             // At most 60 frames a second, whatever the display's rate.
             next += frameTime;
             const auto now = Clock::now();
