@@ -20,6 +20,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenTarget.h"
+#include "engine/render/TextureCache.h"
 #include "host/Host.h"
 
 namespace app {
@@ -247,8 +248,12 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
                 break;
             }
-            // What start-up left for later, a few milliseconds a frame: it is all done
+            // What start-up left for later: the sheets decode on a thread from now on (not
+            // before: the first frame has the processor to itself) and the main thread
+            // uploads them and loads the sounds, a few milliseconds a frame. It is all done
             // during the title screen's loading bar, long before a level can open.
+            if (frame == 0)
+                TextureCache::getInstance()->startDecodeThread();
             if (deferredLeft) {
                 const auto sliceStart = Clock::now();
                 deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);
@@ -267,6 +272,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             else if (now - next > frameTime * 4)
                 next = now;  // far behind (a stall): do not rush to catch up
         }
+        TextureCache::getInstance()->stopDecodeThread();
         Director::getInstance()->setRenderer(nullptr);
     }
     Director::destroyInstance();

@@ -209,8 +209,11 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 }
 
 SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) {
-    if (SpriteFrame* f = getSpriteFrameByName(name))
+    if (SpriteFrame* f = getSpriteFrameByName(name)) {
+        if (!f->getTexture()->isDecoded())
+            TextureCache::getInstance()->prioritize(f->getTexture());  // a sprite shows it
         return f;
+    }
     if (name.empty())
         return nullptr;
     if (FileUtils::getInstance()->isFileExist(name)) {

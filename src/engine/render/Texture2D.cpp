@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/platform/Log.h"
+#include "engine/render/PendingPixels.h"
 
 namespace engine {
 
@@ -31,12 +32,35 @@ Texture2D* Texture2D::createDeferred(const std::string& path, int width, int hei
     return t;
 }
 
+bool Texture2D::isOnDecodingThread() const {
+    if (!_deferred || !_pending)
+        return false;
+    std::lock_guard<std::mutex> lock(_pending->mutex);
+    return _pending->state == PendingPixels::State::Queued ||
+           _pending->state == PendingPixels::State::Decoding;
+}
+
 void Texture2D::decode() {
     if (!_deferred)
         return;
     _deferred = false;
     Image image;
-    if (image.initWithFile(_path) && image.getWidth() == _width && image.getHeight() == _height) {
+    bool decoded = false;
+    if (_pending) {
+        std::unique_lock<std::mutex> lock(_pending->mutex);
+        if (_pending->state != PendingPixels::State::Queued) {
+            _pending->ready.wait(lock,
+                                 [this] { return _pending->state == PendingPixels::State::Ready; });
+            image = std::move(_pending->image);
+            decoded = true;
+        }
+        _pending->state = PendingPixels::State::Claimed;
+        lock.unlock();
+        _pending.reset();
+    }
+    if (!decoded)
+        image.initWithFile(_path);  // logs a failure itself, as the decoding thread does
+    if (!image.isEmpty() && image.getWidth() == _width && image.getHeight() == _height) {
         _pixels = std::move(image.pixels());
         return;
     }

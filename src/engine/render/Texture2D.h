@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "engine/render/Image.h"
 
 namespace engine {
+
+struct PendingPixels;
 
 class Texture2D : public Ref {
 public:
@@ -41,6 +44,12 @@ public:
     // decodes to another size, gets one log line and transparent pixels, so sprites and
     // frames already made from it stay valid.
     void decode();
+    // Pixels the cache's decoding thread prepares for this deferred texture; decode() takes
+    // them, waits for them while the thread is at work on them, or decodes itself before.
+    void setPendingPixels(std::shared_ptr<PendingPixels> pending) { _pending = std::move(pending); }
+    const std::shared_ptr<PendingPixels>& pendingPixels() const { return _pending; }
+    // True while the decoding thread is still to deliver this texture's pixels.
+    bool isOnDecodingThread() const;
 
     // Where it came from ("" for generated textures); for log lines and the cache.
     const std::string& getPath() const { return _path; }
@@ -67,6 +76,7 @@ private:
     std::vector<uint8_t> _pixels;
     std::string _path;
     bool _deferred = false;
+    std::shared_ptr<PendingPixels> _pending;
     bool _linear = true;
     bool _paramsDirty = false;
     unsigned _name = 0;

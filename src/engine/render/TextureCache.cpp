@@ -1,10 +1,16 @@
 #include "engine/render/TextureCache.h"
 
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/PendingPixels.h"
 
 namespace engine {
 namespace {
@@ -55,6 +61,7 @@ void TextureCache::destroyInstance() {
 }
 
 TextureCache::~TextureCache() {
+    stopDecodeThread();
     removeAllTextures();
     if (_white)
         _white->release();
@@ -100,6 +107,8 @@ Texture2D* TextureCache::addImageDeferred(const std::string& path) {
     texture->retain();
     _textures[path] = texture;
     _deferred.push_back(texture);
+    if (_thread.joinable())
+        queueForThread(texture);
     return texture;
 }
 
@@ -107,16 +116,18 @@ size_t TextureCache::decodeDeferred(double budgetSeconds, bool upload) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     bool first = true;
-    while (!_deferred.empty()) {
-        if (!first && std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds)
-            break;
-        first = false;
-        Texture2D* t = _deferred.front();
-        _deferred.pop_front();
-        if (t->isDecoded()) {
-            first = true;  // decoded by a draw meanwhile: costs nothing here
+    for (auto it = _deferred.begin(); it != _deferred.end();) {
+        Texture2D* t = *it;
+        if (t->isOnDecodingThread()) {
+            ++it;  // its pixels are not ready yet: a later call takes them
             continue;
         }
+        if (!first && std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds)
+            break;
+        it = _deferred.erase(it);
+        if (t->isDecoded())
+            continue;  // decoded by a draw meanwhile: costs nothing here
+        first = false;
         t->decode();
         if (upload)
             t->glName();
@@ -128,6 +139,92 @@ void TextureCache::decodeAllDeferred() {
     while (!_deferred.empty()) {
         _deferred.front()->decode();
         _deferred.pop_front();
+    }
+}
+
+void TextureCache::startDecodeThread() {
+    if (_thread.joinable())
+        return;
+    // SDL_image sets up its PNG loader on first use; that happens here, not on two threads.
+    IMG_Init(IMG_INIT_PNG);
+    _stopping = false;
+    for (Texture2D* t : _deferred)
+        if (!t->pendingPixels())
+            queueForThread(t);
+    _thread = std::thread([this] { decodeThreadLoop(); });
+}
+
+void TextureCache::stopDecodeThread() {
+    if (!_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _stopping = true;
+        _queue.clear();
+    }
+    _queueChanged.notify_all();
+    _thread.join();
+    // What the thread did not take is the main thread's to decode again.
+    for (Texture2D* t : _deferred)
+        if (t->isOnDecodingThread())
+            t->setPendingPixels(nullptr);
+}
+
+void TextureCache::queueForThread(Texture2D* texture) {
+    auto job = std::make_shared<PendingPixels>();
+    job->file = FileUtils::getInstance()->fullPathForFilename(texture->getPath());
+    texture->setPendingPixels(job);
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _queue.push_back(std::move(job));
+    }
+    _queueChanged.notify_one();
+}
+
+void TextureCache::prioritize(Texture2D* texture) {
+    if (!texture || texture->isDecoded() || !texture->pendingPixels())
+        return;
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    auto it = std::find(_queue.begin(), _queue.end(), texture->pendingPixels());
+    if (it == _queue.end() || it == _queue.begin())
+        return;  // in hand already, or next
+    std::shared_ptr<PendingPixels> job = std::move(*it);
+    _queue.erase(it);
+    _queue.push_front(std::move(job));
+}
+
+void TextureCache::decodeThreadLoop() {
+    while (true) {
+        std::shared_ptr<PendingPixels> job;
+        {
+            std::unique_lock<std::mutex> lock(_queueMutex);
+            _queueChanged.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_stopping)
+                return;
+            job = std::move(_queue.front());
+            _queue.pop_front();
+        }
+        {
+            std::lock_guard<std::mutex> lock(job->mutex);
+            if (job->state != PendingPixels::State::Queued)
+                continue;  // the main thread needed it first and decoded it itself
+            job->state = PendingPixels::State::Decoding;
+        }
+        // The file is read here, not through FileUtils, which belongs to the main thread.
+        Image image;
+        std::ifstream in(job->file, std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+        if (data.empty())
+            logf(LogLevel::Warn, "TextureCache", "%s: file missing or empty", job->file.c_str());
+        else
+            image.initWithEncodedData(data.data(), data.size(), job->file);
+        {
+            std::lock_guard<std::mutex> lock(job->mutex);
+            job->image = std::move(image);
+            job->state = PendingPixels::State::Ready;
+        }
+        job->ready.notify_all();
     }
 }
 

@@ -6,12 +6,21 @@
 // start-up, so the first frame pays only for what it shows. A deferred texture decodes at
 // its first draw, or earlier through decodeDeferred() (a few a frame, after the first frame)
 // or decodeAllDeferred() (everything now). removeUnusedTextures() drops the textures nobody
-// else holds, e.g. after leaving a scene. One instance per process, main thread only.
+// else holds, e.g. after leaving a scene. One instance per process, main-thread API.
+//
+// With the decoding thread started (the windowed game, after its first frame), deferred
+// textures are decoded on it, those a sprite asks for first (prioritize()), and the main
+// thread only takes the pixels and uploads them, so a big sheet costs no frame its decode
+// time. Processes that fork (the bot) do not start it: a forked child has no threads.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/render/Texture2D.h"
 
@@ -30,12 +39,21 @@ public:
     Texture2D* addImageDeferred(const std::string& path);
     // Decodes deferred textures, oldest first, until `budgetSeconds` have passed (at least
     // one), uploading each to GL too when `upload` is set (a GL context must be current).
+    // Textures the decoding thread has not delivered yet are left for a later call.
     // Returns how many remain deferred.
     size_t decodeDeferred(double budgetSeconds, bool upload);
     // Decodes every deferred texture now (no GL upload): e.g. before forking workers that
     // draw, so they share the pixels instead of each decoding them again.
     void decodeAllDeferred();
     size_t getDeferredCount() const { return _deferred.size(); }
+
+    // Starts the thread that decodes deferred textures (those added before too).
+    void startDecodeThread();
+    // Lets the thread finish the picture in hand and joins it; what it has not decoded is
+    // decoded on the main thread when needed, as without it. Also done by the destructor.
+    void stopDecodeThread();
+    // Moves a deferred texture to the front of the decoding thread's queue: a sprite shows it.
+    void prioritize(Texture2D* texture);
     // Caches a texture made elsewhere under `key` (retained).
     void addTexture(const std::string& key, Texture2D* texture);
     // The cached texture of `key`, or null; never loads.
@@ -58,6 +76,14 @@ private:
     // Cached textures still to decode, in the order they were added (the cache owns them).
     std::deque<Texture2D*> _deferred;
     void forgetDeferred(Texture2D* texture);
+    void queueForThread(Texture2D* texture);
+    void decodeThreadLoop();
+
+    std::thread _thread;
+    std::mutex _queueMutex;  // guards _queue and _stopping
+    std::condition_variable _queueChanged;
+    std::deque<std::shared_ptr<PendingPixels>> _queue;
+    bool _stopping = false;
     Texture2D* _white = nullptr;
     static TextureCache* _instance;
 };

@@ -1,10 +1,13 @@
 // Deferred textures: the sprite sheets are registered at start-up with their size only and
-// decoded later, so these tests check that the later pixels are the real ones, that the
-// cache's queue of textures to decode survives textures being dropped, and that files
-// broken in their header or in their body end in one log line and a safe texture.
+// decoded later (on the main thread or the cache's decoding thread), so these tests check
+// that the later pixels are the real ones, that the cache's queue of textures to decode
+// survives textures being dropped and the thread being stopped, and that files broken in
+// their header or in their body end in one log line and a safe texture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/Ref.h"
 #include "engine/platform/Log.h"
@@ -98,4 +101,39 @@ TEST(RenderTextureDeferred, BrokenFilesGiveOneLineAndASafeTexture) {
         << "and shows nothing instead of garbage";
     body->getPixels();
     EXPECT_EQ(log.count("body.png"), 1) << "no second attempt, no second line";
+}
+
+TEST(RenderTextureDeferred, DecodingThreadDeliversTheSamePixelsAndStopsCleanly) {
+    FixtureScope scope;
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* before = cache->addImageDeferred("images/sheet.png");  // queued at the start
+    cache->startDecodeThread();
+    Texture2D* asked = cache->addImageDeferred("images/half.png");
+    ASSERT_TRUE(before && asked);
+    auto waitFor = [](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    cache->prioritize(asked);
+    waitFor([&] { return cache->decodeDeferred(1.0, false) == 0; });
+    EXPECT_EQ(cache->getDeferredCount(), 0u)
+        << "the thread decodes what was queued before and after";
+    for (const char* file : {"images/sheet.png", "images/half.png"}) {
+        Image eager;
+        ASSERT_TRUE(eager.initWithFile(file));
+        EXPECT_EQ(cache->getTextureForKey(file)->getPixels(), eager.getPixels()) << file;
+    }
+
+    // Stopped with work queued or in hand: what the thread did not finish is decoded on the
+    // main thread, nothing is lost and nothing waits forever.
+    cache->removeAllTextures();
+    for (const char* file : {"images/sheet.png", "images/half.png", "images/white.png"})
+        ASSERT_NE(cache->addImageDeferred(file), nullptr);
+    cache->stopDecodeThread();
+    cache->decodeAllDeferred();
+    EXPECT_EQ(cache->getDeferredCount(), 0u);
+    Image eager;
+    ASSERT_TRUE(eager.initWithFile("images/white.png"));
+    EXPECT_EQ(cache->getTextureForKey("images/white.png")->getPixels(), eager.getPixels());
 }
