@@ -217,7 +217,8 @@ SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) {
     if (name.empty())
         return nullptr;
     if (FileUtils::getInstance()->isFileExist(name)) {
-        return SpriteFrame::createWithTexture(TextureCache::getInstance()->addImage(name));
+        // Its size is enough to build the sprite; the pixels are decoded when first drawn.
+        return SpriteFrame::createWithTexture(TextureCache::getInstance()->addImageDeferred(name));
     }
     logf(LogLevel::Warn, kTag, "%s: no such sprite frame or image", name.c_str());
     return nullptr;

@@ -4,9 +4,10 @@
 // rect, offset, rotated flag, source size; the texture named by the metadata, next to the
 // plist) and registers its frames under their names, which are the paths the game uses
 // ("images/game/rock1.png"). findFrame() falls back to the image file of that path when no
-// sheet has the name. A malformed sheet gives one log line and adds nothing. A sheet's
-// texture is registered deferred: its pixels are decoded after the first frame or at its
-// first draw (TextureCache::addImageDeferred), so loading a sheet costs only its plist.
+// sheet has the name (a deferred texture too: decoded when first drawn). A malformed sheet gives
+// one log line and adds nothing. A sheet's texture is registered deferred: its pixels are decoded
+// after the first frame or at its first draw (TextureCache::addImageDeferred), so loading a sheet
+// costs only its plist.
 #pragma once
 
 #include <map>
