@@ -206,6 +206,13 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
     config.height = run.height;
     config.resizable = true;
     config.fullscreen = run.fullscreen;
+    // The title screen's pictures decode on the texture cache's thread while the window
+    // and its GL context open (most of a bare window's start-up).
+    TextureCache::getInstance()->startDecodeThread();
+    struct StopDecodeThread {
+        ~StopDecodeThread() { TextureCache::getInstance()->stopDecodeThread(); }
+    } stopDecodeThread;  // on every way out, before the process ends
+    GameApplication::prefetchFirstScreen(game);
     std::unique_ptr<SdlWindow> window = SdlWindow::create(config);
     if (!window)
         return 1;
@@ -248,12 +255,12 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
                 break;
             }
-            // What start-up left for later: the sheets decode on a thread from now on (not
-            // before: the first frame has the processor to itself) and the main thread
-            // uploads them and loads the sounds, a few milliseconds a frame. It is all done
-            // during the title screen's loading bar, long before a level can open.
+            // What start-up left for later: the other sheets decode on the thread from now
+            // on (not before: the first frame has the processor to itself) and the main
+            // thread uploads them and loads the sounds, a few milliseconds a frame. It is
+            // all done during the title screen's loading bar, long before a level can open.
             if (frame == 0)
-                TextureCache::getInstance()->startDecodeThread();
+                TextureCache::getInstance()->decodeAllAhead();
             if (deferredLeft) {
                 const auto sliceStart = Clock::now();
                 deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);

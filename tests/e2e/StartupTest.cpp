@@ -1,8 +1,10 @@
 // Start-up: the title screen's first frame pays only for what it shows, and nothing the
 // player sees afterwards is drawn before its picture is ready. The frames are drawn by a
 // renderer that asks every texture for its pixels, as the GL renderer does when it uploads.
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "GameFlowFixture.h"
 #include "engine/platform/Log.h"
@@ -104,4 +106,27 @@ TEST_F(Startup, LevelStartedAtOnceIsFullyDrawnFromItsFirstFrame) {
     }
     EXPECT_TRUE(renderer.drawn.count("images/img_game.png")) << "the pieces were drawn";
     EXPECT_EQ(pictureProblems(log), 0) << "every picture of the map and the level was found";
+}
+
+TEST_F(Startup, TitleScreenPicturesDecodeAheadWhileTheWindowOpens) {
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    cache->startDecodeThread();
+    GameApplication::prefetchFirstScreen(GameOptions());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto ready = [&](const char* file) {
+        engine::Texture2D* t = cache->getTextureForKey(file);
+        return t && !t->isOnDecodingThread();
+    };
+    while (!(ready("images/start_bg.png") && ready("images/img_ui_splash.png")) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ready("images/start_bg.png")) << "the title's background is decoded ahead";
+    EXPECT_TRUE(ready("images/img_ui_splash.png")) << "and so is the title's sheet";
+    EXPECT_FALSE(ready("images/img_game.png")) << "the pieces wait until after the first frame";
+    cache->stopDecodeThread();
+
+    launch();
+    step();
+    EXPECT_TRUE(renderer.problems.empty()) << *renderer.problems.begin();
+    EXPECT_TRUE(renderer.drawn.count("images/start_bg.png"));
 }

@@ -218,7 +218,9 @@ SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) {
         return nullptr;
     if (FileUtils::getInstance()->isFileExist(name)) {
         // Its size is enough to build the sprite; the pixels are decoded when first drawn.
-        return SpriteFrame::createWithTexture(TextureCache::getInstance()->addImageDeferred(name));
+        Texture2D* texture = TextureCache::getInstance()->addImageDeferred(name);
+        TextureCache::getInstance()->prioritize(texture);  // a sprite shows it
+        return SpriteFrame::createWithTexture(texture);
     }
     logf(LogLevel::Warn, kTag, "%s: no such sprite frame or image", name.c_str());
     return nullptr;

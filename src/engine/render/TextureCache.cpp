@@ -160,6 +160,8 @@ void TextureCache::stopDecodeThread() {
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _stopping = true;
+        _ahead = false;
+        _urgent.clear();
         _queue.clear();
     }
     _queueChanged.notify_all();
@@ -168,6 +170,14 @@ void TextureCache::stopDecodeThread() {
     for (Texture2D* t : _deferred)
         if (t->isOnDecodingThread())
             t->setPendingPixels(nullptr);
+}
+
+void TextureCache::decodeAllAhead() {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _ahead = true;
+    }
+    _queueChanged.notify_all();
 }
 
 void TextureCache::queueForThread(Texture2D* texture) {
@@ -184,13 +194,15 @@ void TextureCache::queueForThread(Texture2D* texture) {
 void TextureCache::prioritize(Texture2D* texture) {
     if (!texture || texture->isDecoded() || !texture->pendingPixels())
         return;
-    std::lock_guard<std::mutex> lock(_queueMutex);
-    auto it = std::find(_queue.begin(), _queue.end(), texture->pendingPixels());
-    if (it == _queue.end() || it == _queue.begin())
-        return;  // in hand already, or next
-    std::shared_ptr<PendingPixels> job = std::move(*it);
-    _queue.erase(it);
-    _queue.push_front(std::move(job));
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        auto it = std::find(_queue.begin(), _queue.end(), texture->pendingPixels());
+        if (it == _queue.end())
+            return;  // asked for already, or in hand
+        _urgent.push_back(std::move(*it));
+        _queue.erase(it);
+    }
+    _queueChanged.notify_one();
 }
 
 void TextureCache::decodeThreadLoop() {
@@ -198,11 +210,14 @@ void TextureCache::decodeThreadLoop() {
         std::shared_ptr<PendingPixels> job;
         {
             std::unique_lock<std::mutex> lock(_queueMutex);
-            _queueChanged.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            _queueChanged.wait(lock, [this] {
+                return _stopping || !_urgent.empty() || (_ahead && !_queue.empty());
+            });
             if (_stopping)
                 return;
-            job = std::move(_queue.front());
-            _queue.pop_front();
+            std::deque<std::shared_ptr<PendingPixels>>& from = _urgent.empty() ? _queue : _urgent;
+            job = std::move(from.front());
+            from.pop_front();
         }
         {
             std::lock_guard<std::mutex> lock(job->mutex);

@@ -8,10 +8,12 @@
 // or decodeAllDeferred() (everything now). removeUnusedTextures() drops the textures nobody
 // else holds, e.g. after leaving a scene. One instance per process, main-thread API.
 //
-// With the decoding thread started (the windowed game, after its first frame), deferred
-// textures are decoded on it, those a sprite asks for first (prioritize()), and the main
-// thread only takes the pixels and uploads them, so a big sheet costs no frame its decode
-// time. Processes that fork (the bot) do not start it: a forked child has no threads.
+// With the decoding thread started (the windowed game), deferred textures are decoded on it
+// and the main thread only takes the pixels and uploads them, so a big sheet costs no frame
+// its decode time. Until decodeAllAhead() the thread decodes only the textures asked for
+// (prioritize()): before the first frame, the pictures of the title screen, while the main
+// thread opens the window, without competing with it for the rest. Processes that fork
+// (the bot) do not start it: a forked child has no threads.
 #pragma once
 
 #include <condition_variable>
@@ -47,12 +49,16 @@ public:
     void decodeAllDeferred();
     size_t getDeferredCount() const { return _deferred.size(); }
 
-    // Starts the thread that decodes deferred textures (those added before too).
+    // Starts the thread that decodes deferred textures (those added before too), at first
+    // only those asked for.
     void startDecodeThread();
+    // From now on the thread decodes every deferred texture, those asked for first.
+    void decodeAllAhead();
     // Lets the thread finish the picture in hand and joins it; what it has not decoded is
     // decoded on the main thread when needed, as without it. Also done by the destructor.
     void stopDecodeThread();
-    // Moves a deferred texture to the front of the decoding thread's queue: a sprite shows it.
+    // Has the decoding thread decode a deferred texture next (even before decodeAllAhead()):
+    // a sprite shows it.
     void prioritize(Texture2D* texture);
     // Caches a texture made elsewhere under `key` (retained).
     void addTexture(const std::string& key, Texture2D* texture);
@@ -80,9 +86,11 @@ private:
     void decodeThreadLoop();
 
     std::thread _thread;
-    std::mutex _queueMutex;  // guards _queue and _stopping
+    std::mutex _queueMutex;  // guards the two queues, _ahead and _stopping
     std::condition_variable _queueChanged;
-    std::deque<std::shared_ptr<PendingPixels>> _queue;
+    std::deque<std::shared_ptr<PendingPixels>> _urgent;  // asked for, in that order
+    std::deque<std::shared_ptr<PendingPixels>> _queue;   // the rest, decoded once _ahead
+    bool _ahead = false;
     bool _stopping = false;
     Texture2D* _white = nullptr;
     static TextureCache* _instance;

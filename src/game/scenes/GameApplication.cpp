@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Log.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "game/board/SpawnManager.h"
 #include "game/bridge/GDPRDialog.h"
@@ -105,6 +106,13 @@ bool GameApplication::loadDeferred(double budgetSeconds, bool upload) {
         return false;
     const double left = budgetSeconds - std::chrono::duration<double>(Clock::now() - start).count();
     return left <= 0 ? false : engine::AudioEngine::getInstance()->loadDeferredEffects(left) == 0;
+}
+
+void GameApplication::prefetchFirstScreen(const GameOptions& options) {
+    for (const char* sheet : SpawnManager::kSpriteSheets)
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    if (options.startLevel <= 0)
+        StartScene::prefetchPictures();
 }
 
 void GameApplication::loadEverything() {

@@ -49,6 +49,10 @@ public:
     static bool loadDeferred(double budgetSeconds, bool upload);
     // Decodes everything start-up deferred, now (no GL upload).
     static void loadEverything();
+    // Before the window opens: registers the sprite sheets (frames and sizes; the object
+    // pool finds them loaded) and has the texture cache's decoding thread decode the title
+    // screen's pictures meanwhile.
+    static void prefetchFirstScreen(const GameOptions& options);
 
     static const GameOptions& options() { return _options; }
 

@@ -7,7 +7,10 @@
 #include "engine/event/EventListener.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/Timeline.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Widgets.h"
 #include "game/bridge/AdsControl.h"
@@ -19,6 +22,11 @@
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
 #include "game/services/SoundManager.h"
+
+#include <rapidjson/document.h>
+
+#include <functional>
+#include <string>
 
 using namespace engine;
 
@@ -32,6 +40,34 @@ Scene* StartScene::createScene() {
     if (StartScene* layer = StartScene::create())
         scene->addChild(layer);
     return scene;
+}
+
+void StartScene::prefetchPictures() {
+    const std::string text = FileUtils::getInstance()->getStringFromFile(kLayout);
+    rapidjson::Document doc;
+    if (text.empty() || doc.Parse(text.c_str()).HasParseError())
+        return;  // init() reports it when it builds the screen
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    TextureCache* textures = TextureCache::getInstance();
+    // Every text value naming a .png anywhere in the tree is a picture the screen shows.
+    std::function<void(const rapidjson::Value&)> visit = [&](const rapidjson::Value& v) {
+        if (v.IsObject()) {
+            for (const auto& member : v.GetObject())
+                visit(member.value);
+        } else if (v.IsArray()) {
+            for (const auto& item : v.GetArray())
+                visit(item);
+        } else if (v.IsString()) {
+            const std::string name(v.GetString(), v.GetStringLength());
+            if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".png") != 0)
+                return;
+            if (SpriteFrame* f = frames->getSpriteFrameByName(name))
+                textures->prioritize(f->getTexture());
+            else if (FileUtils::getInstance()->isFileExist(name))
+                textures->prioritize(textures->addImageDeferred(name));
+        }
+    };
+    visit(doc);
 }
 
 bool StartScene::init() {

@@ -25,6 +25,9 @@ public:
     static StartScene* create() { return engine::createAutoreleased<StartScene>(); }
     // A new scene holding a new title screen.
     static engine::Scene* createScene();
+    // Asks the texture cache's decoding thread for the pictures the title screen's layout
+    // names (sheet frames or image files), so that they are decoded while the window opens.
+    static void prefetchPictures();
 
     bool init() override;
     void onEnterTransitionDidFinish() override;

@@ -115,10 +115,16 @@ TEST(RenderTextureDeferred, DecodingThreadDeliversTheSamePixelsAndStopsCleanly) 
         while (!done() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
+    // Before decodeAllAhead the thread decodes only what a sprite asked for.
     cache->prioritize(asked);
+    waitFor([&] { return !asked->isOnDecodingThread(); });
+    EXPECT_FALSE(asked->isOnDecodingThread()) << "the texture asked for is decoded at once";
+    EXPECT_TRUE(before->isOnDecodingThread()) << "the others wait for decodeAllAhead";
+
+    cache->decodeAllAhead();
     waitFor([&] { return cache->decodeDeferred(1.0, false) == 0; });
     EXPECT_EQ(cache->getDeferredCount(), 0u)
-        << "the thread decodes what was queued before and after";
+        << "then the thread decodes what was queued before and after it started";
     for (const char* file : {"images/sheet.png", "images/half.png"}) {
         Image eager;
         ASSERT_TRUE(eager.initWithFile(file));
