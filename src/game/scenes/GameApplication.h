@@ -11,8 +11,10 @@
 // Start-up does only what the title screen's first frame needs: the object pool registers
 // its sprite sheets (frames and texture sizes) but their pixels are decoded afterwards, a
 // slice each frame through loadDeferred() (the run loop's job), or at a texture's first draw
-// if that comes first, so no picture is ever drawn missing. loadEverything() finishes all
-// of it at once, for a process that forks workers which draw.
+// if that comes first, so no picture is ever drawn missing. A windowed run calls
+// prefetchFirstScreen() before opening its window, so that the title screen's pictures
+// decode on the texture cache's thread meanwhile. loadEverything() finishes all of it at
+// once, for a process that forks workers which draw.
 //
 //   GameApplication app(options);
 //   app.applicationDidFinishLaunching();   // the title screen is running
