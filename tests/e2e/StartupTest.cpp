@@ -81,15 +81,15 @@ TEST_F(Startup, TitleScreenDecodesOnlyWhatItShowsAndTheRestOnRequest) {
     EXPECT_TRUE(renderer.problems.empty()) << *renderer.problems.begin();
     EXPECT_TRUE(renderer.drawn.count("images/start_bg.png")) << "the title screen was drawn";
     engine::TextureCache* cache = engine::TextureCache::getInstance();
-    ASSERT_NE(cache->getTextureForKey("images/img_game.png"), nullptr)
-        << "the pieces' sheet is registered at start-up";
-    EXPECT_FALSE(decoded("images/img_game.png"))
+    ASSERT_NE(cache->getTextureForKey("images/img_play_atlas.png"), nullptr)
+        << "the atlas of the pieces' sheets is registered at start-up";
+    EXPECT_FALSE(decoded("images/img_play_atlas.png"))
         << "but its pixels wait until after the first frame";
     EXPECT_GT(cache->getDeferredCount(), 0u);
 
     GameApplication::loadEverything();
     EXPECT_EQ(cache->getDeferredCount(), 0u);
-    EXPECT_TRUE(decoded("images/img_game.png")) << "loadEverything leaves nothing for later";
+    EXPECT_TRUE(decoded("images/img_play_atlas.png")) << "loadEverything leaves nothing for later";
 }
 
 TEST_F(Startup, LevelStartedAtOnceIsFullyDrawnFromItsFirstFrame) {
@@ -104,7 +104,7 @@ TEST_F(Startup, LevelStartedAtOnceIsFullyDrawnFromItsFirstFrame) {
         ASSERT_TRUE(renderer.problems.empty())
             << "frame " << frame << ": " << *renderer.problems.begin();
     }
-    EXPECT_TRUE(renderer.drawn.count("images/img_game.png")) << "the pieces were drawn";
+    EXPECT_TRUE(renderer.drawn.count("images/img_play_atlas.png")) << "the pieces were drawn";
     EXPECT_EQ(pictureProblems(log), 0) << "every picture of the map and the level was found";
 }
 
@@ -122,7 +122,8 @@ TEST_F(Startup, TitleScreenPicturesDecodeAheadWhileTheWindowOpens) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(ready("images/start_bg.png")) << "the title's background is decoded ahead";
     EXPECT_TRUE(ready("images/img_ui_splash.png")) << "and so is the title's sheet";
-    EXPECT_FALSE(ready("images/img_game.png")) << "the pieces wait until after the first frame";
+    EXPECT_FALSE(ready("images/img_play_atlas.png"))
+        << "the pieces wait until after the first frame";
     cache->stopDecodeThread();
 
     launch();

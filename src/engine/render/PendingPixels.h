@@ -20,7 +20,8 @@ struct PendingPixels {
     std::mutex mutex;
     std::condition_variable ready;
     State state = State::Queued;
-    std::string file;  // the full path, resolved on the main thread
+    std::string file;            // the full path, resolved on the main thread
+    bool premultiplied = false;  // the file stores colours multiplied by alpha
     Image image;
 };
 

@@ -124,7 +124,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     int format = 0;
     std::string textureName;
+    bool premultiplied = false;
     if (const PlistValue* meta = doc->find("metadata")) {
+        premultiplied = meta->boolAt("premultiplyAlpha");
         double number = meta->numberAt("format", 0);
         format = std::fabs(number) < 1e9 ? int(number) : -1;  // NaN and huge values too
         textureName = meta->stringAt("realTextureFileName", meta->stringAt("textureFileName"));
@@ -146,7 +148,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     // Only the texture's size is read now; its pixels are decoded later (TextureCache). A
     // texture with an unreadable header is logged (once) by the cache.
-    Texture2D* texture = TextureCache::getInstance()->addImageDeferred(textureName);
+    Texture2D* texture = TextureCache::getInstance()->addImageDeferred(textureName, premultiplied);
     if (!texture)
         return false;
     float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());

@@ -3,11 +3,14 @@
 // addSpriteFramesWithFile() reads a TexturePacker "cocos2d" plist (formats 0 to 3: frame
 // rect, offset, rotated flag, source size; the texture named by the metadata, next to the
 // plist) and registers its frames under their names, which are the paths the game uses
-// ("images/game/rock1.png"). findFrame() falls back to the image file of that path when no
-// sheet has the name (a deferred texture too: decoded when first drawn). A malformed sheet gives
-// one log line and adds nothing. A sheet's texture is registered deferred: its pixels are decoded
-// after the first frame or at its first draw (TextureCache::addImageDeferred), so loading a sheet
-// costs only its plist.
+// ("images/game/rock1.png"). Several sheets may name one texture (an atlas): their frames then
+// share it, and sprites of different sheets batch together. Metadata "premultiplyAlpha" true
+// says the texture's colours are stored multiplied by alpha, which lets a light-only frame
+// carry colour with zero alpha: drawn with the normal blend it adds its light. findFrame() falls
+// back to the image file of that path when no sheet has the name (a deferred texture too:
+// decoded when first drawn). A malformed sheet gives one log line and adds nothing. A sheet's
+// texture is registered deferred: its pixels are decoded after the first frame or at its first
+// draw (TextureCache::addImageDeferred), so loading a sheet costs only its plist.
 #pragma once
 
 #include <map>

@@ -20,7 +20,8 @@ Texture2D* Texture2D::createWithImage(Image&& image) {
     return t;
 }
 
-Texture2D* Texture2D::createDeferred(const std::string& path, int width, int height) {
+Texture2D* Texture2D::createDeferred(const std::string& path, int width, int height,
+                                     bool premultiplied) {
     if (path.empty() || width <= 0 || height <= 0)
         return nullptr;
     auto* t = new Texture2D();
@@ -28,6 +29,7 @@ Texture2D* Texture2D::createDeferred(const std::string& path, int width, int hei
     t->_height = height;
     t->_path = path;
     t->_deferred = true;
+    t->_filePremultiplied = premultiplied;
     t->autorelease();
     return t;
 }
@@ -59,7 +61,7 @@ void Texture2D::decode() {
         _pending.reset();
     }
     if (!decoded)
-        image.initWithFile(_path);  // logs a failure itself, as the decoding thread does
+        image.initWithFile(_path, _filePremultiplied);  // logs a failure, as the thread does
     if (!image.isEmpty() && image.getWidth() == _width && image.getHeight() == _height) {
         _pixels = std::move(image.pixels());
         return;

@@ -29,7 +29,9 @@ public:
     static Texture2D* createWithImage(Image&& image);
     // A texture of the image file `path` (width × height, read from its header) whose pixels
     // are decoded on first need. Autoreleased.
-    static Texture2D* createDeferred(const std::string& path, int width, int height);
+    // `premultiplied`: the file stores colours multiplied by alpha already.
+    static Texture2D* createDeferred(const std::string& path, int width, int height,
+                                     bool premultiplied = false);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
@@ -50,6 +52,7 @@ public:
     const std::shared_ptr<PendingPixels>& pendingPixels() const { return _pending; }
     // True while the decoding thread is still to deliver this texture's pixels.
     bool isOnDecodingThread() const;
+    bool isFilePremultiplied() const { return _filePremultiplied; }
 
     // Where it came from ("" for generated textures); for log lines and the cache.
     const std::string& getPath() const { return _path; }
@@ -76,6 +79,7 @@ private:
     std::vector<uint8_t> _pixels;
     std::string _path;
     bool _deferred = false;
+    bool _filePremultiplied = false;  // how a deferred texture's file stores its colours
     std::shared_ptr<PendingPixels> _pending;
     bool _linear = true;
     bool _paramsDirty = false;

@@ -67,7 +67,7 @@ TextureCache::~TextureCache() {
         _white->release();
 }
 
-Texture2D* TextureCache::addImage(const std::string& path) {
+Texture2D* TextureCache::addImage(const std::string& path, bool premultiplied) {
     auto it = _textures.find(path);
     if (it != _textures.end()) {
         it->second->decode();
@@ -76,7 +76,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (path.empty())
         return nullptr;
     Image image;
-    if (!image.initWithFile(path))
+    if (!image.initWithFile(path, premultiplied))
         return nullptr;
     Texture2D* texture = Texture2D::createWithImage(std::move(image));
     if (!texture)
@@ -87,14 +87,14 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     return texture;
 }
 
-Texture2D* TextureCache::addImageDeferred(const std::string& path) {
+Texture2D* TextureCache::addImageDeferred(const std::string& path, bool premultiplied) {
     auto it = _textures.find(path);
     if (it != _textures.end())
         return it->second;
     int width = 0, height = 0;
     switch (readPngSize(path, width, height)) {
         case Header::NotPng:
-            return addImage(path);
+            return addImage(path, premultiplied);
         case Header::Unreadable:
             logf(LogLevel::Warn, "TextureCache", "%s: %s", path.c_str(),
                  FileUtils::getInstance()->isFileExist(path) ? "unreadable PNG header"
@@ -103,7 +103,7 @@ Texture2D* TextureCache::addImageDeferred(const std::string& path) {
         case Header::Png:
             break;
     }
-    Texture2D* texture = Texture2D::createDeferred(path, width, height);
+    Texture2D* texture = Texture2D::createDeferred(path, width, height, premultiplied);
     texture->retain();
     _textures[path] = texture;
     _deferred.push_back(texture);
@@ -183,6 +183,7 @@ void TextureCache::decodeAllAhead() {
 void TextureCache::queueForThread(Texture2D* texture) {
     auto job = std::make_shared<PendingPixels>();
     job->file = FileUtils::getInstance()->fullPathForFilename(texture->getPath());
+    job->premultiplied = texture->isFilePremultiplied();
     texture->setPendingPixels(job);
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
@@ -233,7 +234,7 @@ void TextureCache::decodeThreadLoop() {
         if (data.empty())
             logf(LogLevel::Warn, "TextureCache", "%s: file missing or empty", job->file.c_str());
         else
-            image.initWithEncodedData(data.data(), data.size(), job->file);
+            image.initWithEncodedData(data.data(), data.size(), job->file, job->premultiplied);
         {
             std::lock_guard<std::mutex> lock(job->mutex);
             job->image = std::move(image);

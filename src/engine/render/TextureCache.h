@@ -34,11 +34,13 @@ public:
     static void destroyInstance();
 
     // The texture of an image file (relative names go through FileUtils); null on failure.
-    Texture2D* addImage(const std::string& path);
+    // `premultiplied`: the file stores colours multiplied by alpha (a sheet's metadata says
+    // so); the first load of a path decides how it is read.
+    Texture2D* addImage(const std::string& path, bool premultiplied = false);
     // The texture of an image file, its pixels decoded on first need (a PNG whose header
     // gives its size; any other file is decoded at once, as by addImage). Null when the
     // file is missing or its header is unreadable (logged).
-    Texture2D* addImageDeferred(const std::string& path);
+    Texture2D* addImageDeferred(const std::string& path, bool premultiplied = false);
     // Decodes deferred textures, oldest first, until `budgetSeconds` have passed (at least
     // one), uploading each to GL too when `upload` is set (a GL context must be current).
     // Textures the decoding thread has not delivered yet are left for a later call.
