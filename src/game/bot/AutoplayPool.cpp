@@ -1,11 +1,15 @@
 // The worker pool: chunks, forked workers, the JSON-lines protocol and the tally.
 //
-// A worker makes its driver once and plays each run in a forked copy of itself; the copy
-// writes one line per playout,
-//   {"run":3,"won":true,"moves_left":4,"score":12000,"stars":2,"frames":1800,
+// A worker makes its driver once (the game started, its assets loaded) and plays every
+// chunk it is given, each run in a forked copy of itself; the copy writes one line per
+// playout,
+//   {"chunk":0,"run":3,"won":true,"moves_left":4,"score":12000,"stars":2,"frames":1800,
 //    "stalled":false,"cpu":0.031}
-// and the worker {"done":true} when its chunk is over, or {"error":"..."} when the level
-// cannot be played or a playout crashed. A pipe that closes without either crashed.
+// the worker {"chunk":0,"error":"..."} when that chunk's level cannot be played or a
+// playout crashed (it goes on with its next chunk), and {"done":true} when all its chunks
+// are over. A pipe that closes without "done" crashed: its unfinished chunks fail.
+// Starting the game costs far more than a playout, so the workers are few (one per job)
+// and each takes every jobs-th chunk.
 #include "game/bot/AutoplayPool.h"
 
 #include <poll.h>
@@ -39,8 +43,8 @@ struct Chunk {
 struct Worker {
     pid_t pid = -1;
     int fd = -1;
-    int chunk = -1;
-    std::string pending;  // bytes after the last full line
+    std::vector<int> chunks;  // indices into the pool's chunks, played in this order
+    std::string pending;      // bytes after the last full line
     bool finished = false;
 };
 
@@ -73,10 +77,12 @@ bool writeAll(int fd, const std::string& text) {
 
 constexpr int kExitLevelRefused = 3;
 
-std::string resultLine(int run, const PlayoutResult& r, double cpuSeconds) {
+std::string resultLine(int chunk, int run, const PlayoutResult& r, double cpuSeconds) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
+    w.Key("chunk");
+    w.Int(chunk);
     w.Key("run");
     w.Int(run);
     w.Key("won");
@@ -97,10 +103,14 @@ std::string resultLine(int run, const PlayoutResult& r, double cpuSeconds) {
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
-std::string errorLine(const std::string& error) {
+std::string errorLine(int chunk, const std::string& error) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
+    if (chunk >= 0) {
+        w.Key("chunk");
+        w.Int(chunk);
+    }
     w.Key("error");
     w.String(error.c_str(), static_cast<rapidjson::SizeType>(error.size()));
     w.EndObject();
@@ -111,12 +121,12 @@ std::string errorLine(const std::string& error) {
 // behind in the process (the game's process-wide flags, the pools' order) reaches the
 // next. The copy writes its own line; returns false when the worker should stop (the
 // level cannot be played or the copy crashed, both already reported on the pipe).
-bool playIsolated(int fd, PlayoutDriver& driver, const Chunk& chunk, int run,
+bool playIsolated(int fd, PlayoutDriver& driver, int index, const Chunk& chunk, int run,
                   const AutoplayOptions& options) {
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) {
-        writeAll(fd, errorLine("cannot start a playout process"));
+        writeAll(fd, errorLine(index, "cannot start a playout process"));
         return false;
     }
     if (pid == 0) {
@@ -124,11 +134,11 @@ bool playIsolated(int fd, PlayoutDriver& driver, const Chunk& chunk, int run,
         std::string error;
         if (!playOut(driver, chunk.level, playoutSeed(options.seed, chunk.level, run),
                      options.policy, &result, &error, options.limits)) {
-            writeAll(fd, errorLine(error.empty() ? "the level cannot be played" : error));
+            writeAll(fd, errorLine(index, error.empty() ? "the level cannot be played" : error));
             ::_exit(kExitLevelRefused);
         }
         // A new process starts its CPU clock at zero: this is the playout's own time.
-        ::_exit(writeAll(fd, resultLine(run, result, processCpuSeconds())) ? 0 : 1);
+        ::_exit(writeAll(fd, resultLine(index, run, result, processCpuSeconds())) ? 0 : 1);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -144,21 +154,24 @@ bool playIsolated(int fd, PlayoutDriver& driver, const Chunk& chunk, int run,
     else
         std::snprintf(reason, sizeof reason, "run %d stopped early (exit status %d)", run,
                       WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    writeAll(fd, errorLine(reason));
+    writeAll(fd, errorLine(index, reason));
     return false;
 }
 
 // The worker's whole life; never returns.
-[[noreturn]] void workerMain(int fd, const Chunk& chunk, const AutoplayOptions& options,
-                             const PlayoutDriverFactory& factory) {
+[[noreturn]] void workerMain(int fd, const std::vector<Chunk>& all, const std::vector<int>& mine,
+                             const AutoplayOptions& options, const PlayoutDriverFactory& factory) {
     std::unique_ptr<PlayoutDriver> driver = factory ? factory() : nullptr;
     if (!driver) {
-        writeAll(fd, errorLine("no game driver to play with"));
+        writeAll(fd, errorLine(-1, "no game driver to play with"));
         ::_exit(0);
     }
-    for (int run = chunk.firstRun; run < chunk.endRun; ++run)
-        if (!playIsolated(fd, *driver, chunk, run, options))
-            ::_exit(0);
+    for (int index : mine) {
+        const Chunk& chunk = all[static_cast<size_t>(index)];
+        for (int run = chunk.firstRun; run < chunk.endRun; ++run)
+            if (!playIsolated(fd, *driver, index, chunk, run, options))
+                break;  // reported; the worker goes on with its next chunk
+    }
     writeAll(fd, "{\"done\":true}\n");
     driver.reset();  // its folders and files go; the copies left everything as they found it
     ::_exit(0);
@@ -191,19 +204,20 @@ public:
                     break;
             }
         m_total = levelCount * runs;
-        size_t next = 0;
         std::vector<Worker> workers;
-        while (next < m_chunks.size() || !workers.empty()) {
-            while (next < m_chunks.size() && static_cast<int>(workers.size()) < jobs) {
-                Worker w;
-                if (!spawn(static_cast<int>(next), &w))
-                    failChunk(static_cast<int>(next), "cannot start a worker process");
-                else
-                    workers.push_back(std::move(w));
-                ++next;
-            }
-            if (workers.empty())
+        const int workerCount = std::min(jobs, static_cast<int>(m_chunks.size()));
+        for (int k = 0; k < workerCount; ++k) {
+            Worker w;
+            for (size_t c = static_cast<size_t>(k); c < m_chunks.size(); c += workerCount)
+                w.chunks.push_back(static_cast<int>(c));
+            if (!spawn(&w)) {
+                for (int c : w.chunks)
+                    failChunk(c, "cannot start a worker process");
                 continue;
+            }
+            workers.push_back(std::move(w));
+        }
+        while (!workers.empty()) {
             std::vector<pollfd> fds;
             for (const Worker& w : workers)
                 fds.push_back({w.fd, POLLIN, 0});
@@ -237,7 +251,7 @@ public:
     }
 
 private:
-    bool spawn(int chunk, Worker* w) {
+    bool spawn(Worker* w) {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0)
             return false;
@@ -250,12 +264,11 @@ private:
         }
         if (pid == 0) {
             ::close(pipeFds[0]);
-            workerMain(pipeFds[1], m_chunks[chunk], m_options, m_factory);
+            workerMain(pipeFds[1], m_chunks, w->chunks, m_options, m_factory);
         }
         ::close(pipeFds[1]);
         w->pid = pid;
         w->fd = pipeFds[0];
-        w->chunk = chunk;
         return true;
     }
 
@@ -279,18 +292,10 @@ private:
     }
 
     void handleLine(Worker& w, const std::string& line) {
-        const Chunk& chunk = m_chunks[w.chunk];
-        LevelTally& t = m_tallies[chunk.level - m_options.firstLevel];
         rapidjson::Document d;
         d.Parse(line.c_str(), line.size());
         if (d.HasParseError() || !d.IsObject()) {
-            engine::logf(engine::LogLevel::Warn, "Autoplay", "level %d: unreadable worker line",
-                         chunk.level);
-            return;
-        }
-        if (d.HasMember("error") && d["error"].IsString()) {
-            w.finished = true;
-            failChunk(w.chunk, d["error"].GetString());
+            engine::log(engine::LogLevel::Warn, "Autoplay", "unreadable worker line");
             return;
         }
         if (d.HasMember("done")) {
@@ -300,6 +305,22 @@ private:
         auto integer = [&](const char* key) {
             return d.HasMember(key) && d[key].IsInt64() ? d[key].GetInt64() : 0;
         };
+        const bool hasChunk = d.HasMember("chunk") && d["chunk"].IsInt();
+        const int index = hasChunk ? d["chunk"].GetInt() : -1;
+        const bool known = std::find(w.chunks.begin(), w.chunks.end(), index) != w.chunks.end();
+        if (d.HasMember("error") && d["error"].IsString()) {
+            if (known) {
+                failChunk(index, d["error"].GetString());
+            } else if (!hasChunk) {
+                for (int c : w.chunks)  // the worker itself could not start
+                    failChunk(c, d["error"].GetString());
+            }
+            return;
+        }
+        if (!known)
+            return;
+        const Chunk& chunk = m_chunks[static_cast<size_t>(index)];
+        LevelTally& t = m_tallies[chunk.level - m_options.firstLevel];
         auto flag = [&](const char* key) {
             return d.HasMember(key) && d[key].IsBool() && d[key].GetBool();
         };
@@ -334,7 +355,18 @@ private:
         else
             std::snprintf(reason, sizeof reason, "the worker stopped early (exit status %d)",
                           WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        failChunk(w.chunk, reason);
+        for (int c : w.chunks)
+            if (!chunkComplete(c))
+                failChunk(c, reason);
+    }
+
+    bool chunkComplete(int chunk) const {
+        const Chunk& c = m_chunks[static_cast<size_t>(chunk)];
+        const LevelTally& t = m_tallies[c.level - m_options.firstLevel];
+        for (int r = c.firstRun; r < c.endRun; ++r)
+            if (!t.have[r])
+                return false;
+        return true;
     }
 
     void failChunk(int chunk, const std::string& reason) {

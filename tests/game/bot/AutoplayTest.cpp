@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <map>
 
@@ -212,6 +214,31 @@ TEST(AutoplayPool, AMissingOrCrashingLevelIsAnErrorAndTheOthersStillPlay) {
     AutoplayOutcome missing = runFake(98, 99, 2, 1);
     EXPECT_TRUE(missing.levels[0].error.empty());
     EXPECT_EQ(missing.levels[1].error, "level 99 is not in the level pack");
+}
+
+TEST(AutoplayPool, TheGameStartsOncePerJobNotOncePerLevel) {
+    // Many one-run levels (how the level balancer asks): starting the game is the costly
+    // part, so each worker starts it once and plays all its levels. The workers are other
+    // processes: they count their starts through a pipe.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    AutoplayOptions options;
+    options.firstLevel = 1;
+    options.lastLevel = 12;
+    options.runs = 1;
+    options.jobs = 3;
+    AutoplayOutcome out = runAutoplay(options, [&fds] {
+        (void)!::write(fds[1], "s", 1);
+        return std::make_unique<FakePlayoutDriver>();
+    });
+    ::close(fds[1]);
+    char buf[64];
+    const ssize_t starts = ::read(fds[0], buf, sizeof buf);
+    ::close(fds[0]);
+    EXPECT_EQ(starts, 3);
+    ASSERT_EQ(out.levels.size(), 12u);
+    for (const LevelStats& s : out.levels)
+        EXPECT_EQ(s.runs, 1) << "level " << s.level << ": " << s.error;
 }
 
 TEST(AutoplayReport, JsonCarriesEveryFieldAndTheTableEveryLevel) {
