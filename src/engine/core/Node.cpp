@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -53,15 +54,19 @@ Node::~Node() {
 
 void Node::setPosition(const Vec2& position) {
     _position = position;
+    _transformDirty = true;
 }
 void Node::setAnchorPoint(const Vec2& anchor) {
     _anchorPoint = anchor;
+    _transformDirty = true;
 }
 void Node::setContentSize(const Size& size) {
     _contentSize = size;
+    _transformDirty = true;
 }
 void Node::setScale(float scale) {
     _scaleX = _scaleY = scale;
+    _transformDirty = true;
 }
 void Node::setScale(float scaleX, float scaleY) {
     setScaleX(scaleX);
@@ -69,12 +74,15 @@ void Node::setScale(float scaleX, float scaleY) {
 }
 void Node::setScaleX(float scaleX) {
     _scaleX = scaleX;
+    _transformDirty = true;
 }
 void Node::setScaleY(float scaleY) {
     _scaleY = scaleY;
+    _transformDirty = true;
 }
 void Node::setRotation(float degrees) {
     _rotation = degrees;
+    _transformDirty = true;
 }
 
 void Node::setOpacity(uint8_t opacity) {
@@ -427,7 +435,9 @@ void Node::resume() {
 
 // ---- transforms ------------------------------------------------------------------------
 
-AffineTransform Node::getNodeToParentTransform() const {
+const AffineTransform& Node::getNodeToParentTransform() const {
+    if (!_transformDirty)
+        return _transform;
     // parent ← translate(position) · rotate · scale · translate(−anchor), with the anchor
     // added back to the position when it is ignored for positioning.
     Vec2 anchor = getAnchorPointInPoints();
@@ -443,7 +453,9 @@ AffineTransform Node::getNodeToParentTransform() const {
         sa = std::sin(r);
     }
     float a = ca * _scaleX, b = -sa * _scaleX, c = sa * _scaleY, d = ca * _scaleY;
-    return {a, b, c, d, x - (a * anchor.x + c * anchor.y), y - (b * anchor.x + d * anchor.y)};
+    _transform = {a, b, c, d, x - (a * anchor.x + c * anchor.y), y - (b * anchor.x + d * anchor.y)};
+    _transformDirty = false;
+    return _transform;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -483,7 +495,10 @@ bool Node::hitTest(const Vec2& worldPoint) const {
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!_visible)
         return;
-    AffineTransform transform = getNodeToParentTransform().concat(parentTransform);
+    // A renderer that only counts batches reads no positions: spare the transforms.
+    AffineTransform transform = !renderer || renderer->needsGeometry()
+                                    ? getNodeToParentTransform().concat(parentTransform)
+                                    : parentTransform;
     // Children stay sorted, so the negative ones come first. Retain the node: a draw
     // override must not be able to delete the subtree we walk.
     retain();

@@ -20,6 +20,8 @@
 // Drawing: visit() skips invisible nodes, then visits children with a negative local z-order,
 // draws the node, and visits the rest; ties in z-order keep their insertion order. Subclasses
 // that draw override draw(), reading getDisplayedOpacity()/getDisplayedColor() to tint.
+// Under a renderer that needs no geometry (Renderer::needsGeometry) the walk passes the
+// parent's transform down unchanged and draw() only reports what it would submit.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +70,10 @@ public:
     }
     // When set, `position` places the bottom left corner instead of the anchor point (the
     // anchor stays the pivot of scale and rotation).
-    void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore) {
+        _ignoreAnchorPointForPosition = ignore;
+        _transformDirty = true;
+    }
     bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
@@ -226,8 +231,8 @@ public:
     virtual void resume();
 
     // ---- transforms and space conversion ------------------------------------------------
-    // Node space → parent space.
-    AffineTransform getNodeToParentTransform() const;
+    // Node space → parent space; kept until a property it depends on changes.
+    const AffineTransform& getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().invert(); }
     // Node space → world (scene, i.e. design) space.
     AffineTransform getNodeToWorldTransform() const;
@@ -264,6 +269,9 @@ protected:
     float _scaleY = 1.0f;
     float _rotation = 0.0f;
     bool _ignoreAnchorPointForPosition = false;
+    // getNodeToParentTransform()'s last result; every geometry setter marks it stale.
+    mutable bool _transformDirty = true;
+    mutable AffineTransform _transform;
 
     uint8_t _realOpacity = 255;
     uint8_t _displayedOpacity = 255;

@@ -4,7 +4,8 @@
 // and scissors are balanced (asserted), and it counts batches by the same rule as the GLES2
 // renderer (a new batch on a change of texture, blend mode or clip), so tests can check
 // batching without a GL context. It counts frames and remembers the surface size so tests
-// can check that the Director drove it.
+// can check that the Director drove it. It needs no geometry: nodes hand it counts with null
+// vertex data, so headless frames build no quads and compute no transforms.
 #pragma once
 
 #include "engine/render/Renderer.h"
@@ -13,6 +14,8 @@ namespace engine {
 
 class NullRenderer : public Renderer {
 public:
+    NullRenderer() { _needsGeometry = false; }
+
     // Remembers the surface size; a frame must not already be open.
     void beginFrame(int pixelWidth, int pixelHeight) override;
     // Closes the frame opened by beginFrame and counts it.

@@ -298,6 +298,11 @@ void ParticleSystem::update(float dt) {
 void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform) {
     if (_particles.empty())
         return;
+    const BlendMode blend = _cfg.additive ? BlendMode::Additive : BlendMode::Normal;
+    if (!renderer->needsGeometry()) {
+        renderer->drawQuads(_texture, blend, nullptr, int(_particles.size()));
+        return;
+    }
     AffineTransform worldToNode = getWorldToNodeTransform();
     Color3B tint = getDisplayedColor();
     float opacity = getDisplayedOpacity() / 255.0f;
@@ -326,8 +331,7 @@ void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform) 
         q.tr = makeVertex(transform, c.x + cr - sr, c.y + sr + cr, uv.tr, col);
         quads.push_back(q);
     }
-    renderer->drawQuads(_texture, _cfg.additive ? BlendMode::Additive : BlendMode::Normal,
-                        quads.data(), int(quads.size()));
+    renderer->drawQuads(_texture, blend, quads.data(), int(quads.size()));
 }
 
 }  // namespace engine

@@ -113,6 +113,11 @@ bool Sprite::buildQuad(const AffineTransform& transform, Quad& quad) const {
 }
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
+    if (!renderer->needsGeometry()) {
+        if (_frame)
+            renderer->drawQuads(_frame->getTexture(), _blend, nullptr, 1);
+        return;
+    }
     Quad q;
     if (!buildQuad(transform, q))
         return;
