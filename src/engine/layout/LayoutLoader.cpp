@@ -167,6 +167,7 @@ std::shared_ptr<TimelineData> parseTimeline(const std::string& file, const Value
         if (!track.frames.empty())
             data->tracks.push_back(std::move(track));
     }
+    data->prepare();
     return data;
 }
 
