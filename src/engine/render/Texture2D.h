@@ -20,6 +20,10 @@ class Texture2D : public Ref {
 public:
     // A texture of `image`'s pixels (taken over), autoreleased. Null for an empty image.
     static Texture2D* createWithImage(Image&& image);
+    // A texture of this size whose pixels were never made (a text that no renderer has
+    // needed to see yet): it can be measured and counted in batches. Drawn by GL it shows
+    // undefined pixels, so whoever makes one replaces it before a GL draw. Autoreleased.
+    static Texture2D* createUnfilled(int width, int height);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
