@@ -613,6 +613,10 @@ Timeline* LayoutLoader::createTimeline(const std::string& file) {
     return Timeline::create(p->timeline);
 }
 
+bool LayoutLoader::preload(const std::string& file) {
+    return parsed(file)->ok;
+}
+
 std::string LayoutLoader::getCustomProperty(const Node* node) {
     if (!node)
         return "";

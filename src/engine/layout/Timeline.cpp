@@ -240,6 +240,8 @@ void Timeline::resolveTracks() {
     _trackNodes.clear();
     _lastKey.assign(_data->tracks.size(), -2);
     _lastValue.assign(_data->tracks.size(), {NAN, NAN, NAN});
+    _stillFrom = 0;
+    _stillUntil = -1;  // nothing known yet
     for (const TimelineTrack& track : _data->tracks) {
         _trackNodes.emplace_back(findPath(_target, track.nodePath));
     }
@@ -247,6 +249,10 @@ void Timeline::resolveTracks() {
 
 void Timeline::applyFrame(float frame, bool force) {
     using P = TimelineTrack::Property;
+    // Between two key frames of every track that hold still, nothing can change.
+    if (!force && frame >= _stillFrom && frame < _stillUntil)
+        return;
+    float stillFrom = -INFINITY, stillUntil = INFINITY;
     for (size_t i = 0; i < _data->tracks.size() && i < _trackNodes.size(); ++i) {
         Node* node = _trackNodes[i].get();
         const TimelineTrack& track = _data->tracks[i];
@@ -267,6 +273,18 @@ void Timeline::applyFrame(float frame, bool force) {
             k = int(j);
         bool stepped = track.property == P::Visible || track.property == P::Frame;
         const TimelineKeyFrame& a = kf[size_t(std::max(k, 0))];
+        // Before the first key, after the last one or between equal keys, the value is the
+        // one reached when this key was last seen; a stepped value holds until the next key.
+        bool holds = stepped || k < 0 || size_t(k) + 1 >= kf.size() || a.flatToNext;
+        if (!holds || track.constant) {
+            if (!holds)
+                stillUntil = -INFINITY;
+        } else {
+            if (k >= 0)
+                stillFrom = std::max(stillFrom, float(a.frame));
+            if (size_t(k + 1) < kf.size())
+                stillUntil = std::min(stillUntil, float(kf[size_t(k + 1)].frame));
+        }
         if (stepped) {
             if (!force && k == last)
                 continue;
@@ -280,9 +298,6 @@ void Timeline::applyFrame(float frame, bool force) {
             }
             continue;
         }
-        // Before the first key, after the last one or between equal keys, the value is the
-        // one reached when this key was last seen.
-        bool holds = k < 0 || size_t(k) + 1 >= kf.size() || a.flatToNext;
         if (!force && k == last && holds)
             continue;
         _lastKey[i] = k;
@@ -320,6 +335,8 @@ void Timeline::applyFrame(float frame, bool force) {
                 break;
         }
     }
+    _stillFrom = stillFrom;
+    _stillUntil = stillUntil;
 }
 
 void Timeline::step(float dt) {

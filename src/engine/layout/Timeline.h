@@ -129,6 +129,9 @@ protected:
     std::vector<RefPtr<Node>> _trackNodes;  // per track, null when the path is absent
     std::vector<int> _lastKey;              // last key frame index reached per track
     std::vector<std::array<float, 3>> _lastValue;
+    // Frames [_stillFrom, _stillUntil) over which no track's value moves.
+    float _stillFrom = 0;
+    float _stillUntil = -1;
 };
 
 }  // namespace engine

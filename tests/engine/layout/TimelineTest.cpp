@@ -48,11 +48,28 @@ struct Shown {
     }
 };
 
+// Applies every track after every step, skipping nothing: the values to expect.
+class ForcedTimeline : public Timeline {
+public:
+    static ForcedTimeline* create(std::shared_ptr<const TimelineData> data) {
+        auto* t = new ForcedTimeline();
+        t->_end = data->duration;
+        t->_data = std::move(data);
+        t->autorelease();
+        return t;
+    }
+    void step(float dt) override {
+        Timeline::step(dt);
+        if (_target)
+            applyFrame(_frame, true);
+    }
+};
+
 }  // namespace
 
 class TimelineTest : public engine::test::EngineTest {};
 
-TEST_F(TimelineTest, PreparedDataShowsTheSameValuesEveryFrameAsUnprepared) {
+TEST_F(TimelineTest, SkippingStillStretchesShowsTheSameValuesEveryFrame) {
     auto plain = std::make_shared<TimelineData>(sampleData());
     auto prepared = std::make_shared<TimelineData>(sampleData());
     prepared->prepare();
@@ -64,20 +81,24 @@ TEST_F(TimelineTest, PreparedDataShowsTheSameValuesEveryFrameAsUnprepared) {
     Node* b = Node::create();
     scene->addChild(a);
     scene->addChild(b);
-    Timeline* ta = Timeline::create(plain);
+    Timeline* ta = ForcedTimeline::create(plain);
     Timeline* tb = Timeline::create(prepared);
     a->runAction(ta);
     b->runAction(tb);
     auto shown = [](Node* n) {
         return Shown{n->getPosition(), n->getScaleX(), int(n->getOpacity())};
     };
-    // Looping, jumping back, a different speed, then running off the end.
+    // Looping, jumping back, another frame rate, playing backwards, running off the end.
     struct Phase {
         int frames;
         float dt;
         int jumpTo;  // -1: no jump
-    } phases[] = {
-        {100, 1.0f / 60, -1}, {7, 1.0f / 60, 12}, {30, 1.0f / 45, 3}, {80, 1.0f / 30, -1}};
+        float speed;
+    } phases[] = {{100, 1.0f / 60, -1, 1},
+                  {7, 1.0f / 60, 12, 1},
+                  {30, 1.0f / 45, 3, 1},
+                  {20, 1.0f / 60, 45, -0.7f},
+                  {80, 1.0f / 30, -1, 1}};
     ta->play("normal", true);
     tb->play("normal", true);
     for (const Phase& p : phases) {
@@ -85,6 +106,8 @@ TEST_F(TimelineTest, PreparedDataShowsTheSameValuesEveryFrameAsUnprepared) {
             ta->gotoFrameAndPlay(p.jumpTo, 60, false);
             tb->gotoFrameAndPlay(p.jumpTo, 60, false);
         }
+        ta->setTimeSpeed(p.speed);
+        tb->setTimeSpeed(p.speed);
         for (int i = 0; i < p.frames; ++i) {
             step(p.dt);
             ASSERT_EQ(shown(a), shown(b)) << "frame " << ta->getCurrentFrame();
