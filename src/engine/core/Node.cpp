@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -163,6 +164,7 @@ void Node::insertChild(Node* child, int z) {
     auto pos = std::upper_bound(_children.begin(), _children.end(), z,
                                 [](int value, const Node* n) { return value < n->_localZOrder; });
     _children.insert(pos, child);
+    markBatchesChanged();
 }
 
 void Node::addChild(Node* child) {
@@ -211,6 +213,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (it == _children.end())
         return;  // a hook already removed it
     _children.erase(it);
+    markBatchesChanged();
     child->setParent(nullptr);
     child->release();
 }
@@ -495,10 +498,11 @@ bool Node::hitTest(const Vec2& worldPoint) const {
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!_visible)
         return;
-    // A renderer that only counts batches reads no positions: spare the transforms.
-    AffineTransform transform = !renderer || renderer->needsGeometry()
-                                    ? getNodeToParentTransform().concat(parentTransform)
-                                    : parentTransform;
+    if (renderer && !renderer->needsGeometry()) {
+        visitCounting(renderer);
+        return;
+    }
+    AffineTransform transform = getNodeToParentTransform().concat(parentTransform);
     // Children stay sorted, so the negative ones come first. Retain the node: a draw
     // override must not be able to delete the subtree we walk.
     retain();
@@ -513,8 +517,51 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
 }
 
 void Node::draw(Renderer* renderer, const AffineTransform& transform) {
-    (void)renderer;
     (void)transform;
+    if (renderer && !renderer->needsGeometry())
+        static_cast<NullRenderer*>(renderer)->noteTreeDraw();
+}
+
+// A renderer that only counts batches reads no positions, so no transform is computed; and
+// a subtree that did not change submits what it submitted last time. A subtree is kept
+// only when everything in it drew through Node's, Sprite's or Label's draw (which submit
+// what the tree and their properties say) and pushed no clip; anything else (widgets,
+// particles, colour layers, a game class's own draw) is walked every frame.
+void Node::visitCounting(Renderer* renderer) {
+    assert(dynamic_cast<NullRenderer*>(renderer) && "only the NullRenderer needs no geometry");
+    auto* counter = static_cast<NullRenderer*>(renderer);
+    if (_runState == RunState::Kept) {
+        counter->submitRun(_keptRun);
+        return;
+    }
+    const bool record = _runState == RunState::Stale;
+    NullRenderer::RunStart start{};
+    if (record)
+        start = counter->beginRun();
+    retain();  // a draw override must not be able to delete the subtree we walk
+    size_t i = 0;
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
+        _children[i]->visit(renderer, AffineTransform::IDENTITY);
+    counter->expectTreeDraw();
+    draw(renderer, AffineTransform::IDENTITY);
+    counter->checkTreeDraw();
+    for (; i < _children.size(); ++i)
+        _children[i]->visit(renderer, AffineTransform::IDENTITY);
+    if (record) {
+        BatchRun run = counter->endRun(start);
+        _keptRun = run;
+        _runState = run.cacheable ? RunState::Kept : RunState::Walked;
+    } else {
+        counter->markUncacheable();  // walked: whatever records around it cannot keep it
+    }
+    release();
+}
+
+void Node::markBatchesChanged() {
+    // All the way up: a stale node that was not drawn (hidden, or under a hidden node) may
+    // sit below ancestors whose runs were kept without it.
+    for (Node* n = this; n; n = n->_parent)
+        n->_runState = RunState::Stale;
 }
 
 }  // namespace engine

@@ -31,6 +31,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/render/BatchRun.h"
 
 namespace engine {
 
@@ -110,7 +111,12 @@ public:
     virtual void updateDisplayedColor(const Color3B& parentColor);
 
     // ---- visibility, ordering, identity -------------------------------------------------
-    virtual void setVisible(bool visible) { _visible = visible; }
+    virtual void setVisible(bool visible) {
+        if (visible == _visible)
+            return;
+        _visible = visible;
+        markBatchesChanged();
+    }
     bool isVisible() const { return _visible; }
     // Drawing order among siblings; ties keep the order in which they were added or last
     // reordered (setting the z-order it already has changes nothing).
@@ -252,6 +258,9 @@ public:
     virtual void visit(Renderer* renderer, const AffineTransform& parentTransform);
     // Draws the node itself with `transform` (node space → pixels). Node draws nothing.
     virtual void draw(Renderer* renderer, const AffineTransform& transform);
+    // What the subtree submits changed (a child, the visibility, a sprite's frame or blend,
+    // a label's text): the counting renderer's kept run of it and of its ancestors goes.
+    void markBatchesChanged();
 
 protected:
     // Nodes die by release(), never by delete.
@@ -259,6 +268,8 @@ protected:
 
     // Puts `child` at its place in _children by (z-order, arrival).
     void insertChild(Node* child, int z);
+    // visit() for a renderer that only counts: from the kept run when nothing changed.
+    void visitCounting(Renderer* renderer);
     // Shared removal path of removeChild/removeAllChildren.
     void detachChild(Node* child, bool cleanup);
 
@@ -291,6 +302,11 @@ protected:
 
     std::vector<Node*> _children;
     uint64_t _nextChildArrival = 0;
+    // The counting renderer's kept run of this subtree (see NullRenderer): Stale until
+    // recorded, Kept while valid, Walked when it cannot be kept.
+    enum class RunState : uint8_t { Stale, Kept, Walked };
+    RunState _runState = RunState::Stale;
+    BatchRun _keptRun;
     Node* _parent = nullptr;
     bool _running = false;
     bool _transitionFinished = false;

@@ -9,6 +9,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/QuadUtil.h"
 #include "engine/render/TextureCache.h"
 
@@ -188,6 +189,7 @@ void Label::enableOutline(const Color4B& color, int size) {
 }
 
 void Label::relayout() {
+    markBatchesChanged();
     if (_bmfont) {
         layoutBMFont();
     } else if (!_fontFile.empty() || _fontSize > 0) {
@@ -395,6 +397,7 @@ void Label::fillTTF() {
     }
     _ttfTexture->release();
     _ttfTexture = filled;
+    markBatchesChanged();
     if (_ttfTexture)
         _ttfTexture->retain();
 }
@@ -446,6 +449,7 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform) {
 }
 
 void Label::drawCounts(Renderer* renderer) {
+    static_cast<NullRenderer*>(renderer)->noteTreeDraw();
     if (_bmfont) {
         for (size_t page = 0; page < _pages.size(); ++page) {
             if (!_pages[page])

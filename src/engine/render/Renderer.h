@@ -21,15 +21,11 @@
 #include <cstdint>
 
 #include "engine/core/Types.h"
+#include "engine/render/BatchRun.h"
 
 namespace engine {
 
 class Texture2D;
-
-enum class BlendMode : uint8_t {
-    Normal,    // premultiplied "over": src + dst·(1 − src alpha)
-    Additive,  // src + dst
-};
 
 struct Vertex {
     float x = 0, y = 0;                          // pixels

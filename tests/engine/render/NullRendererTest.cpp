@@ -1,9 +1,12 @@
-// The null renderer takes draws without vertex data; it must still count the batches a
-// renderer that builds every quad would send, by the same rule (a new batch on a change of
-// texture, blend mode or clip).
+// The null renderer takes draws without vertex data and keeps what unchanged subtrees drew;
+// it must still count the batches a renderer that builds every quad would send, by the same
+// rule (a new batch on a change of texture, blend mode or clip), frame after frame.
 #include "engine/render/NullRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 #include "engine/core/EngineTestFixture.h"
 #include "engine/render/ClippingNode.h"
@@ -24,6 +27,7 @@ public:
         _frameHeight = h;
         _calls = 0;
         _open = false;
+        triangles = 0;
     }
     void endFrame() override { _last = _calls; }
     int drawCallsLastFrame() const override { return _last; }
@@ -114,4 +118,104 @@ TEST_F(NullRendererTest, CountsTheSameBatchesWithoutGeometryAsWithIt) {
     EXPECT_GT(full.drawCallsLastFrame(), 5);
     EXPECT_EQ(counting.drawCallsLastFrame(), full.drawCallsLastFrame());
     EXPECT_EQ(counting.trianglesThisFrame(), full.triangles);
+}
+
+TEST_F(NullRendererTest, KeptRunsCountLikeAFullDrawWhileTheSceneChanges) {
+    // A random tree of plain nodes, sprites of two textures and blends, labels and a clip,
+    // changed a little every frame the way a game changes its scene.
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    std::vector<Node*> nodes{scene};
+    std::vector<Sprite*> sprites;
+    std::vector<Label*> labels;
+    auto makeLeaf = [&]() -> Node* {
+        switch (pick(5)) {
+            case 0:
+                return Node::create();
+            case 1: {
+                Label* l = Label::createWithBMFont("tiny.fnt", pick(2) ? "AB" : "");
+                labels.push_back(l);
+                return l;
+            }
+            default: {
+                Sprite* s = pick(2) ? Sprite::create("images/white.png")
+                                    : Sprite::createWithSpriteFrameName("images/test/red.png");
+                sprites.push_back(s);
+                return s;
+            }
+        }
+    };
+    auto addSomewhere = [&](Node* n) {
+        Node* parent = nodes[size_t(pick(int(nodes.size())))];
+        parent->addChild(n, pick(5) - 2);
+        nodes.push_back(n);
+    };
+    for (int i = 0; i < 60; ++i)
+        addSomewhere(makeLeaf());
+    ClippingNode* clip = ClippingNode::create(Sprite::create("images/white.png"));
+    addSomewhere(clip);
+    for (int i = 0; i < 5; ++i) {
+        Sprite* s = Sprite::createWithSpriteFrameName("images/test/red.png");
+        clip->addChild(s);
+        nodes.push_back(s);
+        sprites.push_back(s);
+    }
+    SpriteFrame* red = SpriteFrameCache::getInstance()->findFrame("images/test/red.png");
+    SpriteFrame* white =
+        SpriteFrame::createWithTexture(TextureCache::getInstance()->addImage("images/white.png"));
+    white->retain();
+    GeometryCounter full;
+    NullRenderer counting;
+    for (int frame = 0; frame < 300; ++frame) {
+        int changes = pick(4);  // some frames change nothing at all
+        for (int c = 0; c < changes; ++c) {
+            Node* n = nodes[1 + size_t(pick(int(nodes.size()) - 1))];
+            switch (pick(7)) {
+                case 0:
+                    n->setVisible(!n->isVisible());
+                    break;
+                case 1:
+                    n->setLocalZOrder(pick(5) - 2);
+                    break;
+                case 2: {
+                    Sprite* s = sprites[size_t(pick(int(sprites.size())))];
+                    s->setSpriteFrame(pick(2) ? red : white);
+                    break;
+                }
+                case 3: {
+                    Sprite* s = sprites[size_t(pick(int(sprites.size())))];
+                    s->setBlendMode(pick(2) ? BlendMode::Additive : BlendMode::Normal);
+                    break;
+                }
+                case 4:
+                    if (!labels.empty())
+                        labels[size_t(pick(int(labels.size())))]->setString(
+                            std::string(size_t(pick(3)), 'A'));
+                    break;
+                case 5:
+                    addSomewhere(makeLeaf());
+                    break;
+                case 6:
+                    if (n->getParent() && n != clip) {  // moves to another parent
+                        n->retain();
+                        n->removeFromParentAndCleanup(false);
+                        Node* to = nodes[size_t(pick(int(nodes.size())))];
+                        bool below = false;  // not under itself
+                        for (Node* p = to; p; p = p->getParent())
+                            below = below || p == n;
+                        (below ? scene : to)->addChild(n);
+                        n->release();
+                    }
+                    break;
+            }
+        }
+        director->setRenderer(&full);
+        step();
+        director->setRenderer(&counting);
+        step();
+        ASSERT_EQ(counting.drawCallsLastFrame(), full.drawCallsLastFrame()) << "frame " << frame;
+        ASSERT_EQ(counting.trianglesThisFrame(), full.triangles) << "frame " << frame;
+    }
+    director->setRenderer(nullptr);
+    white->release();
 }
