@@ -222,7 +222,11 @@ void Timeline::gotoFrameAndPause(int frame) {
 void Timeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     _retired = false;
-    latestTimeline()[target] = this;
+    _superseded = false;
+    Timeline*& latest = latestTimeline()[target];
+    if (latest && latest != this)
+        latest->_superseded = true;  // retires at its next step
+    latest = this;
     resolveTracks();
     applyFrame(_frame, true);
 }
@@ -342,8 +346,7 @@ void Timeline::applyFrame(float frame, bool force) {
 void Timeline::step(float dt) {
     if (!_target)
         return;
-    auto it = latestTimeline().find(_target);
-    if (it == latestTimeline().end() || it->second != this) {
+    if (_superseded) {
         _retired = true;
         return;
     }

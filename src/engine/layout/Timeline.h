@@ -123,6 +123,7 @@ protected:
     bool _loop = false;
     bool _playing = false;
     bool _retired = false;
+    bool _superseded = false;  // a newer timeline started on the same node
     float _speed = 1.0f;
     std::function<void()> _lastFrame;
     std::map<std::string, std::function<void()>> _animationEnds;
