@@ -157,6 +157,7 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
         nullRenderer = std::make_unique<NullRenderer>();
     }
     Director* director = Director::getInstance();
+    director->setKeepsDesignAspect(true);  // as the window does
     director->setFrameSize(float(run.width), float(run.height));
     AdOverlayView overlay;
     Renderer* inner = target ? static_cast<Renderer*>(target->renderer()) : nullRenderer.get();
@@ -174,8 +175,8 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
         }
         if (target) {
             if (target->savePNG(run.screenshot))
-                logf(LogLevel::Info, kTag, "wrote %s (%dx%d)", run.screenshot.c_str(), run.width,
-                     run.height);
+                logf(LogLevel::Info, kTag, "wrote %s (%dx%d)", run.screenshot.c_str(),
+                     target->renderer()->getFrameWidth(), target->renderer()->getFrameHeight());
             else
                 rc = 1;
         }
@@ -201,6 +202,8 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
     AdOverlayView overlay;
     OverlayRenderer renderer(gl.get(), &overlay);
     Director* director = Director::getInstance();
+    // A window of any shape shows the portrait game undistorted, centred between bars.
+    director->setKeepsDesignAspect(true);
     int w = 0, h = 0;
     window->getDrawableSize(w, h);
     if (w > 0 && h > 0)

@@ -98,21 +98,7 @@ class Timeline:
                 "tracks": out}
 
 
-# Light-only sprites are drawn additively, so they brighten what lies under them.
-ADDITIVE = {"images/effect/flash.png", "images/effect/spark.png", "images/effect/beam.png",
-            "images/effect/ring.png", "images/effect/lightning.png", "images/effect/cell_flash.png",
-            "images/hypercube/glow.png", "images/hypercube/ray.png", "images/game/gem_glow.png"}
-
-
-def _mark_additive(n):
-    if n.get("type") == "Sprite" and n.get("image") in ADDITIVE:
-        n["blend"] = "additive"
-    for c in n.get("children", []):
-        _mark_additive(c)
-
-
 def write(out, name, root, tl=None):
-    _mark_additive(root)
     doc = {"format": "gemlore-layout", "version": 1, "root": root}
     if tl is not None:
         doc["timeline"] = tl.to_json()

@@ -40,6 +40,22 @@ SHEET_OF_FOLDER = {
     "images/ui/splash": "images/img_ui_splash",
 }
 
+# The sheets of the in-level screen share one texture, so that the board, its pieces and
+# effects, the banner words and the bars around the board batch into a few draw calls.
+PLAY_ATLAS = "images/img_play_atlas"
+PLAY_ATLAS_SHEETS = {"images/img_board", "images/img_booster", "images/img_butterfly",
+                     "images/img_conveyer", "images/img_darksphere", "images/img_effect",
+                     "images/img_game", "images/img_gold", "images/img_hypercube",
+                     "images/img_letters", "images/img_ui_common", "images/img_ui_dlg",
+                     "images/img_ui_icons", "images/img_ui_ingame"}
+
+# Light-only frames: they brighten what lies under them (glows, flashes, sparks, beams).
+# The atlas stores them with their colour and zero alpha, which the normal blend adds.
+LIGHT_FRAMES = {"images/effect/flash.png", "images/effect/spark.png", "images/effect/beam.png",
+                "images/effect/ring.png", "images/effect/lightning.png",
+                "images/effect/cell_flash.png", "images/hypercube/glow.png",
+                "images/hypercube/ray.png", "images/game/gem_glow.png"}
+
 # Frames stored rotated in their sheet (exercises the loader's rotated path).
 ROTATED = {"images/board/autob_right.png", "images/ui/common/slider_bar.png", "images/effect/beam.png"}
 
@@ -248,7 +264,12 @@ def main():
     for folder, sheet_name in SHEET_OF_FOLDER.items():
         if sheet_name not in sheets:
             raise SystemExit("sheet %s has no frames" % sheet_name)
+    in_atlas = [sheets[n] for n in sorted(PLAY_ATLAS_SHEETS)]
+    w, h = atlas.build_atlas(PLAY_ATLAS, in_atlas, a.out, LIGHT_FRAMES)
+    print("%-28s %2d sheets  %4d x %4d" % (PLAY_ATLAS, len(in_atlas), w, h))
     for sheet_name in sorted(sheets):
+        if sheet_name in PLAY_ATLAS_SHEETS:
+            continue
         w, h = atlas.build(sheets[sheet_name], a.out)
         print("%-28s %2d frames  %4d x %4d" % (sheet_name, len(sheets[sheet_name].frames), w, h))
     for name, s in sorted(fr.items()):

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/ActionManager.h"
 #include "engine/core/Ref.h"
@@ -94,11 +95,33 @@ void Director::setDesignResolutionSize(float width, float height) {
 
 void Director::setFrameSize(float pixelWidth, float pixelHeight) {
     if (pixelWidth > 0 && pixelHeight > 0)
-        _frameSize = Size(pixelWidth, pixelHeight);
+        _surfaceSize = Size(pixelWidth, pixelHeight);
+    fitFrame();
+}
+
+void Director::setKeepsDesignAspect(bool keep) {
+    _keepsDesignAspect = keep;
+    fitFrame();
+}
+
+void Director::fitFrame() {
+    _frameSize = _surfaceSize;
+    _frameOrigin = Vec2::ZERO;
+    if (!_keepsDesignAspect)
+        return;
+    const float design = _designSize.width / _designSize.height;
+    // Whole pixels, so that the bars do not blur the picture's edge.
+    if (_surfaceSize.width > _surfaceSize.height * design)
+        _frameSize.width = std::max(1.0f, std::round(_surfaceSize.height * design));
+    else
+        _frameSize.height = std::max(1.0f, std::round(_surfaceSize.width / design));
+    _frameOrigin = Vec2(std::floor((_surfaceSize.width - _frameSize.width) / 2),
+                        std::floor((_surfaceSize.height - _frameSize.height) / 2));
 }
 
 Vec2 Director::convertWindowPixelsToDesign(const Vec2& pixels) const {
-    return {pixels.x / getScaleX(), (_frameSize.height - pixels.y) / getScaleY()};
+    const Vec2 p(pixels.x - _frameOrigin.x, pixels.y - _frameOrigin.y);
+    return {p.x / getScaleX(), (_frameSize.height - p.y) / getScaleY()};
 }
 
 // ---- scenes ----------------------------------------------------------------------------
@@ -281,6 +304,10 @@ void Director::drawFrame() {
     if (!_renderer)
         return;
     int w = static_cast<int>(_frameSize.width), h = static_cast<int>(_frameSize.height);
+    // The renderer's origin counts from the bottom left, as GL does.
+    _renderer->setFrameOrigin(
+        static_cast<int>(_frameOrigin.x),
+        static_cast<int>(_surfaceSize.height - _frameSize.height - _frameOrigin.y));
     _renderer->beginFrame(w, h);
     if (_runningScene) {
         _runningScene->visit(_renderer, AffineTransform::scale(getScaleX(), getScaleY()));

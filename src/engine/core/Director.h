@@ -14,7 +14,10 @@
 // frame with the same fixed dt.
 //
 // Design resolution: 720 × 1280 with the exact-fit policy: the design area is stretched to
-// the window's pixels with independent x and y scales (setFrameSize from the window).
+// the window's pixels with independent x and y scales (setFrameSize from the window). A
+// desktop window may instead keep the design's shape (setKeepsDesignAspect): the game is
+// then drawn in the largest centred area of the design's aspect ratio, with bars around it,
+// and the frame size is that area.
 //
 // Tests: Director::destroyInstance() in the fixture's TearDown ends the running scene and
 // frees everything, so the next test starts from a fresh Director.
@@ -48,7 +51,14 @@ public:
     void setDesignResolutionSize(float width, float height);
     // The window's drawing surface in pixels (default: the design size).
     void setFrameSize(float pixelWidth, float pixelHeight);
+    // The pixels the game draws in: the whole surface, or with setKeepsDesignAspect the
+    // centred area of the design's shape.
     const Size& getFrameSize() const { return _frameSize; }
+    // Whether the game keeps the design's aspect ratio inside a surface of another shape
+    // (default false: exact fit). Applies to the current and later frame sizes.
+    void setKeepsDesignAspect(bool keep);
+    // Where the drawing area starts in the surface, in pixels from its top left corner.
+    const Vec2& getFrameOrigin() const { return _frameOrigin; }
     // The design size: what the game lays out against.
     const Size& getWinSize() const { return _designSize; }
     const Size& getVisibleSize() const { return _designSize; }
@@ -133,6 +143,10 @@ private:
 
     Size _designSize{720.0f, 1280.0f};
     Size _frameSize{720.0f, 1280.0f};
+    Size _surfaceSize{720.0f, 1280.0f};  // the window's whole drawing surface
+    Vec2 _frameOrigin;                   // of _frameSize inside it, from the top left
+    bool _keepsDesignAspect = false;
+    void fitFrame();
     float _animationInterval = 1.0f / 60.0f;
     float _deltaTime = 0.0f;
     unsigned long _totalFrames = 0;

@@ -128,7 +128,7 @@ void GLES2Renderer::beginFrame(int pixelWidth, int pixelHeight) {
     _inStencilShape = false;
     _blendSet = false;
 
-    glViewport(0, 0, _frameWidth, _frameHeight);
+    glViewport(_frameX, _frameY, _frameWidth, _frameHeight);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -325,7 +325,7 @@ void GLES2Renderer::pushScissor(const Rect& pixels) {
     Rect r(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
     _scissors.push_back(r);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(std::floor(r.getMinX())), GLint(std::floor(r.getMinY())),
+    glScissor(_frameX + GLint(std::floor(r.getMinX())), _frameY + GLint(std::floor(r.getMinY())),
               GLsizei(std::ceil(r.getMaxX()) - std::floor(r.getMinX())),
               GLsizei(std::ceil(r.getMaxY()) - std::floor(r.getMinY())));
 }
@@ -350,7 +350,7 @@ std::vector<uint8_t> GLES2Renderer::readPixels() const {
     int w = _frameWidth, h = _frameHeight;
     std::vector<uint8_t> raw(size_t(w) * size_t(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(_frameX, _frameY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     std::vector<uint8_t> out(raw.size());
     size_t row = size_t(w) * 4;
     for (int y = 0; y < h; ++y) {

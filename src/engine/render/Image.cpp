@@ -34,16 +34,17 @@ bool surfaceToRGBA(SDL_Surface* surface, int& w, int& h, std::vector<uint8_t>& o
 
 }  // namespace
 
-bool Image::initWithFile(const std::string& name) {
+bool Image::initWithFile(const std::string& name, bool premultiplied) {
     std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(name);
     if (data.empty()) {
         logf(LogLevel::Warn, kTag, "%s: file missing or empty", name.c_str());
         return false;
     }
-    return initWithEncodedData(data.data(), data.size(), name);
+    return initWithEncodedData(data.data(), data.size(), name, premultiplied);
 }
 
-bool Image::initWithEncodedData(const uint8_t* data, size_t size, const std::string& nameForLog) {
+bool Image::initWithEncodedData(const uint8_t* data, size_t size, const std::string& nameForLog,
+                                bool premultiplied) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!surface) {
@@ -59,7 +60,7 @@ bool Image::initWithEncodedData(const uint8_t* data, size_t size, const std::str
         logf(LogLevel::Warn, kTag, "%s: cannot convert image to RGBA", nameForLog.c_str());
         return false;
     }
-    initWithRGBA(w, h, std::move(pixels), false);
+    initWithRGBA(w, h, std::move(pixels), premultiplied);
     return true;
 }
 

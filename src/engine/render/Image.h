@@ -1,8 +1,9 @@
 // Image: decoded RGBA8 pixels in memory, rows from top to bottom.
 //
 // Images are decoded through SDL_image (PNG and the other formats it reads) and converted
-// to RGBA8 with premultiplied alpha, the form every texture of the engine uses. A file that
-// is missing or cannot be decoded gives one log line naming it, and init fails.
+// to RGBA8 with premultiplied alpha, the form every texture of the engine uses (a file whose
+// pixels are stored premultiplied already, as a sheet can declare, is taken as it is). A file
+// that is missing or cannot be decoded gives one log line naming it, and init fails.
 // savePNG writes straight (not premultiplied) RGBA rows, the form screenshots come in.
 #pragma once
 
@@ -15,9 +16,11 @@ namespace engine {
 class Image {
 public:
     // Decodes a file found through FileUtils' search paths; false (with a log line) on failure.
-    bool initWithFile(const std::string& name);
+    // `premultiplied`: the file's colours are multiplied by alpha already.
+    bool initWithFile(const std::string& name, bool premultiplied = false);
     // Decodes an encoded image held in memory; `nameForLog` names it in the log line.
-    bool initWithEncodedData(const uint8_t* data, size_t size, const std::string& nameForLog);
+    bool initWithEncodedData(const uint8_t* data, size_t size, const std::string& nameForLog,
+                             bool premultiplied = false);
     // Takes raw RGBA8 pixels (top row first). Straight alpha is premultiplied here.
     void initWithRGBA(int width, int height, std::vector<uint8_t> pixels, bool premultiplied);
 

@@ -38,7 +38,9 @@ OffscreenTarget::~OffscreenTarget() {
 
 bool OffscreenTarget::savePNG(const std::string& path) const {
     std::vector<uint8_t> pixels = capture();
-    return Image::savePNG(path, _width, _height, pixels.data());
+    // The frame drawn, which is smaller than the target when the game keeps its shape.
+    return Image::savePNG(path, _renderer->getFrameWidth(), _renderer->getFrameHeight(),
+                          pixels.data());
 }
 
 }  // namespace engine

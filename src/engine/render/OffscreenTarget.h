@@ -24,7 +24,7 @@ public:
     GLES2Renderer* renderer() const { return _renderer.get(); }
     int width() const { return _width; }
     int height() const { return _height; }
-    // The last frame as straight RGBA rows, top row first.
+    // The last frame as straight RGBA rows, top row first (the renderer's frame size).
     std::vector<uint8_t> capture() const { return _renderer->readPixels(); }
     // Writes the last frame as a PNG; false (logged) when it cannot be written.
     bool savePNG(const std::string& path) const;

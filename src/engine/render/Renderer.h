@@ -76,9 +76,17 @@ public:
     // Size of the current frame's target in pixels.
     int getFrameWidth() const { return _frameWidth; }
     int getFrameHeight() const { return _frameHeight; }
+    // Where the next frames are drawn in a larger surface, in pixels from its bottom left
+    // (the surface around them is cleared to the clear colour). Default (0, 0).
+    void setFrameOrigin(int x, int y) {
+        _frameX = x;
+        _frameY = y;
+    }
 
 protected:
     Color4F _clearColor{0, 0, 0, 1};
+    int _frameX = 0;
+    int _frameY = 0;
     int _frameWidth = 0;
     int _frameHeight = 0;
     bool _needsGeometry = true;

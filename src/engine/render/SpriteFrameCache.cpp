@@ -124,7 +124,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     int format = 0;
     std::string textureName;
+    bool premultiplied = false;
     if (const PlistValue* meta = doc->find("metadata")) {
+        premultiplied = meta->boolAt("premultiplyAlpha");
         double number = meta->numberAt("format", 0);
         format = std::fabs(number) < 1e9 ? int(number) : -1;  // NaN and huge values too
         textureName = meta->stringAt("realTextureFileName", meta->stringAt("textureFileName"));
@@ -145,7 +147,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         return false;
     }
     // A texture that exists but does not decode is logged (once) by the image loader.
-    Texture2D* texture = TextureCache::getInstance()->addImage(textureName);
+    Texture2D* texture = TextureCache::getInstance()->addImage(textureName, premultiplied);
     if (!texture)
         return false;
     float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());

@@ -3,8 +3,12 @@
 // addSpriteFramesWithFile() reads a TexturePacker "cocos2d" plist (formats 0 to 3: frame
 // rect, offset, rotated flag, source size; the texture named by the metadata, next to the
 // plist) and registers its frames under their names, which are the paths the game uses
-// ("images/game/rock1.png"). findFrame() falls back to the image file of that path when no
-// sheet has the name. A malformed sheet gives one log line and adds nothing.
+// ("images/game/rock1.png"). Several sheets may name one texture (an atlas): their frames then
+// share it, and sprites of different sheets batch together. Metadata "premultiplyAlpha" true
+// says the texture's colours are stored multiplied by alpha, which lets a light-only frame
+// carry colour with zero alpha: drawn with the normal blend it adds its light. findFrame() falls
+// back to the image file of that path when no sheet has the name. A malformed sheet gives one log
+// line and adds nothing.
 #pragma once
 
 #include <map>

@@ -21,14 +21,14 @@ TextureCache::~TextureCache() {
         _white->release();
 }
 
-Texture2D* TextureCache::addImage(const std::string& path) {
+Texture2D* TextureCache::addImage(const std::string& path, bool premultiplied) {
     auto it = _textures.find(path);
     if (it != _textures.end())
         return it->second;
     if (path.empty())
         return nullptr;
     Image image;
-    if (!image.initWithFile(path))
+    if (!image.initWithFile(path, premultiplied))
         return nullptr;
     Texture2D* texture = Texture2D::createWithImage(std::move(image));
     if (!texture)

@@ -18,7 +18,9 @@ public:
     static void destroyInstance();
 
     // The texture of an image file (relative names go through FileUtils); null on failure.
-    Texture2D* addImage(const std::string& path);
+    // `premultiplied`: the file stores colours multiplied by alpha (a sheet's metadata says
+    // so); the first load of a path decides how it is read.
+    Texture2D* addImage(const std::string& path, bool premultiplied = false);
     // Caches a texture made elsewhere under `key` (retained).
     void addTexture(const std::string& key, Texture2D* texture);
     // The cached texture of `key`, or null; never loads.

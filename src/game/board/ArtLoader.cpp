@@ -139,8 +139,10 @@ int ArtLoader::timelineDuration(const std::string& file) {
 
 engine::Node* ArtLoader::createParticle(const std::string& file) {
     if (!missing().count(file)) {
-        if (engine::ParticleSystem* p = engine::ParticleSystem::create(file))
+        if (engine::ParticleSystem* p = engine::ParticleSystem::create(file)) {
+            p->setLocalZOrder(kParticleZOrder);
             return p;
+        }
         missing().insert(file);
     }
     engine::Node* node = engine::Node::create();

@@ -48,8 +48,13 @@ public:
                              const std::function<void()>& onEnd = nullptr, int startFrame = 0);
     // Number of frames of a layout file's timeline (0 when it has none).
     static int timelineDuration(const std::string& file);
-    // A particle system from a particle file.
+    // A particle system from a particle file. It carries kParticleZOrder, so that on the
+    // effects layer the particles draw together, before the layout effects: each particle
+    // file has a texture of its own, and mixed in between the effects every one of them
+    // would cost two extra draw calls. Before, not after: a piece shows its particles just
+    // before its layout effect, which thus still lies over them (its flash lights the chips).
     static engine::Node* createParticle(const std::string& file);
+    static constexpr int kParticleZOrder = -1;
     // A centred bitmap-font label.
     static engine::Node* createLabel(const std::string& font, const std::string& text);
     static void setLabelText(engine::Node* label, const std::string& text);

@@ -137,6 +137,7 @@ bool Board::initWithLevel(Level* lvl, GamePlayScene* inScene) {
     state = 1;
     turnCount = 0;
     idlePasses = 0;
+    fruitlessShuffles = 0;
     firstTurnDone = freeTurn = freeMove = turnStartDone = idle = shaking = false;
     boosterMode = false;
     skipFirstWorldStep = true;

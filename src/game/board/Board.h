@@ -95,6 +95,9 @@ public:
     bool turnStartDone = false;
     bool idle = false;
     bool shaking = false;
+    int fruitlessShuffles = 0;  // automatic reshuffles in a row that left no swap
+    // After this many, a board that still offers no swap loses the level.
+    static constexpr int kMaxFruitlessShuffles = 12;
     bool skipFirstWorldStep = false;
     float hintTimer = 0.0f;
     int cascade = 0;

@@ -138,6 +138,14 @@ void CandySprite::explodeSelf(bool silent, int score, CandySprite* by) {
     if (isDying)
         return;
     isDying = true;
+    if (isMoving && board) {
+        // Killed on its way (a butterfly whose flight off the board ends while it falls):
+        // the move ends here, or the board would wait for its landing forever. The slot it
+        // was heading for stays empty for the next drop.
+        stopAllActions();
+        isMoving = false;
+        board->busyCount -= 1;
+    }
     // Only the piece that holds the slot empties it; a piece that already left its
     // slot must not clear another piece's.
     if (cell && !isFixed() && board && cell->getCandy() == this)

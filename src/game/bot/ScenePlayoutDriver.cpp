@@ -165,6 +165,14 @@ bool ScenePlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         *error = "the level map is not running";
         return false;
     }
+    // The bot plays as a player who has seen the two tutorials (of the cloud and blackhole
+    // levels): they explain, they do not change the board, and they wait for taps.
+    if (GameData* data = GameData::getInstance()) {
+        if (!data->isTutorialShown())
+            data->setTutorialShown(true);
+        if (!data->isTutorialShown1())
+            data->setTutorialShown1(true);
+    }
     pro::Math::setSeed(static_cast<long>(seed));
     if (!LevelSelectScene::_instance->playLevel(level)) {
         *error = "level " + std::to_string(level) + " cannot be read from the level pack";

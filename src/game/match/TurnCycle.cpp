@@ -77,10 +77,19 @@ void Board::update(float dt) {
         if (checkGameEnd())
             return;
         if (!checkAndGetHints()) {
+            if (level && ++fruitlessShuffles > kMaxFruitlessShuffles) {
+                // Arrangement after arrangement of these pieces offers no swap (too few of
+                // any colour, say): no reshuffle can help, and shuffling on would never end.
+                fruitlessShuffles = 0;
+                level->isFailed = true;
+                checkGameEnd();
+                return;
+            }
             shakeCandies(false, nullptr);
             state = 2;
             return;
         }
+        fruitlessShuffles = 0;
         if (!turnStartDone) {
             turnStartDone = true;
             if (onBeforeTurnStart()) {

@@ -180,6 +180,30 @@ TEST_F(DirectorTest, ExactFitScalesAxesIndependentlyAndFlipsWindowY) {
     EXPECT_TRUE(p.fuzzyEquals(Vec2(360, 0), 1e-3f));
 }
 
+TEST_F(DirectorTest, KeepingTheDesignShapeCentresTheGameWithBarsAndMapsTouchesIntoIt) {
+    Director* d = Director::getInstance();
+    d->setKeepsDesignAspect(true);
+    struct Case {
+        Size surface, frame;
+        Vec2 origin;
+    };
+    for (const Case& c : {Case{{1280, 720}, {405, 720}, {437, 0}},   // wide: bars left and right
+                          Case{{720, 1600}, {720, 1280}, {0, 160}},  // tall: bars above and below
+                          Case{{360, 640}, {360, 640}, {0, 0}}}) {   // the design's own shape
+        d->setFrameSize(c.surface.width, c.surface.height);
+        EXPECT_EQ(d->getFrameSize(), c.frame);
+        EXPECT_TRUE(d->getFrameOrigin().fuzzyEquals(c.origin, 1e-3f));
+        EXPECT_FLOAT_EQ(d->getScaleX(), d->getScaleY()) << "nothing is stretched";
+        const Vec2 centre = d->convertWindowPixelsToDesign(
+            Vec2(c.origin.x + c.frame.width / 2, c.origin.y + c.frame.height / 2));
+        EXPECT_TRUE(centre.fuzzyEquals(Vec2(360, 640), 1e-3f));
+    }
+    d->setFrameSize(1280, 720);
+    EXPECT_LT(d->convertWindowPixelsToDesign(Vec2(10, 360)).x, 0) << "a touch on a bar misses";
+    d->setKeepsDesignAspect(false);
+    EXPECT_EQ(d->getFrameSize(), Size(1280, 720)) << "exact fit again";
+}
+
 TEST_F(DirectorTest, StepDrawsThroughTheRendererAtFramePixelSize) {
     Director* d = Director::getInstance();
     NullRenderer renderer;

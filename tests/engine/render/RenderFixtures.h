@@ -2,10 +2,13 @@
 // path, and fresh caches for every test.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/render/BMFont.h"
+#include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -23,3 +26,32 @@ struct FixtureScope {
         engine::FileUtils::destroyInstance();
     }
 };
+
+// Writes into `dir` an 8 × 4 atlas stored premultiplied ("atlas.png": left half opaque red,
+// right half green light with zero alpha) and two sheets naming it: "solid.plist" with the
+// frame "solid.png" and "light.plist" with "light.png", each 4 × 4.
+inline bool writeLightAtlas(const std::string& dir) {
+    std::vector<uint8_t> px(8 * 4 * 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = &px[size_t(y * 8 + x) * 4];
+            bool light = x >= 4;
+            p[0] = light ? 0 : 255;
+            p[1] = light ? 255 : 0;
+            p[2] = 0;
+            p[3] = light ? 0 : 255;
+        }
+    }
+    if (!engine::Image::savePNG(dir + "atlas.png", 8, 4, px.data()))
+        return false;
+    auto sheet = [](const char* frame, int x) {
+        return std::string("<plist version=\"1.0\"><dict><key>frames</key><dict><key>") + frame +
+               "</key><dict><key>frame</key><string>{{" + std::to_string(x) +
+               ",0},{4,4}}</string></dict></dict><key>metadata</key><dict><key>format</key>"
+               "<integer>2</integer><key>premultiplyAlpha</key><true/>"
+               "<key>textureFileName</key><string>atlas.png</string></dict></dict></plist>";
+    };
+    engine::FileUtils* fu = engine::FileUtils::getInstance();
+    return fu->writeStringToFile(sheet("solid.png", 0), dir + "solid.plist") &&
+           fu->writeStringToFile(sheet("light.png", 4), dir + "light.plist");
+}

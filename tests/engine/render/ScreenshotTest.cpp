@@ -8,6 +8,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/RenderFixtures.h"
 #include "engine/render/Sprite.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -101,6 +102,33 @@ TEST_F(RenderScreenshot, StencilClipFollowsTheShapeAlsoWhenRotatedAndZoomed) {
     px = target->capture();
     EXPECT_TRUE(isBlue(meanOf(px, w, h, Rect(300, 700, 120, 100))));
     EXPECT_TRUE(isRed(meanOf(px, w, h, Rect(20, 20, 100, 100)))) << "inverted: outside shows";
+}
+
+TEST_F(RenderScreenshot, ALightFrameAddsItsColourWithTheNormalBlendInTheSameBatch) {
+    TempDir dir;
+    FileUtils::getInstance()->addSearchPath(dir.path(), true);
+    ASSERT_TRUE(writeLightAtlas(dir.path()));
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("solid.plist"));
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("light.plist"));
+    // Red on the left half of the screen; the green light covers the middle.
+    Sprite* red = Sprite::createWithSpriteFrameName("solid.png");
+    red->setPosition(180, 640);
+    red->setScale(90.0f, 320.0f);
+    scene->addChild(red);
+    Sprite* light = Sprite::createWithSpriteFrameName("light.png");
+    light->setPosition(360, 640);
+    light->setScale(60.0f);
+    scene->addChild(light);
+    step();
+    EXPECT_EQ(director->getRenderer()->drawCallsLastFrame(), 1);
+    std::vector<uint8_t> px = target->capture();
+    int w = target->width(), h = target->height();
+    Mean added = meanOf(px, w, h, Rect(260, 600, 60, 80));
+    EXPECT_TRUE(added.r > 200 && added.g > 200 && added.b < 40)
+        << "light over red adds up to yellow: " << added.r << ", " << added.g << ", " << added.b;
+    Mean alone = meanOf(px, w, h, Rect(400, 600, 60, 80));
+    EXPECT_TRUE(alone.g > 200 && alone.r < 40) << "over the black clear colour it shows green";
 }
 
 TEST_F(RenderScreenshot, SpritesOfOneSheetShareOneDrawCall) {

@@ -100,6 +100,24 @@ TEST(RenderSpriteSheet, BadSheetsAreLoggedOnceAndAddNothing) {
     EXPECT_EQ(SpriteFrameCache::getInstance()->getFrameCount(), 0u);
 }
 
+TEST(RenderSpriteSheet, SheetsNamingOneAtlasShareItAndAPremultipliedOneIsTakenAsItIs) {
+    FixtureScope scope;
+    TempDir dir;
+    FileUtils::getInstance()->addSearchPath(dir.path(), true);
+    ASSERT_TRUE(writeLightAtlas(dir.path()));
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("solid.plist"));
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("light.plist"));
+    SpriteFrame* solid = cache->getSpriteFrameByName("solid.png");
+    SpriteFrame* light = cache->getSpriteFrameByName("light.png");
+    ASSERT_TRUE(solid && light);
+    EXPECT_EQ(solid->getTexture(), light->getTexture()) << "two sheets of one atlas, one texture";
+    const auto& px = light->getTexture()->getPixels();
+    size_t texel = 5 * 4;
+    EXPECT_EQ(px[texel + 1], 255) << "a light texel keeps its colour although its alpha is zero";
+    EXPECT_EQ(px[texel + 3], 0);
+}
+
 TEST(RenderPlist, ReadsPointSizeAndRectTexts) {
     Rect r;
     EXPECT_TRUE(parsePlistRect("{{1, 2}, {30.5, 4}}", r));

@@ -101,6 +101,22 @@ TEST(BoardGravity, APieceFallsStraightThroughEmptyCellsThenSquashes) {
     EXPECT_FLOAT_EQ(gem->getScaleY(), f.board().pieceScale);
 }
 
+TEST(BoardGravity, APieceThatDiesOnItsWayDownReleasesTheBoard) {
+    // A butterfly that flies off the top dies when its animation ends, which can be while
+    // it falls: the board must not wait for its landing forever.
+    BoardFixture f({"R", ".", "."}, BoardOptions().withColors(kNoColours));
+    CandySprite* gem = f.at(0, 0);
+    f.board().planDrop();
+    ASSERT_TRUE(f.board().startPlannedMoves());
+    ASSERT_EQ(f.board().busyCount, 1);
+    f.stepSeconds(0.1f);
+    gem->explodeSelf(true, 0, nullptr);
+    EXPECT_EQ(f.board().busyCount, 0);
+    f.stepSeconds(1.0f);
+    EXPECT_EQ(f.at(2, 0), nullptr) << "nothing lands: the dead piece's slot stays empty";
+    EXPECT_EQ(f.board().busyCount, 0);
+}
+
 TEST(BoardGravity, ASourceSendsItsPiecesInAsAColumn) {
     BoardFixture f({".", "."});
     Board& b = f.board();

@@ -150,3 +150,16 @@ TEST(ScenePlayoutDriver, OutOfMovesTheFailureSequenceComesAndTheBotQuits) {
     EXPECT_EQ(driver.stars(), 0);
     EXPECT_EQ(driver.movesLeft(), 0);
 }
+
+TEST(ScenePlayoutDriver, TheTutorialLevelsArePlayedWithoutWaitingForTheirTutorial) {
+    useSourceAssets();
+    ScenePlayoutDriver driver;
+    for (int level : {115, 374}) {
+        std::string error;
+        ASSERT_TRUE(driver.startLevel(level, 9, &error)) << error;
+        int k = 0;
+        while (!driver.isReadyForInput() && k++ < 600)
+            driver.stepFrame();
+        EXPECT_TRUE(driver.isReadyForInput()) << "level " << level << " waits for its tutorial";
+    }
+}

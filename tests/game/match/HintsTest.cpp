@@ -64,6 +64,19 @@ TEST(BoardReshuffle, NothingToShuffleLosesTheLevel) {
     f.board().scene = nullptr;
 }
 
+TEST(BoardReshuffle, ABoardThatCanNeverOfferASwapLosesTheLevelInsteadOfShufflingForever) {
+    // Four colours, one piece each: no arrangement ever lines up three.
+    BoardFixture f({"R G B Y"}, quietBoard());
+    RecordingScene scene;
+    f.board().scene = &scene;
+    for (int k = 0; k < 20000 && scene.failures == 0; ++k)
+        f.step();
+    EXPECT_EQ(scene.count("no_more_swaps"), Board::kMaxFruitlessShuffles);
+    EXPECT_TRUE(f.level().isFailed);
+    EXPECT_EQ(scene.failures, 1);
+    f.board().scene = nullptr;
+}
+
 TEST(BoardReshuffle, TwoPiecesMakeExactlyOneExchangeOneMakesNone) {
     {
         BoardFixture f({"R G K1"}, quietBoard());
