@@ -15,7 +15,8 @@ using namespace engine;
 
 namespace {
 
-const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The game's own text font.
+const std::string kFont = std::string(GEMLORE_SOURCE_DIR) + "/assets/fonts/DejaVuSans-Bold.ttf";
 
 // Needs geometry, draws nothing: makes labels render their pixels.
 class PixelRenderer : public NullRenderer {
