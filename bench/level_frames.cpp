@@ -8,8 +8,9 @@
 //                     frame swaps, explodes, drops or refills (cascades included)
 //   playout           one whole playout of the typical level, the bot's mixed policy
 //
-// Each runs drawn (draw:1, the null renderer visits the scene and builds every quad) and
-// undrawn (draw:0, the scene is updated only), so the cost of drawing shows on its own.
+// Each runs drawn (draw:1, the null renderer counts the scene's batches, as a headless frame
+// does) and undrawn (draw:0, the scene is updated only), so the cost of drawing shows on its
+// own.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -23,6 +23,7 @@ struct ReplayFigures {
     PlayoutResult result;
     long drawCalls = 0;
     int maxDrawCalls = 0;
+    unsigned long drawCallDigest = 0;  // of the frame-by-frame sequence, to compare builds
     int swaps = 0;
     bool ok = false;
 };
@@ -60,6 +61,7 @@ extern "C" __attribute__((noinline)) void gemlore_replay_playout(ScenePlayoutDri
         int calls = d->renderer()->drawCallsLastFrame();
         out->drawCalls += calls;
         out->maxDrawCalls = std::max(out->maxDrawCalls, calls);
+        out->drawCallDigest = out->drawCallDigest * 1000003u + static_cast<unsigned>(calls);
     }
     out->result.won = d->isWon();
     out->result.movesLeft = d->movesLeft();
@@ -93,9 +95,11 @@ int main(int argc, char** argv) {
         "%.1f ms\n",
         level, seed, f.result.frames, f.swaps, f.result.score, f.result.won ? "won" : "lost",
         f.result.movesLeft, ms);
-    std::printf("replay: draw calls per frame %.1f on average, %d at most (in-level screen)\n",
-                static_cast<double>(f.drawCalls) / static_cast<double>(f.result.frames),
-                f.maxDrawCalls);
+    std::printf(
+        "replay: draw calls per frame %.1f on average, %d at most, %ld in all "
+        "(in-level screen; frame by frame digest %lx)\n",
+        static_cast<double>(f.drawCalls) / static_cast<double>(f.result.frames), f.maxDrawCalls,
+        f.drawCalls, f.drawCallDigest);
     std::printf("replay: peak resident memory %.1f MB\n", bench::peakResidentMegabytes());
     std::fflush(stdout);
     // The engine's statics are not torn down (see BenchBoard.h); exit() still removes the

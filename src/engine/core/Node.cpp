@@ -11,6 +11,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -53,15 +55,19 @@ Node::~Node() {
 
 void Node::setPosition(const Vec2& position) {
     _position = position;
+    _transformDirty = true;
 }
 void Node::setAnchorPoint(const Vec2& anchor) {
     _anchorPoint = anchor;
+    _transformDirty = true;
 }
 void Node::setContentSize(const Size& size) {
     _contentSize = size;
+    _transformDirty = true;
 }
 void Node::setScale(float scale) {
     _scaleX = _scaleY = scale;
+    _transformDirty = true;
 }
 void Node::setScale(float scaleX, float scaleY) {
     setScaleX(scaleX);
@@ -69,12 +75,15 @@ void Node::setScale(float scaleX, float scaleY) {
 }
 void Node::setScaleX(float scaleX) {
     _scaleX = scaleX;
+    _transformDirty = true;
 }
 void Node::setScaleY(float scaleY) {
     _scaleY = scaleY;
+    _transformDirty = true;
 }
 void Node::setRotation(float degrees) {
     _rotation = degrees;
+    _transformDirty = true;
 }
 
 void Node::setOpacity(uint8_t opacity) {
@@ -155,6 +164,7 @@ void Node::insertChild(Node* child, int z) {
     auto pos = std::upper_bound(_children.begin(), _children.end(), z,
                                 [](int value, const Node* n) { return value < n->_localZOrder; });
     _children.insert(pos, child);
+    markBatchesChanged();
 }
 
 void Node::addChild(Node* child) {
@@ -203,6 +213,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (it == _children.end())
         return;  // a hook already removed it
     _children.erase(it);
+    markBatchesChanged();
     child->setParent(nullptr);
     child->release();
 }
@@ -427,7 +438,9 @@ void Node::resume() {
 
 // ---- transforms ------------------------------------------------------------------------
 
-AffineTransform Node::getNodeToParentTransform() const {
+const AffineTransform& Node::getNodeToParentTransform() const {
+    if (!_transformDirty)
+        return _transform;
     // parent ← translate(position) · rotate · scale · translate(−anchor), with the anchor
     // added back to the position when it is ignored for positioning.
     Vec2 anchor = getAnchorPointInPoints();
@@ -443,7 +456,9 @@ AffineTransform Node::getNodeToParentTransform() const {
         sa = std::sin(r);
     }
     float a = ca * _scaleX, b = -sa * _scaleX, c = sa * _scaleY, d = ca * _scaleY;
-    return {a, b, c, d, x - (a * anchor.x + c * anchor.y), y - (b * anchor.x + d * anchor.y)};
+    _transform = {a, b, c, d, x - (a * anchor.x + c * anchor.y), y - (b * anchor.x + d * anchor.y)};
+    _transformDirty = false;
+    return _transform;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -483,6 +498,10 @@ bool Node::hitTest(const Vec2& worldPoint) const {
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!_visible)
         return;
+    if (renderer && !renderer->needsGeometry()) {
+        visitCounting(renderer);
+        return;
+    }
     AffineTransform transform = getNodeToParentTransform().concat(parentTransform);
     // Children stay sorted, so the negative ones come first. Retain the node: a draw
     // override must not be able to delete the subtree we walk.
@@ -498,8 +517,51 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
 }
 
 void Node::draw(Renderer* renderer, const AffineTransform& transform) {
-    (void)renderer;
     (void)transform;
+    if (renderer && !renderer->needsGeometry())
+        static_cast<NullRenderer*>(renderer)->noteTreeDraw();
+}
+
+// A renderer that only counts batches reads no positions, so no transform is computed; and
+// a subtree that did not change submits what it submitted last time. A subtree is kept
+// only when everything in it drew through Node's, Sprite's or Label's draw (which submit
+// what the tree and their properties say) and pushed no clip; anything else (widgets,
+// particles, colour layers, a game class's own draw) is walked every frame.
+void Node::visitCounting(Renderer* renderer) {
+    assert(dynamic_cast<NullRenderer*>(renderer) && "only the NullRenderer needs no geometry");
+    auto* counter = static_cast<NullRenderer*>(renderer);
+    if (_runState == RunState::Kept) {
+        counter->submitRun(_keptRun);
+        return;
+    }
+    const bool record = _runState == RunState::Stale;
+    NullRenderer::RunStart start{};
+    if (record)
+        start = counter->beginRun();
+    retain();  // a draw override must not be able to delete the subtree we walk
+    size_t i = 0;
+    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
+        _children[i]->visit(renderer, AffineTransform::IDENTITY);
+    counter->expectTreeDraw();
+    draw(renderer, AffineTransform::IDENTITY);
+    counter->checkTreeDraw();
+    for (; i < _children.size(); ++i)
+        _children[i]->visit(renderer, AffineTransform::IDENTITY);
+    if (record) {
+        BatchRun run = counter->endRun(start);
+        _keptRun = run;
+        _runState = run.cacheable ? RunState::Kept : RunState::Walked;
+    } else {
+        counter->markUncacheable();  // walked: whatever records around it cannot keep it
+    }
+    release();
+}
+
+void Node::markBatchesChanged() {
+    // All the way up: a stale node that was not drawn (hidden, or under a hidden node) may
+    // sit below ancestors whose runs were kept without it.
+    for (Node* n = this; n; n = n->_parent)
+        n->_runState = RunState::Stale;
 }
 
 }  // namespace engine

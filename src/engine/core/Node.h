@@ -20,6 +20,8 @@
 // Drawing: visit() skips invisible nodes, then visits children with a negative local z-order,
 // draws the node, and visits the rest; ties in z-order keep their insertion order. Subclasses
 // that draw override draw(), reading getDisplayedOpacity()/getDisplayedColor() to tint.
+// Under a renderer that needs no geometry (Renderer::needsGeometry) the walk passes the
+// parent's transform down unchanged and draw() only reports what it would submit.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/render/BatchRun.h"
 
 namespace engine {
 
@@ -68,7 +71,10 @@ public:
     }
     // When set, `position` places the bottom left corner instead of the anchor point (the
     // anchor stays the pivot of scale and rotation).
-    void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore) {
+        _ignoreAnchorPointForPosition = ignore;
+        _transformDirty = true;
+    }
     bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
@@ -105,7 +111,12 @@ public:
     virtual void updateDisplayedColor(const Color3B& parentColor);
 
     // ---- visibility, ordering, identity -------------------------------------------------
-    virtual void setVisible(bool visible) { _visible = visible; }
+    virtual void setVisible(bool visible) {
+        if (visible == _visible)
+            return;
+        _visible = visible;
+        markBatchesChanged();
+    }
     bool isVisible() const { return _visible; }
     // Drawing order among siblings; ties keep the order in which they were added or last
     // reordered (setting the z-order it already has changes nothing).
@@ -226,8 +237,8 @@ public:
     virtual void resume();
 
     // ---- transforms and space conversion ------------------------------------------------
-    // Node space → parent space.
-    AffineTransform getNodeToParentTransform() const;
+    // Node space → parent space; kept until a property it depends on changes.
+    const AffineTransform& getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().invert(); }
     // Node space → world (scene, i.e. design) space.
     AffineTransform getNodeToWorldTransform() const;
@@ -247,6 +258,9 @@ public:
     virtual void visit(Renderer* renderer, const AffineTransform& parentTransform);
     // Draws the node itself with `transform` (node space → pixels). Node draws nothing.
     virtual void draw(Renderer* renderer, const AffineTransform& transform);
+    // What the subtree submits changed (a child, the visibility, a sprite's frame or blend,
+    // a label's text): the counting renderer's kept run of it and of its ancestors goes.
+    void markBatchesChanged();
 
 protected:
     // Nodes die by release(), never by delete.
@@ -254,6 +268,8 @@ protected:
 
     // Puts `child` at its place in _children by (z-order, arrival).
     void insertChild(Node* child, int z);
+    // visit() for a renderer that only counts: from the kept run when nothing changed.
+    void visitCounting(Renderer* renderer);
     // Shared removal path of removeChild/removeAllChildren.
     void detachChild(Node* child, bool cleanup);
 
@@ -264,6 +280,9 @@ protected:
     float _scaleY = 1.0f;
     float _rotation = 0.0f;
     bool _ignoreAnchorPointForPosition = false;
+    // getNodeToParentTransform()'s last result; every geometry setter marks it stale.
+    mutable bool _transformDirty = true;
+    mutable AffineTransform _transform;
 
     uint8_t _realOpacity = 255;
     uint8_t _displayedOpacity = 255;
@@ -283,6 +302,11 @@ protected:
 
     std::vector<Node*> _children;
     uint64_t _nextChildArrival = 0;
+    // The counting renderer's kept run of this subtree (see NullRenderer): Stale until
+    // recorded, Kept while valid, Walked when it cannot be kept.
+    enum class RunState : uint8_t { Stale, Kept, Walked };
+    RunState _runState = RunState::Stale;
+    BatchRun _keptRun;
     Node* _parent = nullptr;
     bool _running = false;
     bool _transitionFinished = false;

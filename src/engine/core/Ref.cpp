@@ -7,18 +7,6 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    assert(_referenceCount > 0 && "retain() on an object that was already deleted");
-    ++_referenceCount;
-}
-
-void Ref::release() {
-    assert(_referenceCount > 0 && "release() without a matching retain()");
-    if (--_referenceCount == 0) {
-        delete this;
-    }
-}
-
 Ref* Ref::autorelease() {
     AutoreleasePool::getInstance().addObject(this);
     return this;

@@ -24,9 +24,16 @@ public:
     virtual ~Ref();
 
     // Adds one owner.
-    void retain();
+    void retain() {
+        assert(_referenceCount > 0 && "retain() on an object that was already deleted");
+        ++_referenceCount;
+    }
     // Drops one owner; the last release deletes the object.
-    void release();
+    void release() {
+        assert(_referenceCount > 0 && "release() without a matching retain()");
+        if (--_referenceCount == 0)
+            delete this;
+    }
     // Hands one ownership to the current AutoreleasePool, released when the pool drains.
     Ref* autorelease();
     // Current number of owners (the pool counts as one for each autorelease).

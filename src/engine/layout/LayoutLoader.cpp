@@ -167,6 +167,7 @@ std::shared_ptr<TimelineData> parseTimeline(const std::string& file, const Value
         if (!track.frames.empty())
             data->tracks.push_back(std::move(track));
     }
+    data->prepare();
     return data;
 }
 
@@ -203,12 +204,13 @@ public:
     Builder(const std::string& file, int depth) : _file(file), _depth(depth) {}
 
     Node* build(const Value& v, const std::string& path) {
-        std::string type = v.HasMember("type") && v["type"].IsString() ? v["type"].GetString() : "";
+        const Value* typeValue = member(v, "type");
+        std::string type = typeValue && typeValue->IsString() ? typeValue->GetString() : "";
         Vec2 anchor(0.5f, 0.5f);
         Node* node = makeTyped(type, v, path, anchor);
         applyCommon(node, v, path, anchor);
-        if (v.HasMember("children")) {
-            const Value& kids = v["children"];
+        if (const Value* children = member(v, "children")) {
+            const Value& kids = *children;
             if (!kids.IsArray()) {
                 warn(path, "\"children\" must be an array");
             } else {
@@ -217,8 +219,9 @@ public:
                         warn(path, "a child is not an object");
                         continue;
                     }
+                    const Value* nameValue = member(k, "name");
                     std::string kname =
-                        k.HasMember("name") && k["name"].IsString() ? k["name"].GetString() : "?";
+                        nameValue && nameValue->IsString() ? nameValue->GetString() : "?";
                     Node* child = build(k, path.empty() ? kname : path + "/" + kname);
                     node->addChild(child, child->getLocalZOrder());
                 }
@@ -234,54 +237,65 @@ private:
     }
 
     // Typed readers: absent keys give false quietly, wrong shapes give false and a log line.
+    // The member of `key`, or null; one search of the object (pieces are built from layout
+    // files all through play).
+    static const Value* member(const Value& v, const char* key) {
+        auto it = v.FindMember(key);
+        return it == v.MemberEnd() ? nullptr : &it->value;
+    }
     bool str(const Value& v, const char* key, std::string& out, const std::string& path) const {
-        if (!v.HasMember(key))
+        const Value* m = member(v, key);
+        if (!m)
             return false;
-        if (!v[key].IsString()) {
+        if (!m->IsString()) {
             warn(path, std::string("\"") + key + "\" must be text");
             return false;
         }
-        out = v[key].GetString();
+        out = m->GetString();
         return true;
     }
     bool num(const Value& v, const char* key, float& out, const std::string& path) const {
-        if (!v.HasMember(key))
+        const Value* m = member(v, key);
+        if (!m)
             return false;
-        if (!v[key].IsNumber()) {
+        if (!m->IsNumber()) {
             warn(path, std::string("\"") + key + "\" must be a number");
             return false;
         }
-        out = v[key].GetFloat();
+        out = m->GetFloat();
         return true;
     }
     bool boolean(const Value& v, const char* key, bool& out, const std::string& path) const {
-        if (!v.HasMember(key))
+        const Value* m = member(v, key);
+        if (!m)
             return false;
-        if (!v[key].IsBool()) {
+        if (!m->IsBool()) {
             warn(path, std::string("\"") + key + "\" must be true or false");
             return false;
         }
-        out = v[key].GetBool();
+        out = m->GetBool();
         return true;
     }
     bool vec2(const Value& v, const char* key, Vec2& out, const std::string& path) const {
-        if (!v.HasMember(key))
+        const Value* m = member(v, key);
+        if (!m)
             return false;
-        if (!isNumberArray(v[key], 2)) {
+        if (!isNumberArray(*m, 2)) {
             warn(path, std::string("\"") + key + "\" must be [x, y]");
             return false;
         }
-        out = Vec2(v[key][0].GetFloat(), v[key][1].GetFloat());
+        out = Vec2((*m)[0].GetFloat(), (*m)[1].GetFloat());
         return true;
     }
     bool color(const Value& v, const char* key, Color3B& out, const std::string& path) const {
-        if (!v.HasMember(key))
+        const Value* m = member(v, key);
+        if (!m)
             return false;
-        if (!isNumberArray(v[key], 3)) {
+        if (!isNumberArray(*m, 3)) {
             warn(path, std::string("\"") + key + "\" must be [r, g, b]");
             return false;
         }
-        auto c = [&](unsigned i) { return uint8_t(std::clamp(v[key][i].GetInt(), 0, 255)); };
+        auto c = [&](unsigned i) { return uint8_t(std::clamp((*m)[i].GetInt(), 0, 255)); };
         out = Color3B(c(0), c(1), c(2));
         return true;
     }
@@ -538,9 +552,9 @@ private:
         Color3B c;
         if (str(v, "name", s, path))
             node->setName(s);
-        if (v.HasMember("tag")) {
-            if (v["tag"].IsInt()) {
-                node->setTag(v["tag"].GetInt());
+        if (const Value* tag = member(v, "tag")) {
+            if (tag->IsInt()) {
+                node->setTag(tag->GetInt());
             } else {
                 warn(path, "\"tag\" must be an integer");
             }
@@ -562,9 +576,9 @@ private:
             node->setColor(c);
         if (boolean(v, "visible", b, path))
             node->setVisible(b);
-        if (v.HasMember("z")) {
-            if (v["z"].IsInt()) {
-                node->setLocalZOrder(v["z"].GetInt());
+        if (const Value* z = member(v, "z")) {
+            if (z->IsInt()) {
+                node->setLocalZOrder(z->GetInt());
             } else {
                 warn(path, "\"z\" must be an integer");
             }
@@ -610,6 +624,10 @@ Timeline* LayoutLoader::createTimeline(const std::string& file) {
     if (!p->ok)
         return nullptr;
     return Timeline::create(p->timeline);
+}
+
+bool LayoutLoader::preload(const std::string& file) {
+    return parsed(file)->ok;
 }
 
 std::string LayoutLoader::getCustomProperty(const Node* node) {

@@ -27,6 +27,10 @@ public:
     // A new timeline of the file (autoreleased, not running), or null when the file cannot be
     // read. A file without "timeline" gives an empty timeline (duration 0).
     static Timeline* createTimeline(const std::string& file);
+    // Reads and parses the file into the shared cache without building anything, so the
+    // first createNode or createTimeline of it costs no file read; false when it cannot be
+    // read (logged as createNode would).
+    static bool preload(const std::string& file);
 
     // The "customProperty" text of a node built from a layout file ("" otherwise).
     static std::string getCustomProperty(const Node* node);

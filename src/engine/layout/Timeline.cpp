@@ -132,6 +132,23 @@ bool easeFromName(const std::string& name, Ease& out) {
     return false;
 }
 
+void TimelineData::prepare() {
+    using P = TimelineTrack::Property;
+    for (TimelineTrack& track : tracks) {
+        bool stepped = track.property == P::Visible || track.property == P::Frame;
+        auto& kf = track.frames;
+        bool constant = !stepped && !kf.empty();
+        for (size_t j = 0; j < kf.size(); ++j) {
+            bool same = j + 1 < kf.size() && kf[j].v[0] == kf[j + 1].v[0] &&
+                        kf[j].v[1] == kf[j + 1].v[1] && kf[j].v[2] == kf[j + 1].v[2];
+            kf[j].flatToNext = !stepped && same;
+            if (j + 1 < kf.size() && !same)
+                constant = false;
+        }
+        track.constant = constant;
+    }
+}
+
 Timeline* Timeline::create(std::shared_ptr<const TimelineData> data) {
     auto* t = new Timeline();
     t->_data = data ? std::move(data) : std::make_shared<TimelineData>();
@@ -205,7 +222,11 @@ void Timeline::gotoFrameAndPause(int frame) {
 void Timeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     _retired = false;
-    latestTimeline()[target] = this;
+    _superseded = false;
+    Timeline*& latest = latestTimeline()[target];
+    if (latest && latest != this)
+        latest->_superseded = true;  // retires at its next step
+    latest = this;
     resolveTracks();
     applyFrame(_frame, true);
 }
@@ -223,26 +244,53 @@ void Timeline::resolveTracks() {
     _trackNodes.clear();
     _lastKey.assign(_data->tracks.size(), -2);
     _lastValue.assign(_data->tracks.size(), {NAN, NAN, NAN});
+    _stillFrom = 0;
+    _stillUntil = -1;  // nothing known yet
     for (const TimelineTrack& track : _data->tracks) {
         _trackNodes.emplace_back(findPath(_target, track.nodePath));
     }
 }
 
 void Timeline::applyFrame(float frame, bool force) {
+    using P = TimelineTrack::Property;
+    // Between two key frames of every track that hold still, nothing can change.
+    if (!force && frame >= _stillFrom && frame < _stillUntil)
+        return;
+    float stillFrom = -INFINITY, stillUntil = INFINITY;
     for (size_t i = 0; i < _data->tracks.size() && i < _trackNodes.size(); ++i) {
         Node* node = _trackNodes[i].get();
         const TimelineTrack& track = _data->tracks[i];
         if (!node || track.frames.empty())
             continue;
+        // A value that did not change is not applied again, so the game may set it freely;
+        // values known to hold still are not even computed.
+        if (!force && track.constant)
+            continue;
         const auto& kf = track.frames;
+        // The last key at or before `frame`; playing moves forwards, so the search starts
+        // from the key reached last time when it still qualifies.
         int k = -1;
-        for (size_t j = 0; j < kf.size() && float(kf[j].frame) <= frame; ++j)
+        int last = _lastKey[i];
+        if (last >= 0 && float(kf[size_t(last)].frame) <= frame)
+            k = last;
+        for (size_t j = size_t(k + 1); j < kf.size() && float(kf[j].frame) <= frame; ++j)
             k = int(j);
-        using P = TimelineTrack::Property;
         bool stepped = track.property == P::Visible || track.property == P::Frame;
         const TimelineKeyFrame& a = kf[size_t(std::max(k, 0))];
+        // Before the first key, after the last one or between equal keys, the value is the
+        // one reached when this key was last seen; a stepped value holds until the next key.
+        bool holds = stepped || k < 0 || size_t(k) + 1 >= kf.size() || a.flatToNext;
+        if (!holds || track.constant) {
+            if (!holds)
+                stillUntil = -INFINITY;
+        } else {
+            if (k >= 0)
+                stillFrom = std::max(stillFrom, float(a.frame));
+            if (size_t(k + 1) < kf.size())
+                stillUntil = std::min(stillUntil, float(kf[size_t(k + 1)].frame));
+        }
         if (stepped) {
-            if (!force && k == _lastKey[i])
+            if (!force && k == last)
                 continue;
             _lastKey[i] = k;
             if (track.property == P::Visible) {
@@ -254,6 +302,9 @@ void Timeline::applyFrame(float frame, bool force) {
             }
             continue;
         }
+        if (!force && k == last && holds)
+            continue;
+        _lastKey[i] = k;
         std::array<float, 3> v{a.v[0], a.v[1], a.v[2]};
         if (k >= 0 && size_t(k) + 1 < kf.size()) {
             const TimelineKeyFrame& b = kf[size_t(k) + 1];
@@ -263,7 +314,6 @@ void Timeline::applyFrame(float frame, bool force) {
             for (int c = 0; c < 3; ++c)
                 v[size_t(c)] = a.v[c] + (b.v[c] - a.v[c]) * e;
         }
-        // A value that did not change is not applied again, so the game may set it freely.
         if (!force && v == _lastValue[i])
             continue;
         _lastValue[i] = v;
@@ -289,13 +339,14 @@ void Timeline::applyFrame(float frame, bool force) {
                 break;
         }
     }
+    _stillFrom = stillFrom;
+    _stillUntil = stillUntil;
 }
 
 void Timeline::step(float dt) {
     if (!_target)
         return;
-    auto it = latestTimeline().find(_target);
-    if (it == latestTimeline().end() || it->second != this) {
+    if (_superseded) {
         _retired = true;
         return;
     }

@@ -49,6 +49,8 @@ struct TimelineKeyFrame {
     float v[3] = {0, 0, 0};  // position/scale x y; rotation, opacity, visible in v[0]; colour
     std::string text;        // sprite frame name
     Ease ease = Ease::Linear;
+    // Set by TimelineData::prepare(): the value holds still from this key to the next one.
+    bool flatToNext = false;
 };
 
 struct TimelineTrack {
@@ -56,6 +58,8 @@ struct TimelineTrack {
     std::string nodePath;
     Property property = Property::Position;
     std::vector<TimelineKeyFrame> frames;  // ascending
+    // Set by TimelineData::prepare(): a continuous property that never changes.
+    bool constant = false;
 };
 
 struct TimelineAnimation {
@@ -68,6 +72,10 @@ struct TimelineData {
     int duration = 0;
     std::vector<TimelineAnimation> animations;
     std::vector<TimelineTrack> tracks;
+
+    // Marks the stretches where a value holds still, so playing skips them (the loader calls
+    // it once per file; data that was never prepared plays the same, only slower).
+    void prepare();
 };
 
 class Timeline : public Action {
@@ -115,12 +123,16 @@ protected:
     bool _loop = false;
     bool _playing = false;
     bool _retired = false;
+    bool _superseded = false;  // a newer timeline started on the same node
     float _speed = 1.0f;
     std::function<void()> _lastFrame;
     std::map<std::string, std::function<void()>> _animationEnds;
     std::vector<RefPtr<Node>> _trackNodes;  // per track, null when the path is absent
-    std::vector<int> _lastKey;              // last key frame index applied per track
+    std::vector<int> _lastKey;              // last key frame index reached per track
     std::vector<std::array<float, 3>> _lastValue;
+    // Frames [_stillFrom, _stillUntil) over which no track's value moves.
+    float _stillFrom = 0;
+    float _stillUntil = -1;
 };
 
 }  // namespace engine

@@ -46,7 +46,9 @@ void ClippingNode::visit(Renderer* renderer, const AffineTransform& parentTransf
         Node::visit(renderer, parentTransform);
         return;
     }
-    AffineTransform t = getNodeToParentTransform().concat(parentTransform);
+    AffineTransform t = renderer->needsGeometry()
+                            ? getNodeToParentTransform().concat(parentTransform)
+                            : parentTransform;
     renderer->pushStencilClip(_inverted, _alphaThreshold);
     // The stencil's visibility flag does not matter: it is a shape, never shown.
     bool stencilVisible = _stencil->isVisible();

@@ -9,6 +9,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/QuadUtil.h"
 #include "engine/render/TextureCache.h"
 
@@ -35,25 +36,32 @@ public:
         if (TTF_WasInit())
             TTF_Quit();
     }
-    TTF_Font* get(const std::string& path, int size) {
+    // `outline` > 0 opens a font of its own with that outline set for good: switching the
+    // outline of a shared font on and off would throw away its glyph cache every time.
+    TTF_Font* get(const std::string& path, int size, int outline = 0) {
         if (!TTF_WasInit() && TTF_Init() != 0) {
             logf(LogLevel::Error, kTag, "SDL_ttf does not start: %s", TTF_GetError());
             return nullptr;
         }
-        std::string key = path + "#" + std::to_string(size);
+        std::string key = path + "#" + std::to_string(size) + "#" + std::to_string(outline);
         auto it = _fonts.find(key);
         if (it != _fonts.end())
             return it->second;
         TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+        if (font && outline > 0)
+            TTF_SetFontOutline(font, outline);
         _fonts[key] = font;
         return font;
     }
-    TTF_Font* fallback(int size) {
-        for (const char* path : kFallbackFonts) {
-            if (!FileUtils::getInstance()->isFileExist(path))
+    // A CJK-capable system font; its path goes to `path`.
+    TTF_Font* fallback(int size, std::string& path) {
+        for (const char* p : kFallbackFonts) {
+            if (!FileUtils::getInstance()->isFileExist(p))
                 continue;
-            if (TTF_Font* f = get(path, size))
+            if (TTF_Font* f = get(p, size)) {
+                path = p;
                 return f;
+            }
         }
         return nullptr;
     }
@@ -181,6 +189,7 @@ void Label::enableOutline(const Color4B& color, int size) {
 }
 
 void Label::relayout() {
+    markBatchesChanged();
     if (_bmfont) {
         layoutBMFont();
     } else if (!_fontFile.empty() || _fontSize > 0) {
@@ -263,6 +272,7 @@ void Label::renderTTF() {
         _ttfTexture->release();
         _ttfTexture = nullptr;
     }
+    _ttfFont = _ttfOutlineFont = nullptr;
     int px = std::max(1, int(std::lround(_fontSize)));
     TTF_Font* font = nullptr;
     std::string path = FileUtils::getInstance()->fullPathForFilename(_fontFile);
@@ -272,12 +282,15 @@ void Label::renderTTF() {
         if (!_fontFile.empty())
             logf(LogLevel::Warn, kTag, "%s: font cannot be opened; using a system font",
                  _fontFile.c_str());
-        font = fonts().fallback(px);
+        font = fonts().fallback(px, path);
     }
     std::vector<uint32_t> cps = decodeUtf8(_text);
     if (font && !fontHasAll(font, cps)) {
-        if (TTF_Font* fb = fonts().fallback(px); fb && fontHasAll(fb, cps))
+        std::string fbPath;
+        if (TTF_Font* fb = fonts().fallback(px, fbPath); fb && fontHasAll(fb, cps)) {
             font = fb;
+            path = fbPath;
+        }
     }
     if (!font || _text.empty()) {
         setContentSize(_dimensions.width > 0 ? _dimensions
@@ -285,24 +298,49 @@ void Label::renderTTF() {
         _ttfOrigin = Vec2();
         return;
     }
+    TTF_Font* outlineFont = _outlineSize > 0 ? fonts().get(path, px, _outlineSize) : nullptr;
     int wrap = _dimensions.width > 0 ? int(_dimensions.width) : 0;
-    TTF_SetFontWrappedAlign(font, _hAlign == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                  : _hAlign == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                     : TTF_WRAPPED_ALIGN_LEFT);
+    // One unwrapped line is as large as SDL_ttf measures it, so its pixels can wait until
+    // a renderer needs them (a headless run never does); wrapped text is measured by
+    // rendering it.
+    if (wrap == 0 && _text.find('\n') == std::string::npos) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(outlineFont ? outlineFont : font, _text.c_str(), &w, &h) == 0 && w > 0 &&
+            h > 0) {
+            _ttfFont = font;
+            _ttfOutlineFont = outlineFont;
+            _ttfTexture = Texture2D::createUnfilled(w, h);
+            _ttfTexture->retain();
+            placeTTF(float(w), float(h));
+            return;
+        }
+    }
+    _ttfTexture = rasteriseTTF(font, outlineFont, wrap);
+    if (!_ttfTexture) {
+        setContentSize(_dimensions);
+        return;
+    }
+    _ttfTexture->retain();
+    placeTTF(float(_ttfTexture->getPixelsWide()), float(_ttfTexture->getPixelsHigh()));
+}
+
+Texture2D* Label::rasteriseTTF(TTF_Font* font, TTF_Font* outlineFont, int wrap) const {
+    auto align = _hAlign == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                 : _hAlign == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                    : TTF_WRAPPED_ALIGN_LEFT;
+    TTF_SetFontWrappedAlign(font, align);
     SDL_Color fg{_textColor.r, _textColor.g, _textColor.b, _textColor.a};
     SDL_Surface* text = renderText(font, _text, fg, wrap);
     if (!text) {
         logf(LogLevel::Warn, kTag, "%s: cannot render \"%s\": %s", _fontFile.c_str(), _text.c_str(),
              TTF_GetError());
-        setContentSize(_dimensions);
-        return;
+        return nullptr;
     }
     SDL_Surface* composed = text;
-    if (_outlineSize > 0) {
-        TTF_SetFontOutline(font, _outlineSize);
+    if (outlineFont) {
+        TTF_SetFontWrappedAlign(outlineFont, align);
         SDL_Color oc{_outlineColor.r, _outlineColor.g, _outlineColor.b, _outlineColor.a};
-        SDL_Surface* outline = renderText(font, _text, oc, wrap);
-        TTF_SetFontOutline(font, 0);
+        SDL_Surface* outline = renderText(outlineFont, _text, oc, wrap);
         if (outline) {
             SDL_Rect at{_outlineSize, _outlineSize, text->w, text->h};
             SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_BLEND);
@@ -314,7 +352,7 @@ void Label::renderTTF() {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(composed, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(composed);
     if (!rgba)
-        return;
+        return nullptr;
     std::vector<uint8_t> pixels(size_t(rgba->w) * size_t(rgba->h) * 4);
     for (int y = 0; y < rgba->h; ++y) {
         std::copy_n(static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
@@ -322,11 +360,11 @@ void Label::renderTTF() {
     }
     Image image;
     image.initWithRGBA(rgba->w, rgba->h, std::move(pixels), false);
-    float tw = float(rgba->w), th = float(rgba->h);
     SDL_FreeSurface(rgba);
-    _ttfTexture = Texture2D::createWithImage(std::move(image));
-    _ttfTexture->retain();
+    return Texture2D::createWithImage(std::move(image));
+}
 
+void Label::placeTTF(float tw, float th) {
     float boxW = _dimensions.width > 0 ? _dimensions.width : tw;
     float boxH = _dimensions.height > 0 ? _dimensions.height : th;
     float x = 0, y = boxH - th;
@@ -346,7 +384,29 @@ void Label::renderTTF() {
     setContentSize(Size(boxW, boxH));
 }
 
+void Label::fillTTF() {
+    if (!_ttfFont)
+        return;
+    Texture2D* filled = rasteriseTTF(_ttfFont, _ttfOutlineFont, 0);
+    _ttfFont = _ttfOutlineFont = nullptr;
+    if (filled && (filled->getPixelsWide() != _ttfTexture->getPixelsWide() ||
+                   filled->getPixelsHigh() != _ttfTexture->getPixelsHigh())) {
+        logf(LogLevel::Warn, kTag, "%s: \"%s\" renders %dx%d, measured %dx%d", _fontFile.c_str(),
+             _text.c_str(), filled->getPixelsWide(), filled->getPixelsHigh(),
+             _ttfTexture->getPixelsWide(), _ttfTexture->getPixelsHigh());
+    }
+    _ttfTexture->release();
+    _ttfTexture = filled;
+    markBatchesChanged();
+    if (_ttfTexture)
+        _ttfTexture->retain();
+}
+
 void Label::draw(Renderer* renderer, const AffineTransform& transform) {
+    if (!renderer->needsGeometry()) {
+        drawCounts(renderer);
+        return;
+    }
     Vertex colour = colourVertex(getDisplayedColor(), getDisplayedOpacity());
     if (_bmfont) {
         // One submission per page keeps a one-page font to a single batch.
@@ -373,6 +433,8 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform) {
         }
         return;
     }
+    if (_ttfFont)
+        fillTTF();  // the first renderer that needs the pixels
     if (!_ttfTexture)
         return;
     FrameUVs uv;
@@ -384,6 +446,24 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform) {
     Quad q = makeQuad(transform, _ttfOrigin.x, _ttfOrigin.y, _ttfOrigin.x + w, _ttfOrigin.y + h, uv,
                       colour);
     renderer->drawQuads(_ttfTexture, BlendMode::Normal, &q, 1);
+}
+
+void Label::drawCounts(Renderer* renderer) {
+    static_cast<NullRenderer*>(renderer)->noteTreeDraw();
+    if (_bmfont) {
+        for (size_t page = 0; page < _pages.size(); ++page) {
+            if (!_pages[page])
+                continue;
+            int count = 0;
+            for (const PlacedGlyph& g : _glyphs)
+                count += g.page == int(page);
+            if (count > 0)
+                renderer->drawQuads(_pages[page], BlendMode::Normal, nullptr, count);
+        }
+        return;
+    }
+    if (_ttfTexture)
+        renderer->drawQuads(_ttfTexture, BlendMode::Normal, nullptr, 1);
 }
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 //
 // BMFont labels lay their glyphs out as quads of the font's page textures; glyphs the font
 // lacks are skipped. TTF labels render through SDL2_ttf into a texture of their own, made
-// again when the text or style changes; text with characters the font lacks (Chinese, say)
+// again when the text or style changes (a single unwrapped line is only measured then, and
+// rendered when a renderer that needs geometry first draws it, so headless runs never
+// rasterise text); text with characters the font lacks (Chinese, say)
 // is drawn with a CJK-capable system font when one is installed. "\n" breaks lines; a
 // dimensions width > 0 wraps TTF text and aligns both kinds inside that box. The content
 // size is the text's box (or the dimensions). Anchor (0.5, 0.5); tinted by the displayed
@@ -15,6 +17,8 @@
 #include "engine/core/Node.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/Renderer.h"
+
+struct _TTF_Font;
 
 namespace engine {
 
@@ -60,7 +64,16 @@ protected:
     ~Label() override;
     void relayout();
     void layoutBMFont();
+    // Lays a TTF label out; one unwrapped line is only measured, its pixels wait for fillTTF.
     void renderTTF();
+    // The text's pixels in `font` (and its outline in `outlineFont`), or null (logged).
+    Texture2D* rasteriseTTF(_TTF_Font* font, _TTF_Font* outlineFont, int wrap) const;
+    // Places a rendered text of tw × th pixels in the box and sets the content size.
+    void placeTTF(float tw, float th);
+    // Makes the pixels of a measured-only text.
+    void fillTTF();
+    // draw() for a renderer that needs no geometry: the same submissions, counts only.
+    void drawCounts(Renderer* renderer);
 
     struct PlacedGlyph {
         float x0, y0, x1, y1;  // node space
@@ -74,8 +87,10 @@ protected:
     const BMFontConfig* _bmfont = nullptr;
     std::vector<Texture2D*> _pages;  // retained
     std::vector<PlacedGlyph> _glyphs;
-    Texture2D* _ttfTexture = nullptr;  // retained
-    Vec2 _ttfOrigin;                   // where the rendered texture sits in node space
+    Texture2D* _ttfTexture = nullptr;  // retained; without pixels while _ttfFont is set
+    _TTF_Font* _ttfFont = nullptr;     // fonts of a text measured but not rendered yet
+    _TTF_Font* _ttfOutlineFont = nullptr;
+    Vec2 _ttfOrigin;  // where the rendered texture sits in node space
     Size _dimensions;
     TextHAlignment _hAlign = TextHAlignment::Left;
     TextVAlignment _vAlign = TextVAlignment::Top;

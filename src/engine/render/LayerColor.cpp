@@ -29,6 +29,11 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 void LayerColor::draw(Renderer* renderer, const AffineTransform& transform) {
     if (getDisplayedOpacity() == 0)
         return;
+    if (!renderer->needsGeometry()) {
+        renderer->drawQuads(TextureCache::getInstance()->getWhiteTexture(), BlendMode::Normal,
+                            nullptr, 1);
+        return;
+    }
     Quad q = makeQuad(transform, 0, 0, _contentSize.width, _contentSize.height, FrameUVs(),
                       colourVertex(getDisplayedColor(), getDisplayedOpacity()));
     renderer->drawQuads(TextureCache::getInstance()->getWhiteTexture(), BlendMode::Normal, &q, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Action.h"
 #include "engine/platform/FileUtils.h"
@@ -120,18 +121,44 @@ bool parseParticleConfig(const std::string& xml, ParticleConfig& c, std::string&
     return true;
 }
 
+namespace {
+
+// The last parse of each particle file, by full path: effects start the same few files
+// over and over during play. The file is read every time and parsed again only when its
+// text changed; files that cannot be parsed are not kept (and are logged each time).
+struct ParticleFile {
+    std::string xml;
+    ParticleConfig config;
+};
+
+std::unordered_map<std::string, ParticleFile>& particleFiles() {
+    static std::unordered_map<std::string, ParticleFile> s_files;
+    return s_files;
+}
+
+}  // namespace
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    std::string xml = FileUtils::getInstance()->getStringFromFile(plistFile);
-    if (xml.empty()) {
+    ParticleFile fresh;
+    fresh.xml = FileUtils::getInstance()->getStringFromFile(plistFile);
+    if (fresh.xml.empty()) {
         logf(LogLevel::Warn, kTag, "%s: particle file missing or empty", plistFile.c_str());
         return nullptr;
     }
-    ParticleConfig cfg;
-    std::string error;
-    if (!parseParticleConfig(xml, cfg, error)) {
-        logf(LogLevel::Warn, kTag, "%s: %s", plistFile.c_str(), error.c_str());
-        return nullptr;
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    auto cached = particleFiles().find(fullPath);
+    if (cached == particleFiles().end() || cached->second.xml != fresh.xml) {
+        std::string error;
+        if (!parseParticleConfig(fresh.xml, fresh.config, error)) {
+            logf(LogLevel::Warn, kTag, "%s: %s", plistFile.c_str(), error.c_str());
+            return nullptr;
+        }
+        cached = particleFiles().insert_or_assign(fullPath, std::move(fresh)).first;
     }
+    const ParticleFile& file = cached->second;
+    const std::string& xml = file.xml;
+    const ParticleConfig& cfg = file.config;
+    std::string error;
     Texture2D* texture = nullptr;
     size_t slash = plistFile.find_last_of('/');
     std::string folder = slash == std::string::npos ? "" : plistFile.substr(0, slash + 1);
@@ -298,6 +325,11 @@ void ParticleSystem::update(float dt) {
 void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform) {
     if (_particles.empty())
         return;
+    const BlendMode blend = _cfg.additive ? BlendMode::Additive : BlendMode::Normal;
+    if (!renderer->needsGeometry()) {
+        renderer->drawQuads(_texture, blend, nullptr, int(_particles.size()));
+        return;
+    }
     AffineTransform worldToNode = getWorldToNodeTransform();
     Color3B tint = getDisplayedColor();
     float opacity = getDisplayedOpacity() / 255.0f;
@@ -326,8 +358,7 @@ void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform) 
         q.tr = makeVertex(transform, c.x + cr - sr, c.y + sr + cr, uv.tr, col);
         quads.push_back(q);
     }
-    renderer->drawQuads(_texture, _cfg.additive ? BlendMode::Additive : BlendMode::Normal,
-                        quads.data(), int(quads.size()));
+    renderer->drawQuads(_texture, blend, quads.data(), int(quads.size()));
 }
 
 }  // namespace engine

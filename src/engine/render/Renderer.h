@@ -11,20 +11,21 @@
 // writes the shape instead of colour; what follows until popStencilClip() shows only inside
 // the shape (or only outside it, inverted). Clips nest. pushScissor() limits drawing to a
 // pixel rectangle (intersected with the current one) until popScissor().
+//
+// Geometry: a renderer that only counts batches (the NullRenderer) answers needsGeometry()
+// with false. Nodes then submit the same draws (texture, blend mode, number of quads or
+// indices, in the same order) with null vertex data, and the scene walk computes no
+// transforms, so a headless frame costs little more than walking the tree.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/Types.h"
+#include "engine/render/BatchRun.h"
 
 namespace engine {
 
 class Texture2D;
-
-enum class BlendMode : uint8_t {
-    Normal,    // premultiplied "over": src + dst·(1 − src alpha)
-    Additive,  // src + dst
-};
 
 struct Vertex {
     float x = 0, y = 0;                          // pixels
@@ -48,12 +49,17 @@ public:
     // Batches sent during the last finished frame.
     virtual int drawCallsLastFrame() const = 0;
 
+    // False when draws may come without vertex data (see the file comment).
+    bool needsGeometry() const { return _needsGeometry; }
+
     // Colour the next beginFrame() clears to (straight alpha).
     virtual void setClearColor(const Color4F& color) { _clearColor = color; }
 
-    // Queues `count` textured quads. A null texture draws plain vertex colour.
+    // Queues `count` textured quads. A null texture draws plain vertex colour. `quads` may be
+    // null when needsGeometry() is false.
     virtual void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, int count) = 0;
-    // Queues indexed triangles (indices into `vertices`).
+    // Queues indexed triangles (indices into `vertices`); both may be null when
+    // needsGeometry() is false.
     virtual void drawTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices,
                                int vertexCount, const uint16_t* indices, int indexCount) = 0;
 
@@ -83,6 +89,7 @@ protected:
     int _frameY = 0;
     int _frameWidth = 0;
     int _frameHeight = 0;
+    bool _needsGeometry = true;
 };
 
 // Premultiplies a tint and opacity into a vertex colour.

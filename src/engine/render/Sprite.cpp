@@ -2,6 +2,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/QuadUtil.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -79,6 +80,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (_frame)
         _frame->release();
     _frame = frame;
+    markBatchesChanged();
     setContentSize(frame->getOriginalSize());
 }
 
@@ -113,6 +115,12 @@ bool Sprite::buildQuad(const AffineTransform& transform, Quad& quad) const {
 }
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
+    if (!renderer->needsGeometry()) {
+        static_cast<NullRenderer*>(renderer)->noteTreeDraw();
+        if (_frame)
+            renderer->drawQuads(_frame->getTexture(), _blend, nullptr, 1);
+        return;
+    }
     Quad q;
     if (!buildQuad(transform, q))
         return;

@@ -41,7 +41,12 @@ public:
     void setFlippedY(bool flipped) { _flipY = flipped; }
     bool isFlippedX() const { return _flipX; }
     bool isFlippedY() const { return _flipY; }
-    void setBlendMode(BlendMode blend) { _blend = blend; }
+    void setBlendMode(BlendMode blend) {
+        if (blend == _blend)
+            return;
+        _blend = blend;
+        markBatchesChanged();
+    }
     BlendMode getBlendMode() const { return _blend; }
 
     void draw(Renderer* renderer, const AffineTransform& transform) override;

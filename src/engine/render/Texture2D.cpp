@@ -34,6 +34,16 @@ Texture2D* Texture2D::createDeferred(const std::string& path, int width, int hei
     return t;
 }
 
+Texture2D* Texture2D::createUnfilled(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto* t = new Texture2D();
+    t->_width = width;
+    t->_height = height;
+    t->autorelease();
+    return t;
+}
+
 bool Texture2D::isOnDecodingThread() const {
     if (!_deferred || !_pending)
         return false;
@@ -102,7 +112,7 @@ unsigned Texture2D::glName() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _width, _height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 _pixels.data());
+                 _pixels.empty() ? nullptr : _pixels.data());
     _name = name;
     _nameGeneration = _glGeneration;
     _paramsDirty = false;

@@ -32,6 +32,10 @@ public:
     // `premultiplied`: the file stores colours multiplied by alpha already.
     static Texture2D* createDeferred(const std::string& path, int width, int height,
                                      bool premultiplied = false);
+    // A texture of this size whose pixels were never made (a text that no renderer has
+    // needed to see yet): it can be measured and counted in batches. Drawn by GL it shows
+    // undefined pixels, so whoever makes one replaces it before a GL draw. Autoreleased.
+    static Texture2D* createUnfilled(int width, int height);
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }

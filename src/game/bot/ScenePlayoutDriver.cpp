@@ -9,14 +9,17 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NullAudio.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/BMFont.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "game/board/Board.h"
 #include "game/bot/BoardInput.h"
 #include "game/bridge/AdsController.h"
@@ -71,6 +74,45 @@ ScenePlayoutDriver::ScenePlayoutDriver() {
     // The map is the root under every level, as in the game.
     director->replaceScene(LevelSelectScene::createScene());
     stepDirector(2);
+    warmCaches();
+}
+
+// Every playout runs in a fresh copy of the worker (AutoplayPool), so whatever the in-level
+// screen loads on first use (the pieces' and effects' layout files, the background, the
+// bitmap fonts' pages, the particles' textures) would be read and decoded again by every
+// copy. Loading it once here, before any copy is made, leaves only the playing to them.
+// Only caches are filled: no node is built and nothing the game plays with changes, so the
+// outcomes stay the same.
+void ScenePlayoutDriver::warmCaches() {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    auto each = [files](const std::string& folder, const char* extension, auto&& use) {
+        std::string dir = files->fullPathForFilename(folder);
+        std::error_code ec;
+        if (dir.empty() || !std::filesystem::is_directory(dir, ec))
+            return;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            if (entry.path().extension() == extension)
+                names.push_back(folder + "/" + entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            use(name);
+    };
+    auto layout = [](const std::string& file) { engine::LayoutLoader::preload(file); };
+    auto image = [](const std::string& file) {
+        engine::TextureCache::getInstance()->addImage(file);
+    };
+    each("elems", ".csb", layout);
+    each("effects", ".csb", layout);
+    layout("scene/GameScene.csb");
+    each("images", ".png", image);  // the sheets are loaded already; the backgrounds are not
+    each("effects", ".png", image);
+    each("fonts", ".fnt", [&](const std::string& file) {
+        if (const engine::BMFontConfig* font = engine::BMFont::get(file))
+            for (const std::string& page : font->pages)
+                image(page);
+    });
 }
 
 ScenePlayoutDriver::~ScenePlayoutDriver() {

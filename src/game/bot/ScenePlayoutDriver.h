@@ -59,6 +59,8 @@ public:
 
 private:
     GamePlayScene* scene() const;
+    // Loads what the in-level screen reads on first use (see the .cpp) into the caches.
+    void warmCaches();
 
     std::string m_writable;  // the driver's own folder for the player's data
     std::unique_ptr<GameApplication> m_app;

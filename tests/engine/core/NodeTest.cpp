@@ -222,6 +222,41 @@ TEST_F(NodeTest, SpaceConversionsFollowAnchorScaleAndClockwiseRotation) {
     EXPECT_FALSE(n->hitTest(Vec2(120, 261))) << "above the rotated box";
 }
 
+TEST_F(NodeTest, KeptTransformFollowsEveryGeometryChange) {
+    // The node-to-parent transform is kept between changes; each setter must drop it.
+    struct Change {
+        const char* what;
+        void (*apply)(Node*);
+    } changes[] = {
+        {"position", [](Node* n) { n->setPosition(7, -3); }},
+        {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(1, 0.25f)); }},
+        {"content size", [](Node* n) { n->setContentSize(Size(8, 30)); }},
+        {"scale", [](Node* n) { n->setScale(0.5f); }},
+        {"scale x", [](Node* n) { n->setScaleX(3); }},
+        {"scale y", [](Node* n) { n->setScaleY(-2); }},
+        {"rotation", [](Node* n) { n->setRotation(30); }},
+        {"ignore anchor", [](Node* n) { n->setIgnoreAnchorPointForPosition(true); }},
+    };
+    auto fresh = [](const Node* n) {
+        Node* copy = Node::create();
+        copy->setPosition(n->getPosition());
+        copy->setAnchorPoint(n->getAnchorPoint());
+        copy->setContentSize(n->getContentSize());
+        copy->setScale(n->getScaleX(), n->getScaleY());
+        copy->setRotation(n->getRotation());
+        copy->setIgnoreAnchorPointForPosition(n->isIgnoreAnchorPointForPosition());
+        return copy->getNodeToParentTransform();
+    };
+    Node* n = Node::create();
+    n->setContentSize(Size(20, 10));
+    n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    for (const Change& c : changes) {
+        (void)n->getNodeToParentTransform();  // keep the current one
+        c.apply(n);
+        EXPECT_EQ(n->getNodeToParentTransform(), fresh(n)) << "after changing the " << c.what;
+    }
+}
+
 TEST_F(NodeTest, IgnoringAnchorForPositionPlacesTheCorner) {
     Node* n = Node::create();
     n->setContentSize(Size(10, 10));
