@@ -17,6 +17,7 @@ namespace {
 // and notes what it could not draw.
 class PixelCheckingRenderer : public engine::NullRenderer {
 public:
+    PixelCheckingRenderer() { _needsGeometry = true; }  // handed everything, as GL is
     void drawQuads(engine::Texture2D* t, engine::BlendMode b, const engine::Quad* q,
                    int n) override {
         check(t);
