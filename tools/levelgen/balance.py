@@ -32,7 +32,8 @@ import time
 import curriculum as C
 import synth
 
-MAX_MOVES = 60
+# More moves than this make a level a slog: its targets are eased instead.
+MAX_MOVES = 45
 
 
 def min_moves(n):
