@@ -32,7 +32,8 @@ import time
 import curriculum as C
 import synth
 
-MAX_MOVES = 60
+# More moves than this make a level a slog: its targets are eased instead.
+MAX_MOVES = 45
 
 
 def min_moves(n):
@@ -195,11 +196,13 @@ def main(args, lg):
                     if rates[s['probe']] < target - C.BAND:
                         if s['probe'] < MAX_MOVES:
                             s['probe'] = MAX_MOVES
-                        else:
+                            continue
+                        if can_retune(s, 0.75):
                             retune(s, n, seed, starter, 0.75)
-                        continue
+                            continue
+                        # Easing is spent: measure the best the curve offers.
                     m = choose_moves(rates, target, lo, set())
-                    if m == lo and rates[lo] > target + C.BAND:
+                    if m == lo and rates[lo] > target + C.BAND and can_retune(s, 1.6):
                         retune(s, n, seed, starter, 1.6)
                         continue
                     s['rates'], s['m'] = rates, m
@@ -212,7 +215,7 @@ def main(args, lg):
                 if (abs(rate - target) <= C.BAND and wins > 0) or s['rounds'] >= args.rounds:
                     s['done'] = True
                     continue
-                if m == lo and rate > target + C.BAND and s.get('retunes', 0) < 3:
+                if m == lo and rate > target + C.BAND and can_retune(s, 1.6):
                     retune(s, n, seed, starter, 1.6)  # too easy even at the fewest moves
                     continue
                 # Off the band: this measurement's own curve corrects the next guess.
@@ -256,14 +259,23 @@ def main(args, lg):
     return 0
 
 
+def can_retune(s, factor):
+    """Whether the level's targets may be scaled once more: at most three times, within
+    a fifth and four times the curriculum's."""
+    return s.get('retunes', 0) < 3 and 0.2 <= s['knob'] * factor <= 4
+
+
 def retune(s, n, seed, starter, factor):
-    """Moves alone cannot bring the level into its band: scale its targets and start over."""
-    s['knob'] *= factor
+    """Moves alone cannot bring the level into its band: scale its targets and start over.
+    A level whose scaled targets fail the pack's checks keeps its last version."""
+    lv, problems = synth.build_level(n, seed, s['knob'] * factor, starter)
     s['retunes'] = s.get('retunes', 0) + 1
-    s['lv'], problems = synth.build_level(n, seed, s['knob'], starter)
-    s['probe'], s['rates'], s['verified'] = probe_moves(s['lv'], n), None, []
-    if problems or not 0.2 <= s['knob'] <= 4 or s['retunes'] > 3:
-        s['done'] = True
+    if problems:
+        s['rates'] = None  # probe the kept version again
+        return
+    s['knob'] *= factor
+    s['lv'] = lv
+    s['probe'], s['rates'], s['verified'] = probe_moves(lv, n), None, []
 
 
 def finish(rec, n, s):

@@ -19,6 +19,15 @@ HYPERCUBE, DARKSPHERE, ROCK1, BLACKHOLE, NOTHING = 50, 51, 52, 57, 99
 T_ANY, T_SKY, T_CRYSTAL, T_WALL, T_GOLD, T_BUTTERFLY, T_ROCK, T_FLAME, T_STAR, T_TIED = (
     8, 16, 17, 18, 19, 20, 21, 22, 23, 24)
 
+
+
+def sky_target_for(placed):
+    """The most sky gems a target may ask for when `placed` lie on the board: sky gems never
+    fall from spawners, and one that a match turns into a special gem is gone without
+    counting, so about a third of them are spares (at least one)."""
+    return max(1, min(placed - 1, (2 * placed + 2) // 3))
+
+
 # Conveyer tiles: (drow, dcol) of the previous and of the next cell.
 BELT = {
     1: ((0, -1), (0, 1)), 2: ((0, 1), (0, -1)), 3: ((-1, 0), (1, 0)), 4: ((1, 0), (-1, 0)),
@@ -247,8 +256,10 @@ def check(lv, number):
                 have = count(lambda r, c: 8 <= lv.piece[r][c] <= 15)
             else:  # sky colour k is piece code 8 + k, the same number as its target code
                 have = count(lambda r, c: lv.piece[r][c] == code)
-            if n > have:
-                say('sky target %d wants %d of %d' % (code, n, have))
+            if n > sky_target_for(have):
+                say('sky target %d wants %d of %d sky gems: a sky gem made into a special '
+                    'gem does not count, at most %d leaves spares'
+                    % (code, n, have, sky_target_for(have)))
         exact = {T_CRYSTAL: lambda r, c: 1 <= lv.layer[r][c] <= 3,
                  T_WALL: lambda r, c: 4 <= lv.layer[r][c] <= 6,
                  T_ROCK: lambda r, c: 52 <= lv.piece[r][c] <= 56,

@@ -40,7 +40,8 @@ def main():
     out = []
     for n in range(int(lo), int(hi or lo) + 1):
         e = pack[n - 1]
-        need = need_of(e)
+        # FAKEBOT_NEED fixes every level's need (a level too easy or too hard for any knob).
+        need = float(os.environ.get('FAKEBOT_NEED', need_of(e)))
         wins, lefts, scores = 0, [], []
         for r in range(a.runs):
             rnd = random.Random('%d-%d-%d-%s' % (a.seed, n, r, json.dumps(e['targets'])))

@@ -113,16 +113,20 @@ class Synth:
 
     # ---- features ----------------------------------------------------------------------
     def add_sky(self, lv, level_part):
-        k = self.scaled(self.rnd.randint(6, 12) * level_part, 2)
+        # Sky gems never fall from spawners, and one that a match turns into a special gem
+        # is gone without counting, so the board carries spare ones: the target asks for
+        # about two thirds of them.
+        k = self.scaled(self.rnd.randint(8, 15) * level_part, 3)
         cells = self.scatter(lv, k)
+        want = B.sky_target_for(len(cells))
         if self.rnd.random() < 0.4:
             colour = self.rnd.choice(lv.colors)
             for (r, c) in cells:
                 lv.piece[r][c] = 8 + colour
-            return (8 + colour, len(cells))
+            return (8 + colour, want)
         for (r, c) in cells:
             lv.piece[r][c] = B.SKY_RANDOM
-        return (B.T_SKY, len(cells))
+        return (B.T_SKY, want)
 
     def add_crystal(self, lv, level_part):
         rnd = self.rnd

@@ -78,6 +78,26 @@ class Balancing(unittest.TestCase):
             self.assertTrue(0 < one < two < three)
             self.assertEqual(e['runs'], 200)
 
+    def test_a_level_no_retuning_brings_into_its_band_keeps_its_best_measurement(self):
+        for need, won in (('1', True), ('500', False)):
+            with tempfile.TemporaryDirectory() as d:
+                record = os.path.join(d, 'balance.json')
+                args = SimpleNamespace(levels='8-8', bot=os.path.join(HERE, 'fakebot.py'),
+                                       jobs=1, runs=40, probe_runs=40, rounds=2, batch=1, seed=3,
+                                       policy='mixed', only_unbalanced=False, record=record,
+                                       no_write=True)
+                os.environ['FAKEBOT_NEED'] = need
+                try:
+                    self.assertEqual(balance.main(args, levelgen), 0)
+                finally:
+                    del os.environ['FAKEBOT_NEED']
+                with open(record) as f:
+                    e = json.load(f)['levels']['8']
+            if won:  # won every time even with the fewest moves and the hardest targets
+                self.assertEqual((e['status'], e['win_rate'], e['moves']), ('out-of-band', 1.0, 8))
+            else:
+                self.assertEqual(e['status'], 'unwon')
+
     def test_the_curve_reads_fewer_moves_off_the_same_playouts(self):
         playouts = [(True, 5, 0), (True, 2, 0), (False, 0, 0), (True, 0, 0)]
         rates = balance.curve(playouts, 20)
