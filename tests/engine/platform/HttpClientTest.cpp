@@ -33,7 +33,7 @@ bool pollUntil(HttpClient& client, Done done, std::chrono::milliseconds limit = 
 TEST(HttpClient, RepliesAndFailuresReachTheirCallbacks) {
     HttpTestServer server;
     server.setReply("/feed", {200, R"([{"link":"x"}])"});
-    server.setReply("/slow", {200, "late", 3000ms});
+    server.setReply("/slow", {200, "late", 6000ms});
     server.setReply("/big", {200, std::string(5000, 'z')});
     server.setReply("/moved", {302, "", 0ms, {{"Location", "/feed"}}});
     const std::string refused = "http://127.0.0.1:" + std::to_string(HttpTestServer::refusedPort());
@@ -59,7 +59,8 @@ TEST(HttpClient, RepliesAndFailuresReachTheirCallbacks) {
     };
 
     HttpClient client;
-    client.setTimeout(0.5);
+    // Long enough for the quick requests on a loaded machine under the sanitizers.
+    client.setTimeout(1.5);
     client.setMaxBodySize(1000);
     std::vector<std::optional<HttpResponse>> replies(cases.size());
     const auto mainThread = std::this_thread::get_id();
@@ -72,7 +73,7 @@ TEST(HttpClient, RepliesAndFailuresReachTheirCallbacks) {
     }
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(pollUntil(client, [&] { return client.pendingCount() == 0; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms)
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4500ms)
         << "the timeout ends the slow request well before the server answers";
 
     for (size_t i = 0; i < cases.size(); ++i) {
