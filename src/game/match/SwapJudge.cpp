@@ -385,7 +385,21 @@ void Board::clearCandiesReserved() {
 
 void Board::queueMatchGroups() {
     clearCandiesReserved();
-    const int n = getExplosionPossibilities(gScratchValues, gScratchOrder);
+    const int n = rows * cols;
+    bool anyMatch = false;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            const int size = canBeBroken(i, j);
+            gScratchValues[i * cols + j] = size;
+            anyMatch = anyMatch || size >= 1;
+        }
+    }
+    // Most passes find no match at all: nothing to rank, nothing to queue.
+    if (!anyMatch) {
+        clearCandiesReserved();
+        return;
+    }
+    rankByValue(gScratchValues, gScratchOrder, n);
     auto* list = new CandyList(0);
     for (int k = 0; k < n; ++k) {
         const int index = gScratchOrder[k];
