@@ -326,7 +326,8 @@ void Timeline::applyFrame(float frame, bool force) {
             const TimelineKeyFrame& b = kf[size_t(k) + 1];
             float span = float(b.frame - a.frame);
             float t = span > 0 ? (frame - float(a.frame)) / span : 1.0f;
-            float e = applyEase(a.ease, std::clamp(t, 0.0f, 1.0f));
+            t = std::clamp(t, 0.0f, 1.0f);
+            float e = a.ease == Ease::Linear ? t : applyEase(a.ease, t);
             for (int c = 0; c < 3; ++c)
                 v[size_t(c)] = a.v[c] + (b.v[c] - a.v[c]) * e;
         }
