@@ -244,6 +244,7 @@ void Timeline::resolveTracks() {
     _trackNodes.clear();
     _lastKey.assign(_data->tracks.size(), -2);
     _lastValue.assign(_data->tracks.size(), {NAN, NAN, NAN});
+    _hold.assign(_data->tracks.size(), {0.0f, -INFINITY});  // nothing known yet
     _stillFrom = 0;
     _stillUntil = -1;  // nothing known yet
     for (const TimelineTrack& track : _data->tracks) {
@@ -260,8 +261,20 @@ void Timeline::applyFrame(float frame, bool force) {
     for (size_t i = 0; i < _data->tracks.size() && i < _trackNodes.size(); ++i) {
         Node* node = _trackNodes[i].get();
         const TimelineTrack& track = _data->tracks[i];
-        if (!node || track.frames.empty())
+        // A track still between the two key frames it held still between last time changes
+        // nothing: only its share of the timeline's still stretch counts.
+        if (!force) {
+            const std::array<float, 2>& h = _hold[i];
+            if (frame >= h[0] && frame < h[1]) {
+                stillFrom = std::max(stillFrom, h[0]);
+                stillUntil = std::min(stillUntil, h[1]);
+                continue;
+            }
+        }
+        if (!node || track.frames.empty()) {
+            _hold[i] = {-INFINITY, INFINITY};
             continue;
+        }
         // A value that did not change is not applied again, so the game may set it freely;
         // values known to hold still are not even computed.
         if (!force && track.constant)
@@ -283,11 +296,14 @@ void Timeline::applyFrame(float frame, bool force) {
         if (!holds || track.constant) {
             if (!holds)
                 stillUntil = -INFINITY;
+            _hold[i] = {0.0f, -INFINITY};
         } else {
             if (k >= 0)
                 stillFrom = std::max(stillFrom, float(a.frame));
             if (size_t(k + 1) < kf.size())
                 stillUntil = std::min(stillUntil, float(kf[size_t(k + 1)].frame));
+            _hold[i] = {k >= 0 ? float(a.frame) : -INFINITY,
+                        size_t(k + 1) < kf.size() ? float(kf[size_t(k + 1)].frame) : INFINITY};
         }
         if (stepped) {
             if (!force && k == last)
@@ -310,7 +326,8 @@ void Timeline::applyFrame(float frame, bool force) {
             const TimelineKeyFrame& b = kf[size_t(k) + 1];
             float span = float(b.frame - a.frame);
             float t = span > 0 ? (frame - float(a.frame)) / span : 1.0f;
-            float e = applyEase(a.ease, std::clamp(t, 0.0f, 1.0f));
+            t = std::clamp(t, 0.0f, 1.0f);
+            float e = a.ease == Ease::Linear ? t : applyEase(a.ease, t);
             for (int c = 0; c < 3; ++c)
                 v[size_t(c)] = a.v[c] + (b.v[c] - a.v[c]) * e;
         }
@@ -362,6 +379,8 @@ void Timeline::step(float dt) {
     // Callbacks may replay, stop or remove the node; note the range to detect a replay.
     int start = _start, end = _end;
     for (const TimelineAnimation& a : _data->animations) {
+        if (_animationEnds.empty())
+            break;
         if (float(a.end) > prev && float(a.end) <= upTo) {
             auto cb = _animationEnds.find(a.name);
             if (cb != _animationEnds.end()) {

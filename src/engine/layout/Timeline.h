@@ -130,6 +130,9 @@ protected:
     std::vector<RefPtr<Node>> _trackNodes;  // per track, null when the path is absent
     std::vector<int> _lastKey;              // last key frame index reached per track
     std::vector<std::array<float, 3>> _lastValue;
+    // Per track, frames [from, until) over which its key frame and value hold still (as last
+    // seen), so stepping through them skips the track.
+    std::vector<std::array<float, 2>> _hold;
     // Frames [_stillFrom, _stillUntil) over which no track's value moves.
     float _stillFrom = 0;
     float _stillUntil = -1;

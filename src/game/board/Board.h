@@ -261,6 +261,9 @@ public:
 
     // Hints and reshuffle (Hints.cpp).
     int getSwapPossibilities(int* values, int* order);
+    // Judges the swap right and the swap down of every cell into values (2 per cell, cell
+    // by cell); returns how many.
+    int judgeSwaps(int* values);
     int checkAndGetHints();
     void showHints();
     void clearHints(bool forget);

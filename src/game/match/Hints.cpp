@@ -11,7 +11,7 @@
 #include "game/level/Level.h"
 #include "game/match/MatchScratch.h"
 
-int Board::getSwapPossibilities(int* values, int* order) {
+int Board::judgeSwaps(int* values) {
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
             const int k = i * cols + j;
@@ -21,15 +21,24 @@ int Board::getSwapPossibilities(int* values, int* order) {
                 canSwapCandies({i, j}, Direction::Down, nullptr, false, false, nullptr, nullptr);
         }
     }
-    const int n = 2 * rows * cols;
+    return 2 * rows * cols;
+}
+
+int Board::getSwapPossibilities(int* values, int* order) {
+    const int n = judgeSwaps(values);
     rankByValue(values, order, n);
     return n;
 }
 
 int Board::checkAndGetHints() {
     hintCandies.removeAll();
-    getSwapPossibilities(gScratchValues, gScratchOrder);
-    const int best = gScratchOrder[0];
+    // The hint is the best-ranked swap: the first of the highest judgements.
+    const int n = judgeSwaps(gScratchValues);
+    int best = 0;
+    for (int k = 1; k < n; ++k) {
+        if (gScratchValues[k] > gScratchValues[best])
+            best = k;
+    }
     if (gScratchValues[best] <= 0)
         return 0;
     const pro::IntVec2 start((best / 2) / cols, (best / 2) % cols);

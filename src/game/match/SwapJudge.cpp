@@ -73,12 +73,6 @@ int Board::canBeBroken(pro::IntVec2 pos, CandyList* list, bool reserve, int* hin
     };
     const int L = walk(0, -1), R = walk(0, 1), U = walk(-1, 0), D = walk(1, 0);
     const int H = L + R, V = U + D;
-    const bool corner[4] = {
-        eligible(pos.row - 1, pos.col - 1) != nullptr,
-        eligible(pos.row - 1, pos.col + 1) != nullptr,
-        eligible(pos.row + 1, pos.col - 1) != nullptr,
-        eligible(pos.row + 1, pos.col + 1) != nullptr,
-    };
 
     int shape = 0, size = 0;
     GroupForm form = GroupForm::Row;
@@ -105,6 +99,13 @@ int Board::canBeBroken(pro::IntVec2 pos, CandyList* list, bool reserve, int* hin
         shape = 2, size = 5, form = GroupForm::Cross;
     } else {
         if (H >= 1 && V >= 1) {
+            // The corners matter only to a square, so they are looked at only here.
+            const bool corner[4] = {
+                eligible(pos.row - 1, pos.col - 1) != nullptr,
+                eligible(pos.row - 1, pos.col + 1) != nullptr,
+                eligible(pos.row + 1, pos.col - 1) != nullptr,
+                eligible(pos.row + 1, pos.col + 1) != nullptr,
+            };
             if (U >= 1 && L >= 1 && corner[UpperLeft])
                 square = UpperLeft;
             else if (U >= 1 && R >= 1 && corner[UpperRight])
@@ -385,7 +386,21 @@ void Board::clearCandiesReserved() {
 
 void Board::queueMatchGroups() {
     clearCandiesReserved();
-    const int n = getExplosionPossibilities(gScratchValues, gScratchOrder);
+    const int n = rows * cols;
+    bool anyMatch = false;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            const int size = canBeBroken(i, j);
+            gScratchValues[i * cols + j] = size;
+            anyMatch = anyMatch || size >= 1;
+        }
+    }
+    // Most passes find no match at all: nothing to rank, nothing to queue.
+    if (!anyMatch) {
+        clearCandiesReserved();
+        return;
+    }
+    rankByValue(gScratchValues, gScratchOrder, n);
     auto* list = new CandyList(0);
     for (int k = 0; k < n; ++k) {
         const int index = gScratchOrder[k];
