@@ -17,8 +17,9 @@
 
 namespace bench {
 
-// A level of the starter pack on which the bot makes about 25 moves per playout.
-constexpr int kTypicalLevel = 28;
+// A level of the pack with 25 moves, two obstacles and five colours, on which the bot
+// wins about four playouts in five: a typical playout.
+constexpr int kTypicalLevel = 84;
 
 // Made on first use and left for the process's end: torn down among the engine's own
 // statics at exit, it would outlive the singletons it releases into.
