@@ -212,7 +212,10 @@ def main(args, lg):
                 wins = sum(1 for p in pl if p[0])
                 s['verified'].append((m, wins, len(pl), [p[2] for p in pl if p[0]]))
                 rate = wins / len(pl)
-                if (abs(rate - target) <= C.BAND and wins > 0) or s['rounds'] >= args.rounds:
+                # At most --rounds measurements of the level as it now is (a retune starts
+                # the count again), and a bound on all rounds, probes and retunes included.
+                if (abs(rate - target) <= C.BAND and wins > 0) or \
+                        len(s['verified']) >= args.rounds or s['rounds'] >= 4 * args.rounds:
                     s['done'] = True
                     continue
                 if m == lo and rate > target + C.BAND and can_retune(s, 1.6):
