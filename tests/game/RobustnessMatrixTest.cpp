@@ -87,7 +87,7 @@ const std::vector<Row>& rows() {
          "\"maxParticles\" must be 0..10000"},
         {"particle", "gzip texture data",
          particle("<key>textureImageData</key><string>H4sIAAAAAAAA</string>"),
-         "gzip-packed texture data is not supported"},
+         "gzip-packed texture data is broken"},
         {"particle", "texture missing",
          particle("<key>textureFileName</key><string>none.png</string>"),
          "not found; drawing plain squares"},

@@ -1,5 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -18,6 +20,33 @@ namespace {
 constexpr const char* kTag = "Particles";
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr int kMaxParticles = 10000;
+// An embedded picture unpacks to at most this much (a particle texture is small; this keeps a
+// hostile file from unpacking without end).
+constexpr size_t kMaxUnpackedTexture = size_t(16) << 20;
+
+// Unpacks gzip (or zlib) data; false when it is broken or would exceed the limit.
+bool gunzip(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 32) != Z_OK)  // 32: detect gzip or zlib headers
+        return false;
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    out.clear();
+    int rc = Z_OK;
+    uint8_t chunk[16384];
+    while (rc == Z_OK) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+        if (out.size() > kMaxUnpackedTexture)
+            rc = Z_MEM_ERROR;
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
 
 std::vector<uint8_t> decodeBase64(const std::string& text) {
     std::vector<uint8_t> out;
@@ -169,7 +198,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
             texture = TextureCache::getInstance()->addImage(path);
     }
     if (!texture) {
-        // Embedded picture: base64 PNG (gzip-packed data is not supported).
+        // Embedded picture: a base64 PNG, gzip-packed or plain.
         std::string key = plistFile + "#textureImageData";
         texture = TextureCache::getInstance()->getTextureForKey(key);
         std::string data;
@@ -180,10 +209,16 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         if (!texture && !data.empty()) {
             std::vector<uint8_t> bytes = decodeBase64(data);
             Image image;
-            if (bytes.size() > 2 && bytes[0] == 0x1F && bytes[1] == 0x8B) {
-                logf(LogLevel::Warn, kTag, "%s: gzip-packed texture data is not supported",
+            std::vector<uint8_t> unpacked;
+            const bool packed = bytes.size() > 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
+            if (packed && !gunzip(bytes, unpacked)) {
+                logf(LogLevel::Warn, kTag,
+                     "%s: its gzip-packed texture data is broken (or unpacks to over 16 MB); "
+                     "drawing plain squares",
                      plistFile.c_str());
-            } else if (image.initWithEncodedData(bytes.data(), bytes.size(), plistFile)) {
+            } else if (packed
+                           ? image.initWithEncodedData(unpacked.data(), unpacked.size(), plistFile)
+                           : image.initWithEncodedData(bytes.data(), bytes.size(), plistFile)) {
                 texture = Texture2D::createWithImage(std::move(image));
                 TextureCache::getInstance()->addTexture(key, texture);
             }

@@ -1,0 +1,98 @@
+// A particle file may carry its texture inside: a base64 PNG, plain or gzip-packed (what
+// particle editors write). Both must give the picture, not plain squares.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineTestFixture.h"
+#include "engine/platform/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderFixtures.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> gzipped(const std::vector<uint8_t>& data) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&z, data.size()) + 32);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string base64(const std::vector<uint8_t>& in) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        unsigned v = unsigned(in[i]) << 16;
+        if (i + 1 < in.size())
+            v |= unsigned(in[i + 1]) << 8;
+        if (i + 2 < in.size())
+            v |= in[i + 2];
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += i + 1 < in.size() ? digits[(v >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+class ParticleTexture : public engine::test::EngineTest {
+protected:
+    FixtureScope fixtures;
+};
+
+}  // namespace
+
+TEST_F(ParticleTexture, EmbeddedPictureLoadsPlainOrGzipPacked) {
+    const std::vector<uint8_t> png = readBytes(fixtureDir() + "images/half.png");
+    ASSERT_FALSE(png.empty());
+    TempDir dir;
+    for (bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "gzip-packed" : "plain");
+        const std::string path = dir.path() + (packed ? "packed.plist" : "plain.plist");
+        std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                               "<key>maxParticles</key><real>5</real>"
+                               "<key>particleLifespan</key><real>1</real>"
+                               "<key>textureImageData</key><string>"
+                            << base64(packed ? gzipped(png) : png) << "</string></dict></plist>";
+        LogCapture log;
+        ASSERT_TRUE(ParticleSystem::create(path));
+        EXPECT_EQ(log.lines().size(), 0u) << "no complaint about the picture";
+        Texture2D* t = TextureCache::getInstance()->getTextureForKey(path + "#textureImageData");
+        ASSERT_TRUE(t) << "the embedded picture became the texture";
+        EXPECT_EQ(t->getPixelsWide(), 8);
+        EXPECT_EQ(t->getPixelsHigh(), 8);
+    }
+}
+
+TEST_F(ParticleTexture, APackedPictureThatUnpacksWithoutEndIsRefused) {
+    TempDir dir;
+    const std::string path = dir.path() + "bomb.plist";
+    std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                           "<key>maxParticles</key><real>5</real>"
+                           "<key>particleLifespan</key><real>1</real>"
+                           "<key>textureImageData</key><string>"
+                        << base64(gzipped(std::vector<uint8_t>(size_t(17) << 20, 0)))
+                        << "</string></dict></plist>";
+    LogCapture log;
+    ASSERT_TRUE(ParticleSystem::create(path)) << "plain squares, not a failure";
+    EXPECT_EQ(log.count("unpacks to over 16 MB"), 1);
+    EXPECT_FALSE(TextureCache::getInstance()->getTextureForKey(path + "#textureImageData"));
+}
