@@ -76,6 +76,24 @@ std::vector<uint8_t> decodeBase64(const std::string& text) {
     return out;
 }
 
+// The picture of a "textureImageData" value: base64 of a PNG, gzip-packed or plain. False
+// (logged) when it cannot be read.
+bool decodeEmbeddedPicture(const std::string& data, const std::string& plistFile, Image& image) {
+    std::vector<uint8_t> bytes = decodeBase64(data);
+    if (bytes.size() > 2 && bytes[0] == 0x1F && bytes[1] == 0x8B) {
+        std::vector<uint8_t> unpacked;
+        if (!gunzip(bytes, unpacked)) {
+            logf(LogLevel::Warn, kTag,
+                 "%s: its gzip-packed texture data is broken (or unpacks to over 16 MB); "
+                 "drawing plain squares",
+                 plistFile.c_str());
+            return false;
+        }
+        bytes.swap(unpacked);
+    }
+    return image.initWithEncodedData(bytes.data(), bytes.size(), plistFile);
+}
+
 Color4F readColor(const PlistValue& d, const char* prefix) {
     std::string p(prefix);
     return Color4F(float(d.numberAt(p + "Red")), float(d.numberAt(p + "Green")),
@@ -207,18 +225,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
             data = doc ? doc->stringAt("textureImageData") : "";
         }
         if (!texture && !data.empty()) {
-            std::vector<uint8_t> bytes = decodeBase64(data);
             Image image;
-            std::vector<uint8_t> unpacked;
-            const bool packed = bytes.size() > 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
-            if (packed && !gunzip(bytes, unpacked)) {
-                logf(LogLevel::Warn, kTag,
-                     "%s: its gzip-packed texture data is broken (or unpacks to over 16 MB); "
-                     "drawing plain squares",
-                     plistFile.c_str());
-            } else if (packed
-                           ? image.initWithEncodedData(unpacked.data(), unpacked.size(), plistFile)
-                           : image.initWithEncodedData(bytes.data(), bytes.size(), plistFile)) {
+            if (decodeEmbeddedPicture(data, plistFile, image)) {
                 texture = Texture2D::createWithImage(std::move(image));
                 TextureCache::getInstance()->addTexture(key, texture);
             }

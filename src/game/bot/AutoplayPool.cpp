@@ -119,8 +119,8 @@ std::string errorLine(int chunk, const std::string& error) {
 
 // Plays one run in a fresh copy of the worker (forked), so nothing one playout leaves
 // behind in the process (the game's process-wide flags, the pools' order) reaches the
-// next. The copy writes its own line; returns false when the worker should stop (the
-// level cannot be played or the copy crashed, both already reported on the pipe).
+// next. The copy writes its own line; returns false when the chunk should stop (the level
+// cannot be played or the copy crashed, both already reported on the pipe).
 bool playIsolated(int fd, PlayoutDriver& driver, int index, const Chunk& chunk, int run,
                   const AutoplayOptions& options) {
     std::fflush(nullptr);

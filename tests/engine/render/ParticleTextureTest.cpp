@@ -53,6 +53,15 @@ std::string base64(const std::vector<uint8_t>& in) {
     return out;
 }
 
+// Writes a particle file whose texture is `picture`, embedded as base64.
+void writeParticleFile(const std::string& path, const std::vector<uint8_t>& picture) {
+    std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                           "<key>maxParticles</key><real>5</real>"
+                           "<key>particleLifespan</key><real>1</real>"
+                           "<key>textureImageData</key><string>"
+                        << base64(picture) << "</string></dict></plist>";
+}
+
 class ParticleTexture : public engine::test::EngineTest {
 protected:
     FixtureScope fixtures;
@@ -67,11 +76,7 @@ TEST_F(ParticleTexture, EmbeddedPictureLoadsPlainOrGzipPacked) {
     for (bool packed : {false, true}) {
         SCOPED_TRACE(packed ? "gzip-packed" : "plain");
         const std::string path = dir.path() + (packed ? "packed.plist" : "plain.plist");
-        std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                               "<key>maxParticles</key><real>5</real>"
-                               "<key>particleLifespan</key><real>1</real>"
-                               "<key>textureImageData</key><string>"
-                            << base64(packed ? gzipped(png) : png) << "</string></dict></plist>";
+        writeParticleFile(path, packed ? gzipped(png) : png);
         LogCapture log;
         ASSERT_TRUE(ParticleSystem::create(path));
         EXPECT_EQ(log.lines().size(), 0u) << "no complaint about the picture";
@@ -85,12 +90,7 @@ TEST_F(ParticleTexture, EmbeddedPictureLoadsPlainOrGzipPacked) {
 TEST_F(ParticleTexture, APackedPictureThatUnpacksWithoutEndIsRefused) {
     TempDir dir;
     const std::string path = dir.path() + "bomb.plist";
-    std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                           "<key>maxParticles</key><real>5</real>"
-                           "<key>particleLifespan</key><real>1</real>"
-                           "<key>textureImageData</key><string>"
-                        << base64(gzipped(std::vector<uint8_t>(size_t(17) << 20, 0)))
-                        << "</string></dict></plist>";
+    writeParticleFile(path, gzipped(std::vector<uint8_t>(size_t(17) << 20, 0)));
     LogCapture log;
     ASSERT_TRUE(ParticleSystem::create(path)) << "plain squares, not a failure";
     EXPECT_EQ(log.count("unpacks to over 16 MB"), 1);
