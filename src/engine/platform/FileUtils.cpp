@@ -163,7 +163,15 @@ std::string FileUtils::findAssetFolder(const std::string& override, const std::s
         candidates.push_back(exe.parent_path() / "assets");
         candidates.push_back(exe.parent_path().parent_path() / "assets");
         candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+#ifdef GEMLORE_RELATIVE_DATADIR
+        // An installed program: PREFIX/bin/gemlore finds PREFIX/share/gemlore, wherever
+        // PREFIX was moved to.
+        candidates.push_back(exe.parent_path().parent_path() / GEMLORE_RELATIVE_DATADIR);
+#endif
     }
+#ifdef GEMLORE_INSTALL_DATADIR
+    candidates.push_back(fs::path(GEMLORE_INSTALL_DATADIR));
+#endif
 #ifdef GEMLORE_SOURCE_DIR
     candidates.push_back(fs::path(GEMLORE_SOURCE_DIR) / "assets");
 #endif

@@ -13,12 +13,15 @@
 // a plain subclass in for the scene: construction does nothing, init() builds the screen.
 #pragma once
 
+#include <memory>
+
 #include <functional>
 
 #include "engine/core/Types.h"
 #include "engine/event/Event.h"
 #include "game/foundation/Enums.h"
 #include "game/match/BoardPresentation.h"
+#include "game/scenes/BoardPointerGrid.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/TargetBar.h"
 
@@ -65,6 +68,9 @@ public:
     void resumeGame();
     void endGame();
     void onDestroy();
+    // The window lost the focus: a level in play pauses with its dialog, so the player
+    // sees why nothing moves on coming back.
+    void onFocusLost();
 
     // ---- services for the board ----
     // The level is lost (out of moves, a butterfly escaped, nothing left to reshuffle).
@@ -108,6 +114,7 @@ public:
 
 private:
     bool createChilds();
+    void setPointerGrid(bool on);
     void showOutOfMoves(bool outOfMoves);
 
     Level* _level = nullptr;
@@ -133,4 +140,5 @@ private:
     bool _started = false;  // init() ran: the screen and the listeners exist
     bool _keysRegistered = false;
     bool _ending = false;
+    std::unique_ptr<BoardPointerGrid> _pointerGrid;  // the board for the desktop controls
 };
