@@ -19,7 +19,8 @@ bool BoardPointerGrid::isCell(const engine::GridCell& cell) const {
 
 std::optional<engine::GridCell> BoardPointerGrid::pieceAt(const engine::Vec2& point) const {
     pro::IntVec2 pos;
-    if (!_board->rootNode || !_board->getInBoardPos(_board->rootNode->convertToNodeSpace(point), &pos))
+    if (!_board->rootNode ||
+        !_board->getInBoardPos(_board->rootNode->convertToNodeSpace(point), &pos))
         return std::nullopt;
     const engine::GridCell cell{pos.col, pos.row};
     if (!isCell(cell))
