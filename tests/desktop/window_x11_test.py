@@ -17,16 +17,14 @@ import sys
 import tempfile
 import time
 
+from checks import fail
+
 WIDTH, HEIGHT = 900, 640           # a landscape window: bars left and right
 FRAME_W = HEIGHT * 9 // 16         # 360: the picture's width
 LEFT = (WIDTH - FRAME_W) // 2      # 270: where it starts
 SCALE = FRAME_W / 720.0            # window pixels per design point
 PAUSE_BUTTON = (46, 36)            # design points from the top left (the in-level top bar)
 
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
 
 
 def read_xwd(path):

@@ -71,15 +71,13 @@ protected:
         for (int r = 0; r < board->rows; ++r)
             for (int c = 0; c < board->cols; ++c)
                 for (Direction d : {Direction::Right, Direction::Down})
-                    if (board->canSwapCandies(pro::IntVec2(r, c), d, nullptr, false, false,
-                                              nullptr, nullptr) > 0)
+                    if (board->canSwapCandies(pro::IntVec2(r, c), d, nullptr, false, false, nullptr,
+                                              nullptr) > 0)
                         return Swap{{c, r},
                                     {c + (d == Direction::Right), r + (d == Direction::Down)}};
         return std::nullopt;
     }
-    engine::Vec2 centreOf(const GridCell& cell) {
-        return controls->grid().grid()->centreOf(cell);
-    }
+    engine::Vec2 centreOf(const GridCell& cell) { return controls->grid().grid()->centreOf(cell); }
     void click(const engine::Vec2& p) {
         controls->touchBegan(p);
         controls->touchEnded(p);
@@ -304,7 +302,7 @@ protected:
         }
         for (int i = 0; i < 20 && controls->grid().cursor()->row != swap.from.row; ++i)
             button(controls->grid().cursor()->row < swap.from.row ? SDL_CONTROLLER_BUTTON_DPAD_DOWN
-                                                                   : SDL_CONTROLLER_BUTTON_DPAD_UP);
+                                                                  : SDL_CONTROLLER_BUTTON_DPAD_UP);
         ASSERT_TRUE(controls->grid().cursor() && *controls->grid().cursor() == swap.from);
         button(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(controls->grid().picked());

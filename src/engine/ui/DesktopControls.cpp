@@ -39,13 +39,6 @@ void placeFrame(Node* frame, const Rect& r) {
     frame->setVisible(true);
 }
 
-Rect worldBox(const Node* n) {
-    const Size& s = n->getContentSize();
-    const Vec2 a = n->convertToWorldSpace(Vec2(0, 0));
-    const Vec2 b = n->convertToWorldSpace(Vec2(s.width, s.height));
-    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-}
-
 // The topmost scroll view under a point whose touches are not held by a dialog.
 ScrollView* scrollViewAt(Node* node, const Vec2& point) {
     if (!node->isVisible())
@@ -165,7 +158,7 @@ void DesktopControls::updateMarkers() {
         return;
     }
     if (Widget* w = focusedWidget()) {
-        _focusBox = worldBox(w);
+        _focusBox = FocusNavigator::worldBox(w);
         placeFrame(_focusFrame, *_focusBox);
     }
 }

@@ -56,8 +56,7 @@ TEST_F(GridPointerTest, ArrowsStepOverHolesAndStopAtTheEdge) {
         {{0, 1}, KeyCode::Right, {2, 1}},  // over the hole
         {{0, 1}, KeyCode::Left, {0, 1}},   // the edge
         {{1, 0}, KeyCode::Down, {1, 2}},   // over the hole, downwards
-        {{3, 2}, KeyCode::Down, {3, 2}},
-        {{3, 0}, KeyCode::Up, {3, 0}},
+        {{3, 2}, KeyCode::Down, {3, 2}},  {{3, 0}, KeyCode::Up, {3, 0}},
     };
     for (const Case& c : cases) {
         pointer.setGrid(nullptr);
@@ -73,8 +72,8 @@ TEST_F(GridPointerTest, ArrowsStepOverHolesAndStopAtTheEdge) {
         ASSERT_TRUE(*pointer.cursor() == c.from);
         pointer.keyPressed(c.key);
         EXPECT_TRUE(*pointer.cursor() == c.to)
-            << "from " << c.from.col << "," << c.from.row << " to " << pointer.cursor()->col
-            << "," << pointer.cursor()->row;
+            << "from " << c.from.col << "," << c.from.row << " to " << pointer.cursor()->col << ","
+            << pointer.cursor()->row;
     }
     EXPECT_TRUE(queue.empty()) << "walking the cursor touches nothing";
 }
