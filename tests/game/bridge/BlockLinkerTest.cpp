@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -13,6 +14,7 @@
 #include "game/bridge/OnlineFixture.h"
 #include "game/bridge/ZipBuilder.h"
 #include "game/bridge/ZipTools.h"
+#include "game/foundation/Math.h"
 
 namespace fs = std::filesystem;
 
@@ -343,4 +345,24 @@ TEST_F(Feed, ImageNamesThatCouldLeaveTheWritableFolderAreRefused) {
     EXPECT_EQ(log.count("refused: unsafe path"), int(std::size(names)));
     EXPECT_EQ(_server.requestCount("/n.zip"), 0);
     EXPECT_TRUE(tree(_dir.path() + "elsewhere").empty());
+}
+
+TEST(BlockLinkerPick, EveryReadyEntryIsChosenAndNoOther) {
+    for (int ready : {2, 3}) {
+        GGBridge::BlockLinker.clear();
+        for (int i = 0; i < ready; ++i)
+            GGBridge::BlockLinker.push_back({"l" + std::to_string(i), "", "", true});
+        GGBridge::BlockLinker.insert(GGBridge::BlockLinker.begin() + 1, {"waiting", "", "", false});
+        std::map<std::string, int> seen;
+        for (long seed = 1; seed <= 60; ++seed) {
+            pro::Math::setSeed(seed);
+            const BlockLink* pick = GGBridge::pickReadyLink();
+            ASSERT_TRUE(pick);
+            ++seen[pick->link];
+        }
+        EXPECT_EQ(seen.size(), size_t(ready)) << ready << " ready entries";
+        EXPECT_EQ(seen.count("waiting"), 0u) << "an entry that is not ready is never chosen";
+    }
+    GGBridge::BlockLinker.clear();
+    EXPECT_EQ(GGBridge::pickReadyLink(), nullptr);
 }
