@@ -282,6 +282,23 @@ TEST_F(GameFlow, TheDailyBonusOpensOnTheFirstVisitToTheMap) {
     EXPECT_TRUE(data().isShowedDailyBonusDlg());
 }
 
+TEST_F(GameFlow, TheDailyBonusOpensByItselfOnceADayWhileABonusCanBeClaimed) {
+    keepDailyBonus = true;
+    launch();
+    goToMap();
+    ASSERT_TRUE(find(map(), "btnClaim"));
+    tap(find(map(), "btn_close"));
+    step(30);
+    ASSERT_FALSE(find(map(), "btnClaim")) << "closed without claiming";
+    map()->refresh(false);
+    step(30);
+    EXPECT_FALSE(find(map(), "btnClaim")) << "not twice on one day";
+    engine::Clock::setNow(kNoon + 86400);
+    map()->refresh(false);
+    step(30);
+    EXPECT_TRUE(find(map(), "btnClaim")) << "the next day, the unclaimed bonus opens again";
+}
+
 TEST_F(GameFlow, TheRateDialogWaitsForLevel21) {
     engine::UserDefault::getInstance()->setIntegerForKey("toplevel", 21);
     launch();

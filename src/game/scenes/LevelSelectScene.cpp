@@ -80,9 +80,10 @@ bool LevelSelectScene::init() {
 
 void LevelSelectScene::refresh(bool force) {
     _lastRewardTime = int(_gameData->getLastDailyRewardTime());
+    // Once a day on which a bonus can be claimed, the dialog opens by itself.
     if (Clock::now() - _lastRewardTime - GameData::kDaySeconds >= 0 &&
-        !_gameData->isShowedDailyBonusDlg()) {
-        _gameData->setShowedDailyBonusDlg(true);
+        !_gameData->isShowedDailyBonusDlgToday()) {
+        _gameData->setShowedDailyBonusDlgToday();
         showDailyBonus();
     }
     setCoinListener();
