@@ -6,6 +6,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "game/board/CandySprite.h"
+#include "game/bridge/GDPRManager.h"
+#include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
@@ -297,6 +299,17 @@ TEST_F(GameFlow, TheDailyBonusOpensByItselfOnceADayWhileABonusCanBeClaimed) {
     map()->refresh(false);
     step(30);
     EXPECT_TRUE(find(map(), "btnClaim")) << "the next day, the unclaimed bonus opens again";
+}
+
+TEST_F(GameFlow, TheConsentCheckSendsItsGeoTestSwitchOnlyWhileTheSettingIsOn) {
+    launch();
+    EXPECT_EQ(GDPRManager::DEBUG_GEO, 1) << "on unless gemlore.ini turns it off";
+    app.reset();
+    engine::Director::destroyInstance();
+    OnlineSettings::getInstance()->set(OnlineSettings::kConsentDebugGeo, "off");
+    launch();
+    EXPECT_EQ(GDPRManager::DEBUG_GEO, -1) << "no debug_geo in the request";
+    OnlineSettings::destroyInstance();
 }
 
 TEST_F(GameFlow, TheRateDialogWaitsForLevel21) {
