@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/core/WindowInput.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/platform/WindowInput.h"
 #include "engine/render/GLES2Renderer.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
