@@ -201,10 +201,11 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
 }
 
 int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
-    WindowConfig config;
-    config.title = "Gemlore";
-    config.width = run.width;
-    config.height = run.height;
+    WindowConfig config;  // the product's title and default size (AppDescriptor)
+    if (run.width > 0 && run.height > 0) {
+        config.width = run.width;
+        config.height = run.height;
+    }
     config.resizable = true;
     config.fullscreen = run.fullscreen;
     // The title screen's pictures decode on the texture cache's thread while the window
