@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/core/WindowInput.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/platform/WindowInput.h"
 #include "engine/render/GLES2Renderer.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
@@ -201,10 +201,11 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
 }
 
 int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
-    WindowConfig config;
-    config.title = "Gemlore";
-    config.width = run.width;
-    config.height = run.height;
+    WindowConfig config;  // the product's title and default size (AppDescriptor)
+    if (run.width > 0 && run.height > 0) {
+        config.width = run.width;
+        config.height = run.height;
+    }
     config.resizable = true;
     config.fullscreen = run.fullscreen;
     // The title screen's pictures decode on the texture cache's thread while the window

@@ -22,8 +22,8 @@ namespace app {
 struct RunOptions {
     enum class Mode { Window, Headless, Screenshot };
     Mode mode = Mode::Window;
-    int width = 384;  // window points: a 480 × 800 frame at zoom 0.8
-    int height = 640;
+    int width = 0;  // window points, or offscreen pixels; 0: the window's default size
+    int height = 0;
     bool fullscreen = false;
     int frames = -1;         // frames to run, then quit (-1: until the end)
     std::string screenshot;  // the PNG a screenshot run writes

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
@@ -15,6 +16,7 @@
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
+    engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     bool version = false, headless = false, fullscreen = false, dev = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;

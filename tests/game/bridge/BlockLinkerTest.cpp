@@ -11,8 +11,8 @@
 #include "engine/platform/MD5.h"
 #include "game/bridge/GGBridge.h"
 #include "game/bridge/OnlineFixture.h"
-#include "game/bridge/ZipBuilder.h"
 #include "game/bridge/ZipTools.h"
+#include "support/ZipBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +63,7 @@ protected:
             .folder(folder + "/")
             .file(folder + "/index.csb", "{\"layout\": \"" + folder + "\"}")
             .file(folder + "/images/star.png", std::string(3000, '*'))
-            .bytes();
+            .str();
     }
 };
 
@@ -146,7 +146,7 @@ TEST_F(Feed, EntriesWithOneAddressShareOneArchiveName) {
     GGBridge::BlockLinker.clear();
     _server.setReply(
         "/shared.zip",
-        {200, ZipBuilder().file("appX/index.csb", "x").file("appY/index.csb", "y").bytes()});
+        {200, ZipBuilder().file("appX/index.csb", "x").file("appY/index.csb", "y").str()});
     GGBridge::initADsForZy();
     ASSERT_TRUE(settle());
     ASSERT_EQ(GGBridge::BlockLinker.size(), 2u);
@@ -221,7 +221,7 @@ TEST_F(Feed, HostileArchiveEntriesWriteNothingOutsideTheWritableFolder) {
                .file("appH/link/through.txt", "7")
                .symlink("appH/passwd", "/etc/passwd")
                .file("gemlore.ini", "feed_url = https://attacker.test")
-               .bytes();
+               .str();
     engine::LogCapture log;
     EXPECT_TRUE(ZipTools::getInstance()->unZipInto(archivePath, writable(), "appH"));
 
@@ -261,9 +261,9 @@ TEST_F(Feed, ZipBombsAreStoppedByTheLimitsAndLeaveNothing) {
         const char* logged;
     };
     Case cases[] = {
-        {"34 MB in two entries", tooLarge.bytes(), false, "more than 33554432; nothing unpacked"},
-        {"1001 entries", tooMany.bytes(), false, "1001 entries, more than 1000; nothing unpacked"},
-        {"1000 entries, 32 MB", justRight.bytes(), true, nullptr},
+        {"34 MB in two entries", tooLarge.str(), false, "more than 33554432; nothing unpacked"},
+        {"1001 entries", tooMany.str(), false, "1001 entries, more than 1000; nothing unpacked"},
+        {"1000 entries, 32 MB", justRight.str(), true, nullptr},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
