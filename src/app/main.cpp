@@ -10,6 +10,7 @@
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
 #include "game/services/Localization.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     std::string assets = engine::FileUtils::findAssetFolder(data, argv[0]);
     if (!assets.empty())
         engine::FileUtils::getInstance()->setSearchPaths({assets});
+    engine::logf(engine::LogLevel::Info, "Main", "assets: %s",
+                 assets.empty() ? "none" : assets.c_str());
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
         engine::FileUtils::getInstance()->setWritablePath(writable);
