@@ -3,10 +3,9 @@
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
 #include "game/board/Cell.h"
-#include "game/scenes/GameState.h"
 
 bool BoardPointerGrid::acceptsInput() const {
-    return _board && _board->rootNode && !GameState::_isPaused && !GameState::_isEnded;
+    return _board && _board->rootNode && !_board->play.paused && !_board->play.ended;
 }
 
 bool BoardPointerGrid::isCell(const engine::GridCell& cell) const {
@@ -19,7 +18,8 @@ bool BoardPointerGrid::isCell(const engine::GridCell& cell) const {
 
 std::optional<engine::GridCell> BoardPointerGrid::pieceAt(const engine::Vec2& point) const {
     pro::IntVec2 pos;
-    if (!_board->rootNode || !_board->getInBoardPos(_board->rootNode->convertToNodeSpace(point), &pos))
+    if (!_board->rootNode ||
+        !_board->getInBoardPos(_board->rootNode->convertToNodeSpace(point), &pos))
         return std::nullopt;
     const engine::GridCell cell{pos.col, pos.row};
     if (!isCell(cell))

@@ -277,12 +277,13 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
     }
     if (key == KeyCode::Menu) {  // a game controller's Start
         event->stopPropagation();
-        if (!GameState::_isPaused && _selectedItem == kNoItem)
+        if (_board && !_board->play.paused && _selectedItem == kNoItem)
             pauseGame(true);
         return;
     }
     if (key == KeyCode::H) {  // a hint at once, instead of after the idle wait
-        if (_board && !GameState::_isPaused && _board->state == 4 && _board->idle)
+        if (_board && !_board->play.paused && _board->turn.state == TurnState::AwaitingSwap &&
+            _board->turn.idle)
             _board->showHints();
         return;
     }
@@ -311,7 +312,7 @@ void GamePlayScene::setPointerGrid(bool on) {
 }
 
 void GamePlayScene::onFocusLost() {
-    if (_started && _keysRegistered && !_ending && !GameState::_isPaused &&
+    if (_started && _keysRegistered && !_ending && _board && !_board->play.paused &&
         _selectedItem == kNoItem)
         pauseGame(true);
 }
