@@ -27,6 +27,4 @@ function(gemlore_layer name layer)
   add_library(${name} STATIC ${sources})
   gemlore_layer_root(${layer} root)
   target_include_directories(${name} PUBLIC ${root})
-  target_compile_definitions(${name} PUBLIC GEMLORE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                            GEMLORE_VERSION="${PROJECT_VERSION}")
 endfunction()

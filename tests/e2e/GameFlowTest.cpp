@@ -52,7 +52,7 @@ TEST_F(GameFlow, TitleToMapToAWonLevelAndBackShowsTheStarsAndTheNextLevel) {
     ASSERT_TRUE(waitForMove(game()->getBoard()));
     EXPECT_EQ(game()->getLevel()->remainMove, movesBefore - 1) << "a swap counts one move";
     EXPECT_GT(game()->getLevel()->score, 0) << "the swap matched and scored";
-    for (int i = 0; i < 40 && !GameState::_isEnded; ++i)
+    for (int i = 0; i < 40 && !play().ended; ++i)
         if (!playMove())
             break;
     ASSERT_TRUE(game()->getLevel()->isSuccess()) << "the greedy player wins level 1";
@@ -96,7 +96,7 @@ TEST_F(GameFlow, ALostLevelOffersMovesThenQuitsToTheRetryDialogAndKeepsTheEnergy
         offer = OutofMovesDialog::_instance;
     }
     ASSERT_TRUE(offer) << "running out of moves opens the out-of-moves dialog";
-    EXPECT_TRUE(GameState::_isPaused);
+    EXPECT_TRUE(play().paused);
     step(30);
     tap(find(offer, "btn_close"));
     waitForMap();

@@ -181,15 +181,15 @@ class Pool {
 public:
     Pool(const AutoplayOptions& options, const PlayoutDriverFactory& factory,
          const AutoplayProgress& progress)
-        : m_options(options), m_factory(factory), m_progress(progress) {}
+        : _options(options), _factory(factory), _progress(progress) {}
 
     AutoplayOutcome run() {
         auto wallStart = std::chrono::steady_clock::now();
-        int levelCount = m_options.lastLevel - m_options.firstLevel + 1;
-        int runs = std::max(0, m_options.runs);
-        int jobs = std::max(1, m_options.jobs);
-        m_tallies.assign(levelCount, {});
-        for (LevelTally& t : m_tallies) {
+        int levelCount = _options.lastLevel - _options.firstLevel + 1;
+        int runs = std::max(0, _options.runs);
+        int jobs = std::max(1, _options.jobs);
+        _tallies.assign(levelCount, {});
+        for (LevelTally& t : _tallies) {
             t.runs.assign(runs, {});
             t.have.assign(runs, false);
         }
@@ -199,16 +199,16 @@ public:
             for (int c = 0; c < perLevel; ++c) {
                 int from = runs * c / perLevel, to = runs * (c + 1) / perLevel;
                 if (to > from || runs == 0)
-                    m_chunks.push_back({m_options.firstLevel + l, from, to});
+                    _chunks.push_back({_options.firstLevel + l, from, to});
                 if (runs == 0)
                     break;
             }
-        m_total = levelCount * runs;
+        _total = levelCount * runs;
         std::vector<Worker> workers;
-        const int workerCount = std::min(jobs, static_cast<int>(m_chunks.size()));
+        const int workerCount = std::min(jobs, static_cast<int>(_chunks.size()));
         for (int k = 0; k < workerCount; ++k) {
             Worker w;
-            for (size_t c = static_cast<size_t>(k); c < m_chunks.size(); c += workerCount)
+            for (size_t c = static_cast<size_t>(k); c < _chunks.size(); c += workerCount)
                 w.chunks.push_back(static_cast<int>(c));
             if (!spawn(&w)) {
                 for (int c : w.chunks)
@@ -234,19 +234,19 @@ public:
         }
         AutoplayOutcome outcome;
         for (int l = 0; l < levelCount; ++l) {
-            LevelTally& t = m_tallies[l];
+            LevelTally& t = _tallies[l];
             LevelStats stats;
             if (t.error.empty()) {
-                stats = summarizeLevel(m_options.firstLevel + l, t.runs);
+                stats = summarizeLevel(_options.firstLevel + l, t.runs);
             } else {
-                stats.level = m_options.firstLevel + l;
+                stats.level = _options.firstLevel + l;
                 stats.error = t.error;
             }
             outcome.levels.push_back(stats);
         }
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        outcome.speed = measureSpeed(outcome.levels, m_cpuSeconds, wall, jobs);
+        outcome.speed = measureSpeed(outcome.levels, _cpuSeconds, wall, jobs);
         return outcome;
     }
 
@@ -264,7 +264,7 @@ private:
         }
         if (pid == 0) {
             ::close(pipeFds[0]);
-            workerMain(pipeFds[1], m_chunks, w->chunks, m_options, m_factory);
+            workerMain(pipeFds[1], _chunks, w->chunks, _options, _factory);
         }
         ::close(pipeFds[1]);
         w->pid = pid;
@@ -319,8 +319,8 @@ private:
         }
         if (!known)
             return;
-        const Chunk& chunk = m_chunks[static_cast<size_t>(index)];
-        LevelTally& t = m_tallies[chunk.level - m_options.firstLevel];
+        const Chunk& chunk = _chunks[static_cast<size_t>(index)];
+        LevelTally& t = _tallies[chunk.level - _options.firstLevel];
         auto flag = [&](const char* key) {
             return d.HasMember(key) && d[key].IsBool() && d[key].GetBool();
         };
@@ -335,11 +335,11 @@ private:
         r.stars = static_cast<int>(integer("stars"));
         r.frames = integer("frames");
         if (d.HasMember("cpu") && d["cpu"].IsNumber())
-            m_cpuSeconds += d["cpu"].GetDouble();
+            _cpuSeconds += d["cpu"].GetDouble();
         t.have[run] = true;
-        ++m_done;
-        if (m_progress)
-            m_progress(m_done, m_total);
+        ++_done;
+        if (_progress)
+            _progress(_done, _total);
     }
 
     void reap(Worker& w) {
@@ -361,8 +361,8 @@ private:
     }
 
     bool chunkComplete(int chunk) const {
-        const Chunk& c = m_chunks[static_cast<size_t>(chunk)];
-        const LevelTally& t = m_tallies[c.level - m_options.firstLevel];
+        const Chunk& c = _chunks[static_cast<size_t>(chunk)];
+        const LevelTally& t = _tallies[c.level - _options.firstLevel];
         for (int r = c.firstRun; r < c.endRun; ++r)
             if (!t.have[r])
                 return false;
@@ -370,8 +370,8 @@ private:
     }
 
     void failChunk(int chunk, const std::string& reason) {
-        const Chunk& c = m_chunks[chunk];
-        LevelTally& t = m_tallies[c.level - m_options.firstLevel];
+        const Chunk& c = _chunks[chunk];
+        LevelTally& t = _tallies[c.level - _options.firstLevel];
         engine::logf(engine::LogLevel::Error, "Autoplay", "level %d: %s", c.level, reason.c_str());
         if (t.error.empty())
             t.error = reason;
@@ -379,20 +379,20 @@ private:
         for (int r = c.firstRun; r < c.endRun; ++r)
             if (!t.have[r]) {
                 t.have[r] = true;
-                ++m_done;
+                ++_done;
             }
-        if (m_progress)
-            m_progress(m_done, m_total);
+        if (_progress)
+            _progress(_done, _total);
     }
 
-    const AutoplayOptions& m_options;
-    const PlayoutDriverFactory& m_factory;
-    const AutoplayProgress& m_progress;
-    std::vector<Chunk> m_chunks;
-    std::vector<LevelTally> m_tallies;
-    double m_cpuSeconds = 0;
-    int m_done = 0;
-    int m_total = 0;
+    const AutoplayOptions& _options;
+    const PlayoutDriverFactory& _factory;
+    const AutoplayProgress& _progress;
+    std::vector<Chunk> _chunks;
+    std::vector<LevelTally> _tallies;
+    double _cpuSeconds = 0;
+    int _done = 0;
+    int _total = 0;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/PlayState.h"
 #include "game/bot/PlayoutDriver.h"
 
 class Board;
@@ -42,32 +43,33 @@ public:
     bool isSettled() const override;
     void candidateSwaps(std::vector<SwapCandidate>& out) override;
     void performSwap(const SwapCandidate& swap) override;
-    void quitLevel() override { m_quit = true; }
+    void quitLevel() override { _quit = true; }
     bool isLevelOver() const override;
     bool isWon() const override;
     int movesLeft() const override;
     int score() const override;
     int stars() const override;
-    long frames() const override { return m_frames; }
+    long frames() const override { return _frames; }
 
     // For the benchmarks: the in-level screen's board (null outside a level) and the
     // renderer that counts the screen's draw calls.
     Board* board() const;
-    engine::NullRenderer* renderer() const { return m_renderer; }
+    engine::NullRenderer* renderer() const { return _renderer; }
     // The driver's own folder for the player's data (removed with the driver).
-    const std::string& writableFolder() const { return m_writable; }
+    const std::string& writableFolder() const { return _writable; }
 
 private:
     GamePlayScene* scene() const;
     // Loads what the in-level screen reads on first use (see the .cpp) into the caches.
     void warmCaches();
 
-    std::string m_writable;  // the driver's own folder for the player's data
-    std::unique_ptr<GameApplication> m_app;
-    engine::NullRenderer* m_renderer = nullptr;
-    GamePlayScene* m_scene = nullptr;  // the screen of the playout, owned by the Director
-    Level* m_level = nullptr;
-    long m_frames = 0;
-    int m_movesAtWin = -1;
-    bool m_quit = false;
+    std::string _writable;  // the driver's own folder for the player's data
+    std::unique_ptr<GameApplication> _app;
+    engine::NullRenderer* _renderer = nullptr;
+    GamePlayScene* _scene = nullptr;  // the screen of the playout, owned by the Director
+    Level* _level = nullptr;
+    long _frames = 0;
+    int _movesAtWin = -1;
+    bool _quit = false;
+    PlayState _play;  // the board's as of the last frame (the screen goes once the level ends)
 };

@@ -12,11 +12,11 @@
 #include "engine/core/Ref.h"
 #include "game/board/ArtLoader.h"
 #include "game/board/Board.h"
+#include "game/board/BoardScene.h"
 #include "game/board/Cell.h"
 #include "game/board/SpawnManager.h"
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
-#include "game/scenes/GamePlayScene.h"
 #include "game/services/SoundManager.h"
 
 namespace {
@@ -115,7 +115,7 @@ void BoardPresentation::showLastTargetEffect(Board& board, const engine::Vec2& p
                                                           engine::MoveBy::create(1.5f, v))),
         engine::EaseSineIn::create(engine::Spawn::create(engine::ScaleBy::create(1.5f, 0.7692308f),
                                                          engine::MoveBy::create(1.5f, -v)))));
-    if (GamePlayScene* scene = board.scene) {
+    if (BoardScene* scene = board.scene) {
         scene->showBuiltinEffect("level_complete", false,
                                  [scene]() { scene->showFireworksEffect(0.0f); });
     }

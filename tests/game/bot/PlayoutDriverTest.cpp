@@ -11,7 +11,6 @@
 #include "game/bot/ScenePlayoutDriver.h"
 #include "game/level/Level.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ std::unique_ptr<PlayoutDriver> makeDriver(bool scene) {
 // The parameter: true plays in the in-level screen, false on the board alone.
 class PlayoutDriverTest : public ::testing::TestWithParam<bool> {
 protected:
-    PlayoutDriverTest() : m_driver(makeDriver(GetParam())), driver(*m_driver) {}
+    PlayoutDriverTest() : _driver(makeDriver(GetParam())), driver(*_driver) {}
     Board* board() const {
         if (GetParam())
             return static_cast<ScenePlayoutDriver&>(driver).board();
@@ -42,7 +41,7 @@ protected:
             driver.stepFrame();
         return driver.isReadyForInput();
     }
-    std::unique_ptr<PlayoutDriver> m_driver;
+    std::unique_ptr<PlayoutDriver> _driver;
     PlayoutDriver& driver;
 };
 
@@ -132,7 +131,8 @@ TEST(ScenePlayoutDriver, OutOfMovesTheFailureSequenceComesAndTheBotQuits) {
     std::vector<SwapCandidate> swaps;
     while (!driver.isLevelOver() && driver.frames() < 3000) {
         if (driver.movesLeft() <= 0 && driver.isSettled()) {
-            EXPECT_TRUE(GameState::_isPaused) << "the failure sequence holds play";
+            EXPECT_TRUE(GamePlayScene::_instance->getBoard()->play.paused)
+                << "the failure sequence holds play";
             driver.quitLevel();
             quit = true;
             break;
