@@ -1,6 +1,6 @@
 #include "engine/layout/Timeline.h"
 
-#include <cmath>
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/render/Sprite.h"
@@ -9,27 +9,10 @@
 namespace engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-
 // The newest timeline started on each node; older ones retire.
 std::unordered_map<Node*, Timeline*>& latestTimeline() {
     static std::unordered_map<Node*, Timeline*> s_latest;
     return s_latest;
-}
-
-float bounceOut(float t) {
-    if (t < 1 / 2.75f)
-        return 7.5625f * t * t;
-    if (t < 2 / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return 7.5625f * t * t + 0.75f;
-    }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return 7.5625f * t * t + 0.9375f;
-    }
-    t -= 2.625f / 2.75f;
-    return 7.5625f * t * t + 0.984375f;
 }
 
 Node* findPathBelow(Node* root, const std::string& path) {
@@ -64,54 +47,6 @@ Node* findPath(Node* target, const std::string& path) {
 }
 
 }  // namespace
-
-float applyEase(Ease ease, float t) {
-    switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::SineIn:
-            return 1 - std::cos(t * kPi / 2);
-        case Ease::SineOut:
-            return std::sin(t * kPi / 2);
-        case Ease::SineInOut:
-            return -0.5f * (std::cos(kPi * t) - 1);
-        case Ease::QuadIn:
-            return t * t;
-        case Ease::QuadOut:
-            return -t * (t - 2);
-        case Ease::QuadInOut:
-            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Ease::BackIn: {
-            const float s = 1.70158f;
-            return t * t * ((s + 1) * t - s);
-        }
-        case Ease::BackOut: {
-            const float s = 1.70158f;
-            float u = t - 1;
-            return u * u * ((s + 1) * u + s) + 1;
-        }
-        case Ease::BounceIn:
-            return 1 - bounceOut(1 - t);
-        case Ease::BounceOut:
-            return bounceOut(t);
-        case Ease::ElasticIn: {
-            if (t <= 0 || t >= 1)
-                return t;
-            const float p = 0.3f;
-            float u = t - 1;
-            return -std::pow(2.0f, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p);
-        }
-        case Ease::ElasticOut: {
-            if (t <= 0 || t >= 1)
-                return t;
-            const float p = 0.3f;
-            return std::pow(2.0f, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
-        }
-        case Ease::Step:
-            return t >= 1 ? 1.0f : 0.0f;
-    }
-    return t;
-}
 
 bool easeFromName(const std::string& name, Ease& out) {
     static const std::pair<const char*, Ease> kNames[] = {

@@ -20,29 +20,12 @@
 #include <vector>
 
 #include "engine/core/Action.h"
+#include "engine/core/Easing.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
 
-enum class Ease {
-    Linear,
-    SineIn,
-    SineOut,
-    SineInOut,
-    QuadIn,
-    QuadOut,
-    QuadInOut,
-    BackIn,
-    BackOut,
-    BounceIn,
-    BounceOut,
-    ElasticIn,
-    ElasticOut,
-    Step
-};
-// The eased value of t in 0..1.
-float applyEase(Ease ease, float t);
 // The ease of a layout file's name, or false for an unknown name.
 bool easeFromName(const std::string& name, Ease& out);
 

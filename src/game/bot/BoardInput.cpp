@@ -11,8 +11,15 @@ namespace {
 
 constexpr float kDragCells = 0.6f;
 
-engine::Vec2 dragStep(Direction d, float length) {
-    switch (d) {
+}  // namespace
+
+engine::Vec2 cellOnScreen(const Board& board, pro::IntVec2 cell) {
+    return board.rootNode->convertToWorldSpace(board.getCellPos(cell));
+}
+
+engine::Vec2 swapDrag(const Board& board, Direction dir) {
+    const float length = board.cellSize.width * kDragCells;
+    switch (dir) {
         case Direction::Up:  // the board's y axis points up, rows grow downwards
             return {0.0f, length};
         case Direction::Down:
@@ -25,8 +32,6 @@ engine::Vec2 dragStep(Direction d, float length) {
             return {};
     }
 }
-
-}  // namespace
 
 bool boardTakesInput(const Board& b) {
     return !b.play.ended && !b.play.paused && b.turn.state == TurnState::AwaitingSwap &&
@@ -54,8 +59,8 @@ void rankedSwaps(Board& board, std::vector<SwapCandidate>& out) {
 }
 
 void queueSwapDrag(Board& board, const SwapCandidate& swap) {
-    const engine::Vec2 at = board.rootNode->convertToWorldSpace(board.getCellPos(swap.cell));
-    const engine::Vec2 to = at + dragStep(swap.dir, board.cellSize.width * kDragCells);
+    const engine::Vec2 at = cellOnScreen(board, swap.cell);
+    const engine::Vec2 to = at + swapDrag(board, swap.dir);
     engine::InputQueue* input = engine::Director::getInstance()->getInputQueue();
     input->touchBegan(at);
     input->touchMoved(to);

@@ -15,6 +15,7 @@
 #include "game/dialogs/SmallDialogs.h"
 #include "game/foundation/Math.h"
 #include "game/level/LevelManager.h"
+#include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/services/GameData.h"
@@ -121,6 +122,8 @@ void GameApplication::loadEverything() {
 }
 
 void GameApplication::applicationDidEnterBackground() {
+    if (GamePlayScene* level = GamePlayScene::_instance)
+        level->onFocusLost();
     engine::Director::getInstance()->pause();
     pro::SoundManager::pauseBgMusic();
 }

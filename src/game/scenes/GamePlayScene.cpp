@@ -15,6 +15,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/DesktopControls.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
 #include "game/board/SpawnManager.h"
@@ -27,6 +28,7 @@
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
+#include "game/scenes/BoardPointerGrid.h"
 #include "game/scenes/GameApplication.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/Util.h"
@@ -115,6 +117,7 @@ bool GamePlayScene::init() {
 GamePlayScene::~GamePlayScene() {
     if (_instance == this)
         _instance = nullptr;
+    setPointerGrid(false);
     if (!_started)
         return;
     if (_board)
@@ -230,6 +233,7 @@ void GamePlayScene::onEnterTransitionDidFinish() {
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode key, Event* event) { onKeyReleased(key, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    setPointerGrid(true);
 
     const int number = _level->number;
     if (number == 115 && !_gameData->isTutorialShown()) {
@@ -271,6 +275,18 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
         }
         return;
     }
+    if (key == KeyCode::Menu) {  // a game controller's Start
+        event->stopPropagation();
+        if (_board && !_board->play.paused && _selectedItem == kNoItem)
+            pauseGame(true);
+        return;
+    }
+    if (key == KeyCode::H) {  // a hint at once, instead of after the idle wait
+        if (_board && !_board->play.paused && _board->turn.state == TurnState::AwaitingSwap &&
+            _board->turn.idle)
+            _board->showHints();
+        return;
+    }
     // Developer shortcuts, only in a developer run (--dev): on a desktop every player has a
     // keyboard, and a stray key must not win or lose a level.
     if (!GameApplication::options().developerKeys || !_level)
@@ -281,6 +297,24 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
         _level->isFailed = true;
     else if (key == KeyCode::Digit2)
         _level->remainMove = 0;
+}
+
+void GamePlayScene::setPointerGrid(bool on) {
+    engine::DesktopControls* controls = engine::DesktopControls::active();
+    if (on && !_pointerGrid && _board)
+        _pointerGrid = std::make_unique<BoardPointerGrid>(_board);
+    if (controls && _pointerGrid) {
+        if (on)
+            controls->setGrid(_pointerGrid.get());
+        else if (controls->grid().grid() == _pointerGrid.get())
+            controls->setGrid(nullptr);
+    }
+}
+
+void GamePlayScene::onFocusLost() {
+    if (_started && _keysRegistered && !_ending && _board && !_board->play.paused &&
+        _selectedItem == kNoItem)
+        pauseGame(true);
 }
 
 // ---- play control --------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 // nothing, init() builds the screen.
 #pragma once
 
+#include <memory>
+
 #include <functional>
 
 #include "engine/core/Types.h"
@@ -21,6 +23,7 @@
 #include "game/board/BoardScene.h"
 #include "game/foundation/Enums.h"
 #include "game/match/BoardPresentation.h"
+#include "game/scenes/BoardPointerGrid.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/TargetBar.h"
 
@@ -67,6 +70,9 @@ public:
     void resumeGame();
     void endGame();
     void onDestroy();
+    // The window lost the focus: a level in play pauses with its dialog, so the player
+    // sees why nothing moves on coming back.
+    void onFocusLost();
 
     // ---- services for the board (BoardScene) ----
     void onGameFailed() override;
@@ -107,6 +113,7 @@ public:
 
 private:
     bool createChilds();
+    void setPointerGrid(bool on);
     void showOutOfMoves(bool outOfMoves);
 
     Level* _level = nullptr;
@@ -132,4 +139,5 @@ private:
     bool _started = false;  // init() ran: the screen and the listeners exist
     bool _keysRegistered = false;
     bool _ending = false;
+    std::unique_ptr<BoardPointerGrid> _pointerGrid;  // the board for the desktop controls
 };

@@ -10,17 +10,6 @@
 
 namespace {
 
-std::vector<std::string> randomBoard(int rows, int cols) {
-    std::vector<std::string> picture;
-    for (int i = 0; i < rows; ++i) {
-        std::string row;
-        for (int j = 0; j < cols; ++j)
-            row += j ? " *" : "*";
-        picture.push_back(row);
-    }
-    return picture;
-}
-
 // The first line of three equal colours found, as "row,col across|down", or "".
 std::string firstLine(const BoardFixture& f, const Board& b) {
     auto color = [&](int r, int c) {
@@ -50,7 +39,7 @@ TEST(BoardFill, RandomColoursNeverLineUpThree) {
     } cases[] = {{0b0011111, 9, 9}, {0b0000111, 9, 9}, {0b1111111, 9, 11}, {0b0001011, 6, 7}};
     for (const Case& c : cases) {
         for (long seed = 1; seed <= 60; ++seed) {
-            BoardFixture f(randomBoard(c.rows, c.cols),
+            BoardFixture f(randomPicture(c.rows, c.cols),
                            BoardOptions().withColors(c.colorMask).withSeed(seed).withoutArt());
             ASSERT_EQ(firstLine(f, f.board()), "")
                 << "seed " << seed << ", colours " << c.colorMask << "\n"
@@ -72,9 +61,9 @@ TEST(BoardFill, RandomColoursNeverLineUpThree) {
 }
 
 TEST(BoardFill, TheSameSeedGivesTheSameBoard) {
-    BoardFixture a(randomBoard(5, 5), BoardOptions().withSeed(77));
+    BoardFixture a(randomPicture(5, 5), BoardOptions().withSeed(77));
     std::vector<std::string> first = a.pieces();
-    BoardFixture b(randomBoard(5, 5), BoardOptions().withSeed(77));
+    BoardFixture b(randomPicture(5, 5), BoardOptions().withSeed(77));
     EXPECT_EQ(b.pieces(), first);
 }
 

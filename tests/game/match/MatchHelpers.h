@@ -12,6 +12,7 @@
 #include "engine/event/InputQueue.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
+#include "game/bot/BoardInput.h"
 #include "game/level/Level.h"
 #include "support/BoardFixture.h"
 
@@ -46,37 +47,24 @@ inline bool settle(BoardFixture& f, int maxFrames = 4000) {
     return false;
 }
 
-inline engine::Vec2 cellOnScreen(Board& b, int row, int col) {
-    return b.rootNode->convertToWorldSpace(b.getCellPos({row, col}));
-}
-
-inline engine::Vec2 stepOf(Direction d, float length) {
-    switch (d) {
-        case Direction::Up:
-            return {0.0f, length};
-        case Direction::Down:
-            return {0.0f, -length};
-        case Direction::Left:
-            return {-length, 0.0f};
-        case Direction::Right:
-            return {length, 0.0f};
-        default:
-            return {};
-    }
+inline engine::Vec2 cellOnScreen(const Board& b, int row, int col) {
+    return bot::cellOnScreen(b, {row, col});
 }
 
 inline engine::InputQueue& input() {
     return *engine::Director::getInstance()->getInputQueue();
 }
 
-// A finger on cell (row, col) dragged 0.6 cell towards dir, then lifted.
+// A finger on cell (row, col) dragged towards dir as the bot drags, then lifted, a frame
+// between each.
 inline void drag(BoardFixture& f, int row, int col, Direction dir) {
     const engine::Vec2 at = cellOnScreen(f.board(), row, col);
+    const engine::Vec2 to = at + bot::swapDrag(f.board(), dir);
     input().touchBegan(at);
     f.step();
-    input().touchMoved(at + stepOf(dir, f.board().cellSize.width * 0.6f));
+    input().touchMoved(to);
     f.step();
-    input().touchEnded(at + stepOf(dir, f.board().cellSize.width * 0.6f));
+    input().touchEnded(to);
     f.step();
 }
 
