@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/core/WindowInput.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/platform/WindowInput.h"
 #include "engine/render/GLES2Renderer.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
@@ -214,19 +214,20 @@ constexpr const char* kWindowHeightKey = "window_height";
 constexpr const char* kWindowFullscreenKey = "window_fullscreen";
 
 WindowConfig windowConfigFor(const RunOptions& run) {
-    WindowConfig config;
-    config.title = "Gemlore";
+    WindowConfig config;  // the product's title and default size (AppDescriptor)
+    const int defaultWidth = config.width;
+    const int defaultHeight = config.height;
     config.resizable = true;
     UserDefault* store = UserDefault::getInstance();
     config.width = run.width;
     config.height = run.height;
     if (config.width <= 0 || config.height <= 0) {
-        config.width = store->getIntegerForKey(kWindowWidthKey, 384);
-        config.height = store->getIntegerForKey(kWindowHeightKey, 640);
+        config.width = store->getIntegerForKey(kWindowWidthKey, defaultWidth);
+        config.height = store->getIntegerForKey(kWindowHeightKey, defaultHeight);
         if (config.width < 64 || config.height < 64 || config.width > 8192 ||
             config.height > 8192) {
-            config.width = 384;
-            config.height = 640;
+            config.width = defaultWidth;
+            config.height = defaultHeight;
         }
     }
     config.fullscreen = run.fullscreen || store->getBoolForKey(kWindowFullscreenKey, false);

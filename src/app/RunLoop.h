@@ -22,8 +22,8 @@ namespace app {
 struct RunOptions {
     enum class Mode { Window, Headless, Screenshot };
     Mode mode = Mode::Window;
-    // Window points; 0 × 0 reopens the size of the last run (first: 384 × 640, a 480 × 800
-    // frame at zoom 0.8). The window's size and full-screen state are kept for the next run.
+    // Window points; 0 × 0 reopens the size of the last run (first: the AppDescriptor's
+    // default size). The window's size and full-screen state are kept for the next run.
     int width = 0;
     int height = 0;
     bool fullscreen = false;  // true: full screen whatever the last run did

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ControlsHelp.h"
+#include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
@@ -17,6 +18,7 @@
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
+    engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     app.footer(app::kControlsHelp);
     bool version = false, headless = false, fullscreen = false, dev = false;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/AppDescriptor.h"
+
 namespace engine {
 
 enum class WindowKey {
@@ -58,10 +60,11 @@ public:
     virtual void onQuit() {}
 };
 
+// A window as the application describes it (AppDescriptor), unless the caller says otherwise.
 struct WindowConfig {
-    std::string title = "Gemlore";
-    int width = 405;  // window points; 405 × 720 keeps the 9:16 design shape on a laptop
-    int height = 720;
+    std::string title = appDescriptor().name;
+    int width = appDescriptor().windowWidth;  // window points
+    int height = appDescriptor().windowHeight;
     bool resizable = true;
     bool fullscreen = false;
     bool hidden = false;

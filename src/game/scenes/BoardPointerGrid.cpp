@@ -3,10 +3,9 @@
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
 #include "game/board/Cell.h"
-#include "game/scenes/GameState.h"
 
 bool BoardPointerGrid::acceptsInput() const {
-    return _board && _board->rootNode && !GameState::_isPaused && !GameState::_isEnded;
+    return _board && _board->rootNode && !_board->play.paused && !_board->play.ended;
 }
 
 bool BoardPointerGrid::isCell(const engine::GridCell& cell) const {

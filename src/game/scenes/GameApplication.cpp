@@ -12,6 +12,7 @@
 #include "game/bridge/GDPRDialog.h"
 #include "game/bridge/GDPRManager.h"
 #include "game/bridge/GGBridge.h"
+#include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/foundation/Math.h"
 #include "game/level/LevelManager.h"
@@ -63,7 +64,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0f / 60.0f);
 
     GGBridge::initADsForZy();
-    GDPRManager::DEBUG_GEO = 1;
+    GDPRManager::DEBUG_GEO = OnlineSettings::getInstance()->consentDebugGeo() ? 1 : -1;
     GDPRManager::getInstance();
     // Withdrawing consent in the settings asks again at once.
     SettingsDialog::showConsentDialog = [](engine::Node* parent, int) {

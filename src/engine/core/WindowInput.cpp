@@ -1,4 +1,4 @@
-#include "engine/platform/WindowInput.h"
+#include "engine/core/WindowInput.h"
 
 #include "engine/core/Director.h"
 #include "engine/ui/DesktopControls.h"

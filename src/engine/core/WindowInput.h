@@ -6,6 +6,7 @@
 // themselves; a resize sets the
 // Director's frame size; background and foreground call the application's hooks; closing
 // the window asks the Director to end, so the main loop quits after the current frame.
+// It sits in core beside the Director it drives: the platform's Window knows no Director.
 #pragma once
 
 #include <functional>
