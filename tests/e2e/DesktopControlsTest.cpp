@@ -12,6 +12,7 @@
 #include "engine/platform/SdlWindow.h"
 #include "engine/ui/DesktopControls.h"
 #include "engine/ui/ScrollView.h"
+#include "game/dialogs/Popup.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/Level.h"
 
@@ -219,7 +220,12 @@ TEST_F(DesktopControlsFlow, TheWheelScrollsTheMapAndArrowsFocusItsButtons) {
     ASSERT_TRUE(first) << "a button of the map takes the focus";
     key(KeyCode::Down);
     key(KeyCode::Up);
-    EXPECT_TRUE(controls->focusedWidget());
+    ASSERT_TRUE(controls->focusedWidget());
+    ASSERT_FALSE(findNode<pro::Popup>(director->getRunningScene()));
+    key(KeyCode::Enter);
+    step(30);
+    EXPECT_TRUE(findNode<pro::Popup>(director->getRunningScene()))
+        << "Enter pressed the focused map button: its dialog opens";
 }
 
 // A game controller on SDL's virtual joystick, through the window's event loop: plugged in
