@@ -11,6 +11,10 @@
 # from there. The installed program finds share/gemlore/ from its own place (../share/gemlore
 # next to bin/), then at the prefix it was configured for.
 include(GNUInstallDirs)
+# Installing (and CPack's staging install) takes what is built and builds nothing: a package
+# made while tests run must not relink the test programs under them. `make install` and
+# `make package` build first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(GEMLORE_APP_ID io.github.gemlore.Gemlore)
 set(GEMLORE_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/gemlore)

@@ -69,6 +69,10 @@ def main():
     game = None
     try:
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        # Under the sanitizers: SDL's X11 driver stack (D-Bus, modules it unloads before exit)
+        # keeps allocations that cannot even be named for a suppression. This test is about
+        # the window; the game's own memory is checked by the tests that run it offscreen.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         for _ in range(100):
             if os.path.exists(os.path.join(tmp, "Xvfb_screen0")) and subprocess.run(
                     [xdotool, "getmouselocation"], env=env, capture_output=True).returncode == 0:
@@ -80,10 +84,16 @@ def main():
         # as a player would drag its border.
         save = os.path.join(tmp, "save")
 
+        log_path = os.path.join(tmp, "game.log")
+
         def start(frames):
+            log = open(log_path, "w")
             return subprocess.Popen([binary, "--level", "1", "--writable", save, "--frames",
-                                     str(frames)], env=env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+                                     str(frames)], env=env, stdout=log, stderr=log)
+
+        def log_tail():
+            with open(log_path) as f:
+                return "".join(f.readlines()[-25:])
 
         def find_window():
             for _ in range(200):
@@ -134,7 +144,7 @@ def main():
             fail("a click on the drawn pause button did not open the pause dialog")
 
         if game.wait(30) != 0:
-            fail("the game did not end cleanly")
+            fail("the game did not end cleanly:\n" + log_tail())
         game = start(90)
         wid = find_window()
         time.sleep(0.3)
