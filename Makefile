@@ -68,6 +68,7 @@ package: deps
 	@ls $(RELEASE)/package/gemlore_*.deb
 
 install: build
+	cmake --build $(RELEASE) -j $(JOBS) --target gemlore_dist_files
 	cmake --install $(RELEASE) --prefix $(PREFIX)
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
