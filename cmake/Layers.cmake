@@ -2,6 +2,17 @@
 # New files join their layer by being created; no list to edit.
 function(gemlore_layer name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  # NAME.web.cpp is the web build's NAME.cpp: one of the two joins the layer.
+  set(web_sources ${sources})
+  list(FILTER web_sources INCLUDE REGEX "\\.web\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "\\.web\\.cpp$")
+  if(EMSCRIPTEN)
+    foreach(web ${web_sources})
+      string(REGEX REPLACE "\\.web\\.cpp$" ".cpp" desktop "${web}")
+      list(REMOVE_ITEM sources "${desktop}")
+    endforeach()
+    list(APPEND sources ${web_sources})
+  endif()
   if(NOT sources)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${stub} "// ${name} has no sources yet\n")
