@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ControlsHelp.h"
 #include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
@@ -19,6 +20,7 @@
 int main(int argc, char** argv) {
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
+    app.footer(app::kControlsHelp);
     bool version = false, headless = false, fullscreen = false, dev = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;
     int level = 0, frames = -1;
