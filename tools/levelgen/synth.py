@@ -111,6 +111,12 @@ class Synth:
     def scaled(self, x, lo=1):
         return max(lo, int(round(x * self.knob)))
 
+    def stronger(self, strength, top):
+        """Obstacle strength moved by the knob: one hit more from 1.5, two from 2.5, one
+        less below 0.6."""
+        step = (self.knob >= 1.5) + (self.knob >= 2.5) - (self.knob < 0.6)
+        return max(1, min(top, strength + step))
+
     # ---- features ----------------------------------------------------------------------
     def add_sky(self, lv, level_part):
         # Sky gems never fall from spawners, and one that a match turns into a special gem
@@ -132,14 +138,22 @@ class Synth:
         rnd = self.rnd
         strength = 1 if self.n < 29 else rnd.choice([1, 1, 2, 2, 3]) if self.n < 200 else \
             rnd.choice([1, 2, 2, 3, 3])
+        strength = self.stronger(strength, 3)
         style = rnd.choice(['patch', 'band', 'scatter'])
         if style == 'patch':
-            h = rnd.choice([2, 3, 4])
-            w = rnd.choice([3, 4, 5])
+            # The knob grows or shrinks the patch on both sides.
+            side = self.knob ** 0.5
+            h = min(lv.rows, max(2, int(round(rnd.choice([2, 3, 4]) * side))))
+            w = min(lv.cols, max(2, int(round(rnd.choice([3, 4, 5]) * side))))
             cells = self.patch(lv, h, w)
         elif style == 'band':
             r = rnd.choice([lv.rows - 1, lv.rows - 2, lv.rows // 2])
-            cells = [(r, c) for c in range(lv.cols) if lv.free(r, c)]
+            bands = [r] + ([r - 1 if r > 1 else r + 1] if self.knob >= 1.3 else [])
+            cells = [(b, c) for b in bands for c in range(lv.cols) if lv.free(b, c)]
+            if self.knob < 0.75:  # an eased band keeps its middle part
+                keep = max(3, int(round(len(cells) * self.knob)))
+                cut = (len(cells) - keep) // 2
+                cells = cells[cut:cut + keep]
         else:
             cells = self.scatter(lv, self.scaled(rnd.randint(8, 16) * level_part, 4))
         if not cells:
@@ -150,13 +164,16 @@ class Synth:
 
     def add_wall(self, lv, level_part):
         rnd = self.rnd
-        strength = 1 if self.n < 41 else rnd.choice([1, 1, 2, 3])
+        strength = self.stronger(1 if self.n < 41 else rnd.choice([1, 1, 2, 3]), 3)
         k = self.scaled(rnd.randint(4, 10) * level_part, 2)
         cells = self.scatter(lv, k, rows=range(1, lv.rows))
         for (r, c) in cells:
             lv.layer[r][c] = 3 + rnd.randint(1, strength)
-        # A few special gems to start with make walls reachable.
-        for (r, c) in self.scatter(lv, rnd.choice([1, 2]), sym=False):
+        # A few special gems to start with make walls reachable: more on an eased level,
+        # fewer on a hardened one.
+        helpers = rnd.choice([1, 2])
+        helpers = max(0, min(3, helpers + (self.knob <= 0.75) - (self.knob >= 1.4)))
+        for (r, c) in self.scatter(lv, helpers, sym=False):
             lv.piece[r][c] = rnd.choice([B.FLAME_RANDOM, B.STAR_RANDOM])
         return (B.T_WALL, len(cells))
 
@@ -172,7 +189,7 @@ class Synth:
     def add_special(self, lv, level_part):
         rnd = self.rnd
         code = rnd.choice([B.T_FLAME, B.T_STAR])
-        k = self.scaled(rnd.randint(2, 4) * level_part, 1)
+        k = self.scaled(rnd.randint(3, 6) * level_part, 1)
         for (r, c) in self.scatter(lv, rnd.choice([1, 2]), sym=False):
             lv.piece[r][c] = B.FLAME_RANDOM if code == B.T_FLAME else B.STAR_RANDOM
         if rnd.random() < 0.3:
@@ -220,6 +237,20 @@ class Synth:
         return (B.T_BUTTERFLY, len(cells))
 
     def add_conveyer(self, lv, level_part):
+        t = self.lay_belts(lv)
+        # Rocks ride the belts: the knob decides how many, so a belt level's difficulty
+        # follows it as any other's.
+        belt = [(r, c) for (r, c) in lv.cells() if lv.belt[r][c] and lv.piece[r][c] == 0
+                and lv.playable(r, c) and lv.layer[r][c] == 0 and r >= 2]
+        if not belt:
+            return t
+        k = min(len(belt) // 2, self.scaled(self.rnd.randint(2, 5) * level_part, 1))
+        self.rnd.shuffle(belt)
+        for (r, c) in belt[:k]:
+            lv.piece[r][c] = 51 + self.stronger(1, 3)
+        return (B.T_ROCK, k)
+
+    def lay_belts(self, lv):
         rnd = self.rnd
         style = rnd.choice(['rows', 'ring', 'ring'])
         if style == 'rows':
@@ -301,7 +332,7 @@ class Synth:
             for (r, c) in cells:
                 lv.block[r][c] = k + 1
                 if crystals:
-                    lv.layer[r][c] = 1
+                    lv.layer[r][c] = self.stronger(1, 3)
         for k in range(count):
             lv.blocks.append((k + 1, (k + 1) % count + 1))
         return (B.T_CRYSTAL, len(flat)) if crystals else None
@@ -329,6 +360,14 @@ class Synth:
         ncol = C.colours_for(n, rnd)
         lv = self.make_board(features)
         lv.colors = sorted(rnd.sample(range(1, 8), ncol)) if n > 24 else [1, 2, 3, 4][:ncol]
+        if n > 24:
+            # A hardened level gets a colour more (fewer matches) from 1.8 and another from
+            # 3, up to six; an eased one a colour less.
+            for step in (1.8, 3.0):
+                if self.knob >= step and len(lv.colors) < 6:
+                    lv.colors = sorted(lv.colors + [min(set(range(1, 8)) - set(lv.colors))])
+            if self.knob <= 0.55 and len(lv.colors) > 4:
+                lv.colors = lv.colors[:-1]
         lv.features = list(features) if features else ['colour']
         targets = []
         # Block features first: they need clean space.
