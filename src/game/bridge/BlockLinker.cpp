@@ -112,6 +112,12 @@ void onFeedReply(const engine::HttpResponse& response) {
                              imageUrl->c_str());
                 continue;
             }
+            if (!OnlineSettings::isWebLink(*link)) {
+                engine::logf(engine::LogLevel::Warn, kLogTag,
+                             "feed element %d: link \"%s\" refused: not http or https", at,
+                             link->c_str());
+                continue;
+            }
             GGBridge::BlockLinker.push_back(BlockLink{*link, *imageUrl, *imageName, false});
         }
     }
