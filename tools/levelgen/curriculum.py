@@ -110,13 +110,16 @@ HARD_TARGETS = ('wall', 'butterfly', 'special', 'rock', 'tied', 'cloud', 'auto',
 def moves_window(n, features):
     """(fewest, most) moves level n may get: its budget grows from 18 to 28 over the
     pack, two more for features that take several moves to work through, and stays a
-    little inside the generator's range at both ends."""
+    little inside the generator's range at both ends. A hand-made level keeps its board,
+    so moves are its main lever: its window is the whole range, 13 to 39."""
     if n <= 5:
         return (20, 28)  # first steps: room to play
     budget = 18 + round(10 * (n - 1) / (LEVELS - 1))
     if any(f in HARD_TARGETS for f in features):
         budget += 2
     lo, hi = MOVES_RANGE
+    if n in PLACED_STARTERS:
+        return (lo + 1, hi - 1)
     return (max(lo + 1, budget - WINDOW), min(hi - 1, budget + WINDOW))
 
 

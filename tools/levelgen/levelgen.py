@@ -3,14 +3,15 @@
 
     levelgen.py generate              write assets/levels.txt from the curriculum and the
                                       balance record (no bot needed)
-    levelgen.py balance [--levels A-B] [--bot PATH] [--jobs J] [--runs R] ...
-                                      play the levels with the autoplay bot, set moves and
-                                      star scores, update the record, the pack and the report
+    levelgen.py balance [--levels A-B] [--bot PATH] [--jobs J] [--scheduler ADDR] ...
+                                      play the levels with the autoplay bot, set their knob,
+                                      moves and star scores, update the record, the pack and
+                                      the report
     levelgen.py report                rewrite docs/levels-report.md from the record
 
-The balance record (tools/levelgen/balance.json) keeps, per level, the moves and star
-scores the bot chose, its measured win rate and the difficulty knob; `generate` applies
-it, so the pack is rebuilt the same way without running the bot again.
+The balance record (tools/levelgen/balance.json) keeps, per level, the difficulty knob,
+the moves and star scores the balancer chose and both bot policies' measured win rates;
+`generate` applies it, so the pack is rebuilt the same way without running the bot again.
 """
 import argparse
 import json
@@ -132,7 +133,11 @@ def cmd_report(args):
 
 def cmd_balance(args):
     import balance
-    return balance.main(args, sys.modules[__name__])
+    try:
+        return balance.main(args, sys.modules[__name__])
+    except (RuntimeError, OSError) as e:
+        print('levelgen: %s' % e, file=sys.stderr)
+        return 1
 
 
 def parse_args(argv=None):

@@ -44,6 +44,14 @@ def build_id(bot, assets):
     return _BUILD_IDS[key]
 
 
+def worker_build(bot, assets):
+    """The build a worker runs, or what is missing for it to run one."""
+    try:
+        return build_id(bot, assets)
+    except OSError as e:
+        return 'missing (%s)' % e
+
+
 def make_data_dir(assets, entries):
     """An asset folder for the bot: links to the real assets, with our own levels.txt."""
     d = tempfile.mkdtemp(prefix='levelgen-')
@@ -116,14 +124,7 @@ class DaskRunner:
         return self.client.gather(futures)
 
     def check_build(self, expected, bot, assets):
-        import playouts as remote  # the uploaded copy on the workers
-
-        def identity():
-            try:
-                return remote.build_id(bot, assets)
-            except OSError as e:
-                return 'missing (%s)' % e
-        found = self.client.run(identity)
+        found = self.client.run(worker_build, bot, assets)
         if not found:
             raise RuntimeError('no worker is connected to the scheduler')
         wrong = {w: b for w, b in found.items() if b != expected}

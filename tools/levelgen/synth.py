@@ -5,6 +5,7 @@ Everything is drawn from one random generator seeded by (pack seed, level number
 level depends only on the seed, its number and its difficulty knob (which scales target
 counts when the balancing finds a level it cannot bring into its band by moves alone).
 """
+import math
 import random
 
 import board as B
@@ -121,10 +122,13 @@ class Synth:
     def add_sky(self, lv, level_part):
         # Sky gems never fall from spawners, and one that a match turns into a special gem
         # is gone without counting, so the board carries spare ones: the target asks for
-        # about two thirds of them.
-        k = self.scaled(self.rnd.randint(8, 15) * level_part, 3)
+        # about two thirds of them. Fewer sky gems are harder to catch: a hardened level
+        # places fewer, an eased one asks for fewer of them.
+        k = max(3, int(round(self.rnd.randint(8, 15) * level_part / self.knob ** 0.7)))
         cells = self.scatter(lv, k)
         want = B.sky_target_for(len(cells))
+        if self.knob < 1:
+            want = max(1, int(round(want * self.knob)))
         if self.rnd.random() < 0.4:
             colour = self.rnd.choice(lv.colors)
             for (r, c) in cells:
@@ -170,10 +174,19 @@ class Synth:
         for (r, c) in cells:
             lv.layer[r][c] = 3 + rnd.randint(1, strength)
         # A few special gems to start with make walls reachable: more on an eased level,
-        # fewer on a hardened one.
+        # and there next to the walls; fewer on a hardened one.
         helpers = rnd.choice([1, 2])
-        helpers = max(0, min(3, helpers + (self.knob <= 0.75) - (self.knob >= 1.4)))
-        for (r, c) in self.scatter(lv, helpers, sym=False):
+        helpers += (self.knob <= 0.75) + (self.knob <= 0.4) - (self.knob >= 1.4)
+        helpers = max(0, min(4, helpers))
+        spots = self.scatter(lv, helpers, sym=False)
+        if self.knob < 1:
+            near = [(r + dr, c + dc) for (r, c) in cells
+                    for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                    if lv.inside(r + dr, c + dc) and lv.free(r + dr, c + dc)]
+            near = sorted(set(near))
+            rnd.shuffle(near)
+            spots = near[:helpers] or spots
+        for (r, c) in spots:
             lv.piece[r][c] = rnd.choice([B.FLAME_RANDOM, B.STAR_RANDOM])
         return (B.T_WALL, len(cells))
 
@@ -209,6 +222,8 @@ class Synth:
         r = lv.rows - 1
         row = [(r, c) for c in range(lv.cols) if lv.free(r, c)]
         k = self.rnd.choice([2, 4])
+        if len(row) < k:
+            return None  # the row is taken: the board is drawn again
         picks = [row[0], row[-1]] if k == 2 else [row[0], row[1], row[-2], row[-1]]
         for (r, c) in picks:
             lv.layer[r][c] = B.POCKET
@@ -390,11 +405,13 @@ class Synth:
     def colour_target(self, lv, one_of_two):
         rnd = self.rnd
         base = self.base_moves()
+        # Gems come in cascades: their counts follow the knob more steeply than obstacles.
+        steep = self.knob ** 0.5
         if rnd.random() < 0.2 and self.n > 2:
-            return (B.T_ANY, self.scaled(base * (1.6 if one_of_two else 2.3)))
+            return (B.T_ANY, self.scaled(base * steep * (1.6 if one_of_two else 2.3)))
         colour = rnd.choice(lv.colors)
         per = 4.2 / len(lv.colors)
-        return (colour, self.scaled(base * per * (0.65 if one_of_two else 1.0), 6))
+        return (colour, self.scaled(base * steep * per * (0.65 if one_of_two else 1.0), 6))
 
     def base_moves(self):
         return 20 + min(10, self.n // 40)
@@ -441,15 +458,45 @@ def build_level(n, seed, knob=1.0, starter=None):
 
 
 def scale_targets(lv, knob):
-    """Hand-made levels can only be eased by their free-count targets (colours, any gem,
-    gold, generated butterflies, special gems)."""
+    """A hand-made level keeps its board; the knob scales its free-count targets (colours,
+    any gem, gold, generated butterflies, special gems), and below 1 it also eases the
+    obstacles an exact target counts: they lose hits (knob 0.5: three-hit ones take two,
+    two-hit ones one), and below 2/3 some of them go, evenly over the board (the target
+    follows)."""
     out = []
     for code, count in lv.targets:
         if code <= 8 or code in (B.T_GOLD, B.T_FLAME, B.T_STAR) or \
                 (code == B.T_BUTTERFLY and lv.generate_butterflies):
             count = max(1, int(round(count * knob)))
+        elif knob < 1 and code in EASED_OBSTACLES:
+            count = ease_obstacles(lv, code, knob)
         out.append((code, count))
     lv.targets = out
+
+
+# Exact targets whose obstacles a hand-made level may lose: (the cells' field, the codes
+# of one hit to the strongest, in order).
+EASED_OBSTACLES = {B.T_CRYSTAL: ('layer', [1, 2, 3]), B.T_WALL: ('layer', [4, 5, 6]),
+                   B.T_ROCK: ('piece', [52, 53, 54, 55, 56]), B.T_TIED: ('piece', None)}
+
+
+def ease_obstacles(lv, code, knob):
+    field, strengths = EASED_OBSTACLES[code]
+    grid = getattr(lv, field)
+    if code == B.T_TIED:
+        cells = [(r, c) for (r, c) in lv.playable_cells() if 40 <= grid[r][c] <= 47]
+    else:
+        cells = [(r, c) for (r, c) in lv.playable_cells() if grid[r][c] in strengths]
+        for (r, c) in cells:
+            hits = strengths.index(grid[r][c]) + 1
+            grid[r][c] = strengths[max(1, int(math.ceil(hits * knob))) - 1]
+    keep = max(1, int(round(len(cells) * min(1.0, 1.5 * knob))))
+    if keep < len(cells):
+        chosen = set(cells[int(k * len(cells) / keep)] for k in range(keep))
+        for (r, c) in cells:
+            if (r, c) not in chosen:
+                grid[r][c] = 0
+    return min(keep, len(cells))
 
 
 def lv_features_present(lv):
