@@ -34,6 +34,7 @@ import hashlib
 import json
 import math
 import os
+import resource
 import sys
 import time
 
@@ -342,6 +343,7 @@ def main(args, lg):
         log('%d levels to measure, %d kept from the record (level and build unchanged)'
             % (len(todo), reused))
         t_start = time.time()
+        cpu_start = children_cpu()
         total = 0
         pending = list(todo)
         active = []
@@ -369,14 +371,15 @@ def main(args, lg):
     finally:
         runner.close()
     seconds = time.time() - t_start
+    cpu = children_cpu() - cpu_start
     rec.setdefault('timings', []).append({
         'date': datetime.datetime.utcnow().strftime('%Y-%m-%d %H:%M'),
         'range': args.levels, 'levels': len(todo), 'reused': reused, 'playouts': total,
-        'seconds': round(seconds, 1), 'jobs': args.jobs,
+        'seconds': round(seconds, 1), 'jobs': args.jobs, 'cpu_seconds': round(cpu, 1),
         'where': 'dask' if args.scheduler else 'local'})
     lg.save_record(rec, args.record)
-    log('balanced %d levels (%d kept), %d playouts, %.0f s' % (len(todo), reused, total,
-                                                              seconds))
+    log('balanced %d levels (%d kept), %d playouts, %.0f s (the local bot processes: %.0f s '
+        'of CPU)' % (len(todo), reused, total, seconds, cpu))
     log.close()
     if not args.no_write:
         levels, problems = lg.build_pack(rec)
@@ -387,6 +390,12 @@ def main(args, lg):
         import report
         report.write_report(levels, rec, lg.REPORT)
     return 0
+
+
+def children_cpu():
+    """CPU seconds (user and system) of the finished local bot processes."""
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
 
 
 def reusable(e, n, seed, starter, build, args):

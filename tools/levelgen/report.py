@@ -251,15 +251,16 @@ def write_report(levels, rec, path):
     timings = rec.get('timings', [])
     if timings:
         out += ['## Balancing runs', '',
-                '| date | levels | measured | kept | playouts | where | wall time |',
-                '|---|---|---|---|---|---|---|']
+                '| date | levels | measured | kept | playouts | where | wall time | CPU time |',
+                '|---|---|---|---|---|---|---|---|']
         for t in timings[-8:]:
             where = t.get('where', 'local')
             if where == 'local':
                 where = 'local, %s jobs' % t.get('jobs', '?')
-            out.append('| %s | %s | %s | %s | %s | %s | %.0f s |' % (
+            cpu = '%.0f s' % t['cpu_seconds'] if t.get('cpu_seconds') else '–'
+            out.append('| %s | %s | %s | %s | %s | %s | %.0f s | %s |' % (
                 t['date'], t['range'], t['levels'], t.get('reused', 0),
-                t['playouts'] or 'not counted', where, t['seconds']))
+                t['playouts'] or 'not counted', where, t['seconds'], cpu))
         out.append('')
     out += ['## Levels', '',
             '| level | group | features | board | colours | targets | knob | moves (window) | '

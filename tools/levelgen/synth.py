@@ -32,6 +32,10 @@ class Synth:
         lv = B.Level(rows, cols)
         simple = n <= 6 or any(f in features for f in ('cloud', 'auto', 'blackhole', 'conveyer'))
         shape = 'rect' if simple else rnd.choice(SHAPES)
+        if shape == 'split' and any(f in features for f in ('butterfly', 'wall')):
+            # Butterflies cannot climb past the row of holes, and walls under it wait for
+            # specials made in half a board.
+            shape = 'rect'
         self.shape = shape
         R, W = rows, cols
 
@@ -376,12 +380,11 @@ class Synth:
         lv = self.make_board(features)
         lv.colors = sorted(rnd.sample(range(1, 8), ncol)) if n > 24 else [1, 2, 3, 4][:ncol]
         if n > 24:
-            # A hardened level gets a colour more (fewer matches) from 1.8 and another from
-            # 3, up to six; an eased one a colour less.
-            for step in (1.8, 3.0):
-                if self.knob >= step and len(lv.colors) < 6:
-                    lv.colors = sorted(lv.colors + [min(set(range(1, 8)) - set(lv.colors))])
-            if self.knob <= 0.55 and len(lv.colors) > 4:
+            # A colour changes a level more than any count: only a level hardened to 2.5
+            # gets one more (fewer matches), up to six, and one eased to 0.4 one less.
+            if self.knob >= 2.5 and len(lv.colors) < 6:
+                lv.colors = sorted(lv.colors + [min(set(range(1, 8)) - set(lv.colors))])
+            if self.knob <= 0.4 and len(lv.colors) > 4:
                 lv.colors = lv.colors[:-1]
         lv.features = list(features) if features else ['colour']
         targets = []
@@ -405,8 +408,8 @@ class Synth:
     def colour_target(self, lv, one_of_two):
         rnd = self.rnd
         base = self.base_moves()
-        # Gems come in cascades: their counts follow the knob more steeply than obstacles.
-        steep = self.knob ** 0.5
+        # Gems come in cascades: their counts follow the knob a little less than obstacles.
+        steep = self.knob ** 0.75
         if rnd.random() < 0.2 and self.n > 2:
             return (B.T_ANY, self.scaled(base * steep * (1.6 if one_of_two else 2.3)))
         colour = rnd.choice(lv.colors)
