@@ -78,7 +78,8 @@ TEST(AutoplayOptions, LevelRangesAndPolicyNames) {
             EXPECT_EQ(last, c.last) << c.text;
         }
     }
-    for (AutoplayPolicy p : {AutoplayPolicy::Best, AutoplayPolicy::Random, AutoplayPolicy::Mixed})
+    for (AutoplayPolicy p : {AutoplayPolicy::Best, AutoplayPolicy::Random, AutoplayPolicy::Mixed,
+                             AutoplayPolicy::Casual})
         EXPECT_EQ(parseAutoplayPolicy(autoplayPolicyName(p)), p);
     EXPECT_FALSE(parseAutoplayPolicy("greedy").has_value());
 }
@@ -120,6 +121,22 @@ TEST(AutoplayPolicy, BestTakesTheTopSwapRandomAnyMatchingOneMixedBothAtSevenInTe
     double share = static_cast<double>(top) / made[AutoplayPolicy::Mixed].size();
     EXPECT_GT(share, 0.7);
     EXPECT_LT(share, 0.95);
+}
+
+TEST(AutoplayPolicy, CasualPrefersPlainThreesAndTheLowerHalfOverBiggerSwaps) {
+    // The fake puts judgement j on row j + 1 below a top swap of 3 to 5: a three is in the
+    // lower half of the rows offered, and a swap of 2 is there more often than one of 1.
+    std::map<int, int> count;
+    const std::vector<int> made = judgementsOf(AutoplayPolicy::Casual);
+    for (int j : made) {
+        EXPECT_GT(j, 0) << "the casual policy made a swap that matches nothing";
+        ++count[j];
+    }
+    const double n = static_cast<double>(made.size());
+    EXPECT_GT(count[3] / n, 0.42) << "a plain three is her usual swap (a random pick: 0.26)";
+    EXPECT_LT((count[4] + count[5]) / n, 0.25) << "bigger swaps catch her eye less";
+    EXPECT_GT(count[2], count[1]) << "of two small swaps, the lower one catches her eye";
+    EXPECT_GT(count[1], 0) << "she still takes a swap high up now and then";
 }
 
 TEST(AutoplayPlayout, OutOfMovesTheBotQuitsAndTheLevelIsLost) {
