@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "e2e/GameFlowFixture.h"
+#include "engine/core/WindowInput.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/platform/WindowInput.h"
 #include "engine/ui/DesktopControls.h"
 #include "engine/ui/ScrollView.h"
 #include "game/dialogs/SmallDialogs.h"
@@ -162,15 +162,15 @@ TEST_F(DesktopControlsFlow, TheKeyboardAloneMovesTheCursorPicksAndSwaps) {
 
     // H shows a hint at once: its pieces pulse.
     ASSERT_TRUE(waitForMove(game()->getBoard()));
-    EXPECT_FALSE(game()->getBoard()->hintsShown);
+    EXPECT_FALSE(game()->getBoard()->hint.shown);
     key(KeyCode::H);
-    EXPECT_TRUE(game()->getBoard()->hintsShown);
+    EXPECT_TRUE(game()->getBoard()->hint.shown);
 }
 TEST_F(DesktopControlsFlow, PauseDialogButtonsTakeTheFocusAndEnterPressesThem) {
     startLevel();
     key(KeyCode::Menu);  // a controller's Start
     step(30);
-    ASSERT_TRUE(GameState::_isPaused);
+    ASSERT_TRUE(play().paused);
     ASSERT_TRUE(findNode<GamePauseDialog>(director->getRunningScene()));
     key(KeyCode::Left);  // the board takes no keys now: the dialog's buttons do
     EXPECT_FALSE(controls->grid().cursor());
@@ -189,7 +189,7 @@ TEST_F(DesktopControlsFlow, PauseDialogButtonsTakeTheFocusAndEnterPressesThem) {
     ASSERT_EQ(controls->focusedWidget(), resume);
     key(KeyCode::Enter);
     step(30);
-    EXPECT_FALSE(GameState::_isPaused) << "the resume button was pressed";
+    EXPECT_FALSE(play().paused) << "the resume button was pressed";
 }
 
 TEST_F(DesktopControlsFlow, LosingTheWindowFocusInALevelOpensThePauseDialog) {
@@ -197,7 +197,7 @@ TEST_F(DesktopControlsFlow, LosingTheWindowFocusInALevelOpensThePauseDialog) {
     app->applicationDidEnterBackground();
     app->applicationWillEnterForeground();
     step(30);
-    EXPECT_TRUE(GameState::_isPaused);
+    EXPECT_TRUE(play().paused);
     EXPECT_TRUE(findNode<GamePauseDialog>(director->getRunningScene()));
 }
 
@@ -338,11 +338,11 @@ TEST_F(GamepadFlow, APluggedInControllerPlaysPausesAndSurvivesReplugging) {
     ASSERT_TRUE(waitForMove(game()->getBoard()));
     button(SDL_CONTROLLER_BUTTON_START);
     frames(30);
-    EXPECT_TRUE(GameState::_isPaused);
+    EXPECT_TRUE(play().paused);
     EXPECT_TRUE(findNode<GamePauseDialog>(director->getRunningScene()));
     button(SDL_CONTROLLER_BUTTON_B);  // back: out of the pause
     frames(30);
-    EXPECT_FALSE(GameState::_isPaused);
+    EXPECT_FALSE(play().paused);
 }
 
 }  // namespace
