@@ -14,8 +14,12 @@
 //   board/BoardEffects.cpp   forwarding to the presentation (BoardEffects)
 //   match/*.cpp              the match engine: swaps, explosions, the turn cycle, ...
 //
-// Counters the turn cycle waits on: `busyCount` (pieces moving along a path and other
-// animations) and `dyingCount` (pieces playing their death).
+// State is grouped by concern: `turn` (the turn cycle), `play` (ended, paused, bonus time),
+// `bonus`, `hint`, `touch` and `drop` (gravity's plan); every board has its own, so two
+// boards in one process share nothing. Counters the turn cycle waits on: `busyCount`
+// (pieces moving along a path and other animations) and `dyingCount` (pieces playing their
+// death). The board calls its screen through BoardScene and its presentation through
+// BoardEffects; the match engine's own steps are private.
 #pragma once
 
 #include <functional>

@@ -64,12 +64,15 @@ struct LevelTally {
     std::string error;
 };
 
-// User plus system time of every child process waited for so far.
-double childrenCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+// User plus system time of this process and of every child process waited for so far.
+double cpuSecondsWithChildren() {
+    auto seconds = [](int who) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+               usage.ru_stime.tv_usec * 1e-6;
+    };
+    return seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN);
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -240,7 +243,7 @@ public:
 
     AutoplayOutcome run() {
         auto wallStart = std::chrono::steady_clock::now();
-        const double cpuStart = childrenCpuSeconds();
+        const double cpuStart = cpuSecondsWithChildren();
         int levelCount = _options.lastLevel - _options.firstLevel + 1;
         int runs = std::max(0, _options.runs);
         int jobs = std::max(1, _options.jobs);
@@ -305,8 +308,10 @@ public:
         }
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        // Every worker has been waited for: their whole user and system time counts.
-        outcome.speed = measureSpeed(outcome.levels, childrenCpuSeconds() - cpuStart, wall, jobs);
+        // Every worker has been waited for: their whole user and system time counts, and
+        // the parent's own.
+        outcome.speed =
+            measureSpeed(outcome.levels, cpuSecondsWithChildren() - cpuStart, wall, jobs);
         return outcome;
     }
 
