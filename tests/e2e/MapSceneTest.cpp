@@ -1,0 +1,104 @@
+// The level map as a player sees it: the segments cover the view at every top level and
+// scroll position, and the current level's button stands out.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "e2e/GameFlowFixture.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollView.h"
+
+using engine::Vec2;
+
+namespace {
+
+class MapScene : public GameFlowFixture {
+protected:
+    void openMapAt(int top) {
+        data()._topLevel = top;
+        data().setRateAbsDays();  // no rating prompt over the map
+        launch();
+        goToMap();
+    }
+    // The rows of the view (inner-container units, bottom up) that no segment covers, as
+    // "from-to" spans; empty when the segments cover it all.
+    std::string uncoveredRows() {
+        engine::ScrollView* view = map()->getScrollView();
+        const float bottom = -view->getContentOffset().y;
+        const float top = bottom + view->getViewSize().height;
+        std::vector<std::pair<float, float>> spans;
+        spans.emplace_back(0.0f, map()->getBaseHeight());  // seg0
+        for (BgSegment* s : map()->getSegments()) {
+            const float y = s->node->getPositionY(), h = s->getHeight();
+            spans.emplace_back(y - h / 2, y + h / 2);
+        }
+        std::sort(spans.begin(), spans.end());
+        std::string gaps;
+        float covered = bottom;
+        for (const auto& [from, to] : spans) {
+            if (from > covered + 0.5f && covered < top)
+                gaps += std::to_string(int(covered)) + "-" +
+                        std::to_string(int(std::min(from, top))) + " ";
+            covered = std::max(covered, to);
+        }
+        if (covered < top - 0.5f)
+            gaps += std::to_string(int(covered)) + "-" + std::to_string(int(top));
+        return gaps;
+    }
+};
+
+TEST_F(MapScene, TheSegmentsCoverTheViewAtEveryTopLevelAndScrollPosition) {
+    for (int top : {1, 30, 100, 250, 400, 440, 449, 450}) {
+        SCOPED_TRACE("top level " + std::to_string(top));
+        openMapAt(top);
+        engine::ScrollView* view = map()->getScrollView();
+        EXPECT_EQ(uncoveredRows(), "") << "as the map opens";
+        const float opened = -view->getContentOffset().y;
+        const float end = view->getInnerContainerSize().height - view->getViewSize().height;
+        // To the top end and back down to level 1 in finger-sized steps, then up again.
+        std::vector<float> stops;
+        for (float y = opened; y < end; y += 350.0f)
+            stops.push_back(y);
+        for (float y = end; y > 0.0f; y -= 350.0f)
+            stops.push_back(y);
+        stops.push_back(0.0f);
+        for (float y = 0.0f; y < end; y += 350.0f)
+            stops.push_back(y);
+        stops.push_back(end);
+        for (float y : stops) {
+            view->setContentOffset(Vec2(0, -y), false);
+            step();
+            ASSERT_EQ(uncoveredRows(), "") << "scrolled to " << y << " of " << end;
+        }
+        app.reset();
+        engine::Director::destroyInstance();
+    }
+}
+
+TEST_F(MapScene, TheLockCloudShowsBetweenTheHeaderAndTheLastRevealedLevel) {
+    for (int top : {20, 450}) {
+        SCOPED_TRACE("top level " + std::to_string(top));
+        openMapAt(top);
+        engine::ScrollView* view = map()->getScrollView();
+        const float end = view->getInnerContainerSize().height - view->getViewSize().height;
+        view->setContentOffset(Vec2(0, -end), false);
+        step();
+        engine::Sprite* cloud = map()->getMapLock();
+        ASSERT_TRUE(cloud);
+        const engine::Size s = cloud->getContentSize();
+        const float cloudTop = cloud->convertToWorldSpace(Vec2(0, s.height)).y;
+        const float cloudBottom = cloud->convertToWorldSpace(Vec2(0, 0)).y;
+        const int last = top == 450 ? 450 : 30;
+        LevelButton* button = map()->findButton(last);
+        ASSERT_TRUE(button);
+        const engine::Size b = button->getButton()->getContentSize();
+        const float buttonTop = button->getButton()->convertToWorldSpace(Vec2(0, b.height)).y;
+        EXPECT_LE(cloudTop, 1280.0f - 120.0f) << "the header bar hides none of it";
+        EXPECT_GT(cloudBottom, buttonTop) << "it covers no revealed level";
+        app.reset();
+        engine::Director::destroyInstance();
+    }
+}
+
+}  // namespace
