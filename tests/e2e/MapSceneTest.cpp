@@ -76,6 +76,27 @@ TEST_F(MapScene, TheSegmentsCoverTheViewAtEveryTopLevelAndScrollPosition) {
     }
 }
 
+TEST_F(MapScene, TheCurrentLevelHasAStoneOfItsOwn) {
+    data().setLevelStar(1, 1);
+    data().setLevelStar(2, 3);
+    openMapAt(3);
+    // The stone a button shows: exactly one of its looks is visible.
+    auto look = [&](int level) {
+        LevelButton* b = map()->findButton(level);
+        std::string shown;
+        for (auto [node, name] :
+             {std::pair{b->_blue, "blue"}, std::pair{b->_gold, "gold"},
+              std::pair{b->_silver, "silver"}, std::pair{b->_current, "current"}})
+            if (node && node->isVisible())
+                shown += name;
+        return shown;
+    };
+    EXPECT_EQ(look(1), "blue") << "passed below three stars";
+    EXPECT_EQ(look(2), "gold") << "passed with three stars";
+    EXPECT_EQ(look(3), "current");
+    EXPECT_EQ(look(4), "silver");
+}
+
 TEST_F(MapScene, TheLockCloudShowsBetweenTheHeaderAndTheLastRevealedLevel) {
     for (int top : {20, 450}) {
         SCOPED_TRACE("top level " + std::to_string(top));
