@@ -76,6 +76,21 @@ TEST_F(MapScene, TheSegmentsCoverTheViewAtEveryTopLevelAndScrollPosition) {
     }
 }
 
+TEST_F(MapScene, TheMapOptionOpensOnTheMapAtTheCurrentLevel) {
+    data()._topLevel = 120;
+    GameOptions options;
+    options.openMap = true;
+    launch(options);
+    step(2);
+    ASSERT_TRUE(map()) << "no title screen first";
+    EXPECT_EQ(director->getRunningScene(), map()->getParent());
+    LevelButton* current = map()->findButton(120);
+    ASSERT_TRUE(current) << "the current level's segment is in place";
+    const float y = current->getButton()->convertToWorldSpace(Vec2::ZERO).y;
+    EXPECT_GT(y, 0.0f);
+    EXPECT_LT(y, 1280.0f - 120.0f) << "level 120 shows below the header";
+}
+
 TEST_F(MapScene, TheCurrentLevelHasAStoneOfItsOwn) {
     data().setLevelStar(1, 1);
     data().setLevelStar(2, 3);
