@@ -91,6 +91,24 @@ TEST_F(MapScene, TheMapOptionOpensOnTheMapAtTheCurrentLevel) {
     EXPECT_LT(y, 1280.0f - 120.0f) << "level 120 shows below the header";
 }
 
+TEST_F(MapScene, TheShareOfferFollowsOnlyTheSuccessDialogsCloseButton) {
+    for (const char* button : {"btn_close", "btn_continue", "btn_retry"}) {
+        SCOPED_TRACE(button);
+        openMapAt(25);
+        pro::LevelManager::getInstance()->setCurrentLevel(22);
+        pro::LevelManager::getInstance()->getCurrentLevel()->forceSuccess = true;
+        map()->showResultDlg();
+        step(30);
+        tap(find(map(), button));
+        step(30);
+        const bool closed = std::string(button) == "btn_close";
+        EXPECT_EQ(find(map(), "btn_share") != nullptr, closed);
+        EXPECT_EQ(find(map(), "btn_play") != nullptr, !closed) << "the level start dialog";
+        app.reset();
+        engine::Director::destroyInstance();
+    }
+}
+
 TEST_F(MapScene, TheCurrentLevelHasAStoneOfItsOwn) {
     data().setLevelStar(1, 1);
     data().setLevelStar(2, 3);
