@@ -133,6 +133,14 @@ TEST_F(InLevel, WithDeveloperKeysZeroWinsTheLevel) {
     EXPECT_TRUE(game()->getLevel()->isSuccess());
 }
 
+TEST_F(InLevel, WithDeveloperKeysTwoEmptiesTheMovesAndTheTopBarShowsIt) {
+    startLevel(true);
+    ASSERT_NE(textOf(find(game(), "move")), "0");
+    key(engine::KeyCode::Digit2);
+    EXPECT_EQ(game()->getLevel()->remainMove, 0);
+    EXPECT_EQ(textOf(find(game(), "move")), "0");
+}
+
 TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
     startLevel();
     key(engine::KeyCode::Back);

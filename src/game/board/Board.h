@@ -115,7 +115,8 @@ public:
     static constexpr int kMaxRows = 9;
     static constexpr int kMaxCols = 11;
     static constexpr float kCellPoints = 78.0f;
-    static constexpr int kLayerSlots = 12;  // indexed by z-order; 8 is unused
+    static constexpr float kDesignHalfWidth = 360.0f;  // the board must fit the screen's width
+    static constexpr int kLayerSlots = 12;             // indexed by z-order; 8 is unused
     // Automatic reshuffles in a row that leave no swap, after which the level is lost.
     static constexpr int kMaxFruitlessShuffles = 12;
 
@@ -160,8 +161,11 @@ public:
     engine::Vec2 getCellPos(pro::IntVec2 pos) const;
     // The cell under board point p (written to out); true when it lies on the board.
     bool getInBoardPos(const engine::Vec2& p, pro::IntVec2* out) const;
-    // Columns the board is centred for (a 10-column board is centred as 9 or 11).
+    // Columns the board is centred for: its own, but a 10-column board with a belt in its
+    // first column is centred as 11.
     int getShowingCols() const;
+    // The largest scale at which the board and its outline fit the screen's width.
+    float widthFitScale() const;
     // Places a new piece of `kind` from the pool in cell (row, col).
     CandySprite* addNewCandy(int row, int col, CandyKind kind, int extraValue);
     // Adds a piece to the piece clip.

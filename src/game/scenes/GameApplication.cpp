@@ -82,7 +82,8 @@ bool GameApplication::applicationDidFinishLaunching() {
                          _options.startLevel);
         return true;
     }
-    director->runWithScene(StartScene::createScene());
+    director->runWithScene(_options.openMap ? LevelSelectScene::createScene()
+                                            : StartScene::createScene());
     return true;
 }
 

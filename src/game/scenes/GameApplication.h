@@ -27,6 +27,7 @@
 struct GameOptions {
     std::optional<long> seed;    // fixed random seed; otherwise seeded from the time
     int startLevel = 0;          // > 0: that level starts at once over the map
+    bool openMap = false;        // open on the map (as after the title) instead of the title
     bool developerKeys = false;  // keys 0, 1, 2 win, fail or empty the moves of a level
     // The level pack is read after the first frame (loadDeferred), unless a level starts at
     // once: the windowed game's title screen does not need it. Otherwise it is read at start.

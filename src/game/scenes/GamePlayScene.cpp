@@ -296,7 +296,7 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
     else if (key == KeyCode::Digit1)
         _level->isFailed = true;
     else if (key == KeyCode::Digit2)
-        _level->remainMove = 0;
+        _level->decRemainMove(_level->remainMove);  // through the level, so the bar shows it
 }
 
 void GamePlayScene::setPointerGrid(bool on) {
