@@ -4,13 +4,14 @@
 The picture must sit centred between bars, and a click must land where things are drawn:
 a click on the drawn pause button opens the pause dialog; a click beside it, where the
 picture is not, does nothing. The next run reopens the window at the size it was left
-with. The window is read straight from Xvfb's frame buffer file
+with; F11 there makes it full screen, which the settings store keeps with the windowed size. The window is read straight from Xvfb's frame buffer file
 (XWD format), so no screenshot tool is needed.
 
     window_x11_test.py GEMLORE_BINARY
 """
 import os
 import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -134,14 +135,21 @@ def main():
 
         if game.wait(30) != 0:
             fail("the game did not end cleanly")
-        game = start(60)
+        game = start(90)
         wid = find_window()
         time.sleep(0.3)
         geometry = subprocess.run([xdotool, "getwindowgeometry", wid], env=env,
                                   capture_output=True, text=True).stdout
         if "%dx%d" % (WIDTH, HEIGHT) not in geometry:
             fail("the next run did not reopen the window's size:\n" + geometry)
+        subprocess.run([xdotool, "windowfocus", "--sync", wid, "key", "F11"], env=env,
+                       check=True)
         game.wait(30)
+        with sqlite3.connect(os.path.join(save, "UserDefault.sqlite")) as store:
+            kept = dict((k, v) for k, _, v in store.execute("select * from settings"))
+        if kept.get("window_fullscreen") != 1 or (kept.get("window_width"),
+                                                  kept.get("window_height")) != (WIDTH, HEIGHT):
+            fail("F11 did not make the window full screen, kept with its size: %s" % kept)
         print("ok")
     finally:
         if game and game.poll() is None:
