@@ -30,6 +30,7 @@
 #include "game/scenes/GameApplication.h"
 #include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
+#include "game/scenes/SwapTutorial.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
 #include "game/services/Localization.h"
@@ -251,6 +252,10 @@ void GamePlayScene::onEnterTransitionDidFinish() {
             dlg->show(this, kDialogZ, nullptr);
             return;
         }
+    } else if (number == 1 && !_gameData->isSwapTutorialShown()) {
+        // Level 1 teaches the swap while it plays: a hand over the board, no dialog.
+        if (auto* tutorial = SwapTutorial::create(_board, _level, _gameData))
+            addChild(tutorial, kDialogZ - 1);
     }
     startGame();
 }
