@@ -9,9 +9,9 @@ that the main policy's win rate lands within curriculum.BAND of the wanted rate.
 One measurement is a sequence of chunks of seeded playouts at the window's most moves.
 The bot plays the same whatever the moves left, so a playout won with k moves to spare is
 won the same way with k fewer: the playouts give the win rate at every move count of the
-window at once. After each chunk a sequential test looks at the 90% interval of the move
-count nearest the wanted rate: inside the band, the level is done; clearly above it at
-the fewest moves or below it at the most, the knob moves (a step sized by how far off the
+window at once. After each chunk a sequential test looks at the move count nearest the
+wanted rate: its 80% interval inside the band, the level is done; the 90% interval above
+the band at the fewest moves or below it at the most, the knob moves (a step sized by how far off the
 rate is, then halving between the knobs known too easy and too hard); otherwise another
 chunk, up to --max-runs playouts. Every search starts from the level's previous knob.
 
@@ -42,7 +42,8 @@ import curriculum as C
 import playouts as P
 import synth
 
-Z_STOP = 1.645  # the sequential test's interval: 90%
+Z_INSIDE = 1.28  # the sequential test: an 80% interval inside the band ends a measurement
+Z_OUTSIDE = 1.645  # and a 90% one outside it at the window's edge moves the knob
 Z_REPORT = 1.96  # the reported interval: 95%
 KNOB_RANGE = (0.25, 5.0)
 MAX_RETUNES = 6
@@ -207,9 +208,9 @@ class LevelSearch:
         pl, runs = self.playouts, len(self.playouts)
         rates = curve(pl, hi)
         m = choose_moves(rates, t, lo, hi=hi)
-        ci = wilson(wins_at(pl, hi, m), runs, Z_STOP)
-        ci_hi = wilson(wins_at(pl, hi, hi), runs, Z_STOP)
-        ci_lo = wilson(wins_at(pl, hi, lo), runs, Z_STOP)
+        ci = wilson(wins_at(pl, hi, m), runs, Z_INSIDE)
+        ci_hi = wilson(wins_at(pl, hi, hi), runs, Z_OUTSIDE)
+        ci_lo = wilson(wins_at(pl, hi, lo), runs, Z_OUTSIDE)
         if t - band <= ci[0] and ci[1] <= t + band:
             return self.accept(m)
         if ci_hi[1] < t - band:

@@ -157,11 +157,11 @@ def parse_args(argv=None):
                    '(default: this checkout\'s)')
     b.add_argument('--chunk-runs', type=int, default=40,
                    help='playouts a level gets between two looks of the sequential test')
-    b.add_argument('--max-runs', type=int, default=160,
+    b.add_argument('--max-runs', type=int, default=120,
                    help='playouts of one measurement at most')
     b.add_argument('--casual-runs', type=int, default=40,
                    help='playouts of the casual policy at the chosen moves')
-    b.add_argument('--task-runs', type=int, default=100, help='playouts per bot task')
+    b.add_argument('--task-runs', type=int, default=150, help='playouts per bot task')
     b.add_argument('--batch', type=int, default=30, help='levels measured side by side')
     b.add_argument('--seed', type=int, default=1)
     b.add_argument('--policy', default='mixed')

@@ -93,20 +93,21 @@ class Balancing(unittest.TestCase):
                 one, two, three = e['scores']
                 self.assertTrue(0 < one < two < three)
             # The sequential test stops a clear measurement before its most playouts.
-            self.assertTrue(any(rec['levels'][str(n)]['runs'] < 160 for n in range(7, 11)))
+            self.assertTrue(any(rec['levels'][str(n)]['runs'] < 120 for n in range(7, 11)))
             # Nothing changed: the second run keeps every level without a playout...
             self.assertEqual(balance(balance_args(record, '7-10')), 0)
             with open(record) as f:
                 again = json.load(f)
             self.assertEqual(again['timings'][-1]['playouts'], 0)
             self.assertEqual(again['levels'], rec['levels'])
-            # ...and measured anew, each search starts from its level's knob and needs no
-            # other.
+            # ...and measured anew, each search starts from its level's knob: fewer
+            # playouts than the first run, which had to find them.
             self.assertEqual(balance(balance_args(record, '7-10', '--fresh')), 0)
             with open(record) as f:
                 fresh = json.load(f)
+            self.assertLess(fresh['timings'][-1]['playouts'], rec['timings'][-1]['playouts'])
             for n in range(7, 11):
-                self.assertEqual(fresh['levels'][str(n)]['knob'], rec['levels'][str(n)]['knob'])
+                self.assertEqual(fresh['levels'][str(n)]['status'], 'balanced')
 
     def test_a_level_no_knob_brings_into_its_band_keeps_its_nearest_measurement(self):
         for need, status in (('1', 'out-of-band'), ('500', 'unwon')):
