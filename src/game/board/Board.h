@@ -178,6 +178,8 @@ public:
     bool isInside(const pro::IntVec2& pos) const {
         return pos.row >= 0 && pos.row < rows && pos.col >= 0 && pos.col < cols;
     }
+    // The neighbour of pos towards dir (false when there is none on the board).
+    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     Cell* getCell(int row, int col) const;
     CandySprite* getCandy(int row, int col) const;
     // A dying piece leaves its slot.
@@ -315,7 +317,6 @@ private:
     // One planning sweep each; the number of cells filled.
     int simulateVerticalDrop();
     int simulateDiagonalDrop();
-    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     void clearCandiesReserved();
     // Areas (AreaQueries.cpp); each appends and returns how many it appended.
     int addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool* stop, bool unique);
