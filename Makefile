@@ -6,6 +6,9 @@
 #   make install       install (Release) under PREFIX (default /usr/local)
 #   make format        apply clang-format;  make format-check  only check it
 #   make assets        regenerate art, sounds and fonts from tools/
+#   make web           the game for web browsers (build/web; docs/web.md)
+#   make web-serve     build it and serve it on 127.0.0.1
+#   make test-web      drive it in headless Chromium;  make bench-web  its benchmarks
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS ?=
@@ -18,7 +21,7 @@ BENCH   := build/bench
 PREFIX  ?= /usr/local
 
 .PHONY: all deps test-deps build play test test-plain test-asan bench package install format \
-  format-check assets fuzz clean
+  format-check assets fuzz clean web web-serve test-web bench-web
 
 all: build
 
@@ -85,6 +88,29 @@ assets:
 fuzz:
 	scripts/install-deps --fuzz
 	@if [ -x fuzz/run ]; then fuzz/run; else echo "no fuzz targets yet"; fi
+
+# The web build: libraries for WebAssembly from Debian's sources (built once into
+# WEB_LIBS and reused), then the game with emscripten into build/web.
+WEB      := build/web
+WEB_LIBS ?= build/web-libs
+WEB_CMAKE := build/web-cmake
+EMENV    := NODE_PATH=/usr/share/nodejs
+
+web:
+	@scripts/install-deps --web
+	JOBS=$(JOBS) scripts/web-libs $(WEB_LIBS)
+	$(EMENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF \
+	  -DGEMLORE_WEB_LIBS=$(abspath $(WEB_LIBS)) -DGEMLORE_WEB_OUT=$(abspath $(WEB)) $(CMAKE_FLAGS)
+	$(EMENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target gemlore
+
+web-serve: web
+	web/serve.py $(WEB)
+
+test-web: web
+	tests/web/run-browser-tests $(WEB)
+
+bench-web: web
+	bench/web/run-web-bench $(WEB)
 
 clean:
 	rm -rf build

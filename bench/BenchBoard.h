@@ -30,7 +30,9 @@ inline ScenePlayoutDriver& driver() {
     static ScenePlayoutDriver* s_driver = [] {
         engine::FileUtils::getInstance()->setSearchPaths(
             {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
-        return new ScenePlayoutDriver();
+        auto* d = new ScenePlayoutDriver();
+        d->warmCaches();  // a measured playout plays; it does not load
+        return d;
     }();
     static const bool s_cleanup = [] {
         return std::atexit([] {

@@ -26,6 +26,12 @@
 #include "engine/ui/DesktopControls.h"
 #include "host/Host.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/WebPage.h"
+#endif
+
 namespace app {
 namespace {
 
@@ -194,6 +200,8 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
             if (Director::getInstance()->isEndRequested())
                 break;
             stepFrame(Director::getInstance(), host, overlay);
+            if (target)
+                target->finishFrame();  // as a swap would: no frames pile up in the driver
         }
         if (target) {
             if (target->savePNG(run.screenshot))
@@ -276,7 +284,10 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
 
     {
         DesktopControls controls;  // before the first scene, which may hand it its grid
-        GameApplication application(game);
+        // The title screen does not need the level pack: it is read after the first frame.
+        GameOptions options = game;
+        options.deferLevelPack = true;
+        GameApplication application(options);
         GameInput input(overlay);
         input.onBackground = [&application] { application.applicationDidEnterBackground(); };
         input.onForeground = [&application] { application.applicationWillEnterForeground(); };
@@ -299,6 +310,9 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             controls.updateMarkers();
             stepFrame(d, host, overlay);
             window->swapBuffers();
+            // A swap to an offscreen surface (SDL's offscreen driver) sends nothing on to
+            // the rasteriser: without this, every frame's commands would pile up.
+            glFlush();
             if (frame + 1 == run.frames) {
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
                 break;
@@ -335,9 +349,109 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The web page's loop: the browser calls frame() before each repaint. The game steps at most
+// 60 times a second whatever the display's rate; the pictures and sounds start-up left for
+// later load a few milliseconds a frame, as in the desktop window (there is no decoding
+// thread: the web build is single-threaded). Everything lives on the heap because the page
+// keeps running after runWindow returns to the browser.
+struct WebSession {
+    host::Host* host = nullptr;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<GLES2Renderer> gl;
+    AdOverlayView overlay;
+    std::unique_ptr<OverlayRenderer> renderer;
+    std::unique_ptr<GameApplication> application;
+    std::unique_ptr<GameInput> input;
+    bool deferredLeft = true;
+    bool windowBackground = false;  // the window lost focus
+    bool pageHidden = false;        // the page is not visible
+    bool paused = false;            // the application was told it is in the background
+    double lastStep = 0;            // ms, the browser's clock
+    int frame = 0;
+
+    void updateBackground() {
+        const bool background = windowBackground || pageHidden;
+        if (background == paused)
+            return;
+        paused = background;
+        if (background)
+            application->applicationDidEnterBackground();
+        else
+            application->applicationWillEnterForeground();
+    }
+
+    void step() {
+        const double now = emscripten_get_now();
+        const double interval = Director::getInstance()->getAnimationInterval() * 1000.0;
+        if (frame > 0 && now - lastStep < interval * 0.75)
+            return;  // a faster display than 60 Hz: this repaint shows the last frame again
+        lastStep = now;
+        window->pollEvents(*input);
+        stepFrame(Director::getInstance(), host, overlay);
+        if (deferredLeft && frame > 0)
+            deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);
+        web::frameDrawn(frame, emscripten_get_now() - now);
+        ++frame;
+    }
+};
+
+int runWebWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    auto* s = new WebSession();  // lives as long as the page
+    s->host = host;
+    WindowConfig config;
+    config.title = "Gemlore";
+    web::pageSize(config.width, config.height);
+    if (config.width <= 0 || config.height <= 0) {
+        config.width = run.width;
+        config.height = run.height;
+    }
+    config.resizable = true;  // the canvas follows the page's size
+    GameApplication::prefetchFirstScreen(game);
+    s->window = SdlWindow::create(config);
+    if (!s->window)
+        return 1;
+    s->gl = GLES2Renderer::create();
+    if (!s->gl)
+        return 1;
+    s->renderer = std::make_unique<OverlayRenderer>(s->gl.get(), &s->overlay);
+    Director* director = Director::getInstance();
+    director->setKeepsDesignAspect(true);
+    int w = 0, h = 0;
+    s->window->getDrawableSize(w, h);
+    if (w > 0 && h > 0)
+        director->setFrameSize(float(w), float(h));
+    director->setRenderer(s->renderer.get());
+    s->application = std::make_unique<GameApplication>(game);
+    s->input = std::make_unique<GameInput>(s->overlay);
+    s->input->onBackground = [s] {
+        s->windowBackground = true;
+        s->updateBackground();
+    };
+    s->input->onForeground = [s] {
+        s->windowBackground = false;
+        s->updateBackground();
+    };
+    web::onVisibilityChange([s](bool hidden) {
+        s->pageHidden = hidden;
+        s->updateBackground();
+    });
+    web::saveAfterEachFlush();
+    AudioEngine::getInstance()->setDeferPreloads(true);
+    s->application->applicationDidFinishLaunching();
+    emscripten_set_main_loop_arg([](void* session) { static_cast<WebSession*>(session)->step(); },
+                                 s, 0, 1);
+    return 0;  // not reached: the browser runs the loop from here on
+}
+#endif
+
 }  // namespace
 
 int runGame(const GameOptions& game, const RunOptions& run, host::Host* host) {
+#ifdef __EMSCRIPTEN__
+    if (run.mode == RunOptions::Mode::Window)
+        return runWebWindow(game, run, host);
+#endif
     if (run.mode == RunOptions::Mode::Window)
         return runWindow(game, run, host);
     return runOffscreen(game, run, host);

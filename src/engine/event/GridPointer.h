@@ -61,7 +61,9 @@ public:
 
     std::optional<GridCell> picked() const { return _picked; }
     // The key cursor, once a key has shown it (a click hides it again).
-    std::optional<GridCell> cursor() const { return _cursorShown ? std::optional(_cursor) : std::nullopt; }
+    std::optional<GridCell> cursor() const {
+        return _cursorShown ? std::optional(_cursor) : std::nullopt;
+    }
 
 private:
     void swap(const GridCell& from, const GridCell& to);

@@ -47,17 +47,22 @@ public:
     void updateMarkers();
     // The button with the focus, if any.
     Widget* focusedWidget();
+    // What the markers show since the last updateMarkers(), in design points.
+    std::optional<Rect> cursorBox() const { return _cursorBox; }
+    std::optional<Rect> pickBox() const { return _pickBox; }
+    std::optional<Rect> focusBox() const { return _focusBox; }
 
 private:
     bool navigationKey(KeyCode key) const;
 
     GridPointer _grid;
     FocusNavigator _focus;
-    bool _held[64] = {};  // navigation keys whose press was used here: their release too
+    bool _held[64] = {};       // navigation keys whose press was used here: their release too
     Node* _markers = nullptr;  // retained; in the running scene while it shows something
     Node* _cursorFrame = nullptr;
     Node* _focusFrame = nullptr;
     Node* _pickGlow = nullptr;
+    std::optional<Rect> _cursorBox, _pickBox, _focusBox;
 };
 
 }  // namespace engine

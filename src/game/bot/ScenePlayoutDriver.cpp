@@ -45,7 +45,7 @@ void stepDirector(int frames) {
 
 }  // namespace
 
-ScenePlayoutDriver::ScenePlayoutDriver() {
+ScenePlayoutDriver::ScenePlayoutDriver(bool drawFrames) {
     std::error_code ec;
     std::string pattern =
         (std::filesystem::temp_directory_path(ec) / "gemlore-bot-XXXXXX").string();
@@ -68,17 +68,13 @@ ScenePlayoutDriver::ScenePlayoutDriver() {
     _app->applicationDidFinishLaunching();
     engine::Director* director = engine::Director::getInstance();
     _renderer = new engine::NullRenderer();
-    director->setRenderer(_renderer);
+    if (drawFrames)
+        director->setRenderer(_renderer);
     // The map is the root under every level, as in the game.
     director->replaceScene(LevelSelectScene::createScene());
     stepDirector(2);
-    warmCaches();
 }
 
-// Every playout runs in a fresh copy of the worker (AutoplayPool), so whatever the in-level
-// screen loads on first use (the pieces' and effects' layout files, the background, the
-// bitmap fonts' pages, the particles' textures) would be read and decoded again by every
-// copy. Loading it once here, before any copy is made, leaves only the playing to them.
 // Only caches are filled: no node is built and nothing the game plays with changes, so the
 // outcomes stay the same.
 void ScenePlayoutDriver::warmCaches() {
@@ -163,13 +159,16 @@ bool ScenePlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         *error = "the level map is not running";
         return false;
     }
-    // The bot plays as a player who has seen the two tutorials (of the cloud and blackhole
-    // levels): they explain, they do not change the board, and they wait for taps.
+    // The bot plays as a player who has seen the tutorials (of the cloud and blackhole
+    // levels, and level 1's swap): they explain, they do not change the board, and they wait
+    // for taps or the first swap.
     if (GameData* data = GameData::getInstance()) {
         if (!data->isTutorialShown())
             data->setTutorialShown(true);
         if (!data->isTutorialShown1())
             data->setTutorialShown1(true);
+        if (!data->isSwapTutorialShown())
+            data->setSwapTutorialShown(true);
     }
     pro::Math::setSeed(static_cast<long>(seed));
     if (!LevelSelectScene::_instance->playLevel(level)) {

@@ -1,7 +1,8 @@
 // ScenePlayoutDriver: plays a level of the pack in the game's own in-level screen, headless.
 //
 // The driver starts the whole game once (GameApplication, its singletons, the level map as
-// the root scene) on the Director with the NullRenderer and NullAudio, the clock fixed and
+// the root scene) on the Director with the NullRenderer (or, for the bot, no drawing at
+// all) and NullAudio, the clock fixed and
 // the player's data in a private folder of its own, so the bot never touches a player's
 // progress. Each playout pushes a GamePlayScene for the level over the map the way
 // `--level N` does (no energy spent), with the game's random sequence seeded first, and
@@ -11,6 +12,8 @@
 // which the bot declines by quitting.
 //
 // One driver per process: it owns the Director and the game's singletons while it lives.
+// Playouts leave nothing behind that the next one sees, so a driver plays any number of
+// them in a row, each a function of its level and seed alone.
 // The asset search paths must be set before it is made.
 #pragma once
 
@@ -32,7 +35,8 @@ class NullRenderer;
 
 class ScenePlayoutDriver : public PlayoutDriver {
 public:
-    ScenePlayoutDriver();
+    // Without drawFrames the Director only updates the frames (the bot needs no picture).
+    explicit ScenePlayoutDriver(bool drawFrames = true);
     ~ScenePlayoutDriver() override;
     ScenePlayoutDriver(const ScenePlayoutDriver&) = delete;
     ScenePlayoutDriver& operator=(const ScenePlayoutDriver&) = delete;
@@ -57,11 +61,14 @@ public:
     engine::NullRenderer* renderer() const { return _renderer; }
     // The driver's own folder for the player's data (removed with the driver).
     const std::string& writableFolder() const { return _writable; }
+    // Loads what the in-level screen reads on first use (the pieces' and effects' layout
+    // files, the backgrounds, the bitmap fonts' pages, the particles' textures), so that a
+    // measured playout measures playing, not loading. The bot does without: a worker loads
+    // only what its levels use, once.
+    void warmCaches();
 
 private:
     GamePlayScene* scene() const;
-    // Loads what the in-level screen reads on first use (see the .cpp) into the caches.
-    void warmCaches();
 
     std::string _writable;  // the driver's own folder for the player's data
     std::unique_ptr<GameApplication> _app;
