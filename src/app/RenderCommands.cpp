@@ -11,6 +11,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/services/Localization.h"
 
 namespace app {
 namespace {
@@ -53,6 +54,7 @@ void loadSpriteSheets() {
 int renderLayout(const std::string& layoutFile, const std::string& outPng,
                  const RenderOptions& options) {
     loadSpriteSheets();
+    pro::Localization::getInstance();  // the layout's text keys read the chosen language
     Node* root = LayoutLoader::createNode(layoutFile);
     if (!root) {
         logf(LogLevel::Error, "Render", "%s: cannot be loaded", layoutFile.c_str());

@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
             bot.seed = static_cast<std::uint32_t>(seed);
         return runAutoplayCommandLine(bot);
     }
+    if (!lang.empty())
+        pro::Localization::getInstance()->selectLanguageByName(lang);
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");
@@ -115,8 +117,6 @@ int main(int argc, char** argv) {
             render.frames = frames;
         return app::renderLayout(renderLayout, out, render);
     }
-    if (!lang.empty())
-        pro::Localization::getInstance()->selectLanguageByName(lang);
 
     // gemlore.ini in the writable folder first, then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
