@@ -23,8 +23,10 @@ int renderScene(Scene* scene, const std::string& outPng, const RenderOptions& o)
         return 1;
     Director* d = Director::getInstance();
     d->runWithScene(scene);
-    for (int i = 0; i < std::max(1, o.frames); ++i)
+    for (int i = 0; i < std::max(1, o.frames); ++i) {
         d->step(1.0f / 60.0f);
+        target->finishFrame();
+    }
     bool ok = target->savePNG(outPng);
     target.reset();
     Director::destroyInstance();

@@ -6,17 +6,22 @@
 #include <utility>
 #include <vector>
 
+#include "app/ControlsHelp.h"
+#include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
 #include "game/services/Localization.h"
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
+    engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
-    bool version = false, headless = false, fullscreen = false, dev = false;
+    app.footer(app::kControlsHelp);
+    bool version = false, headless = false, fullscreen = false, dev = false, map = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;
     int level = 0, frames = -1;
     long seed = 0;
@@ -24,8 +29,9 @@ int main(int argc, char** argv) {
     app.add_option("--level", level, "Start this level at once (the map is under it)")
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshot", screenshot,
-                   "Render the game offscreen and save a frame as PNG (title screen, or the "
-                   "level with --level)");
+                   "Render the game offscreen and save a frame as PNG (title screen, the map "
+                   "with --map, or the level with --level)");
+    app.add_flag("--map", map, "Open on the level map instead of the title screen");
     app.add_option("--frames", frames,
                    "Frames to run (--screenshot: before the capture; otherwise: then quit, "
                    "the window too)");
@@ -89,6 +95,8 @@ int main(int argc, char** argv) {
     std::string assets = engine::FileUtils::findAssetFolder(data, argv[0]);
     if (!assets.empty())
         engine::FileUtils::getInstance()->setSearchPaths({assets});
+    engine::logf(engine::LogLevel::Info, "Main", "assets: %s",
+                 assets.empty() ? "none" : assets.c_str());
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
         engine::FileUtils::getInstance()->setWritablePath(writable);
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
     if (seedOption->count() > 0)
         game.seed = seed;
     game.startLevel = level;
+    game.openMap = map;
     game.developerKeys = dev;
     run.fullscreen = fullscreen;
     run.frames = frames;

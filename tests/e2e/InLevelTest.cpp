@@ -26,7 +26,8 @@ protected:
         launch(options);
         for (int i = 0; i < 600; ++i) {
             step();
-            if (game() && game()->getBoard()->state == 4 && game()->getBoard()->idle)
+            if (game() && game()->getBoard()->turn.state == TurnState::AwaitingSwap &&
+                game()->getBoard()->turn.idle)
                 return;
         }
         FAIL() << "level 1 never waited for a move";
@@ -73,7 +74,7 @@ TEST_F(InLevel, ASecondBoosterReplacesTheFirstAndTheBackKeyOnlyCancels) {
     key(engine::KeyCode::Back);
     EXPECT_EQ(game()->getSelectedItem(), GamePlayScene::kNoItem);
     EXPECT_FALSE(game()->getBoard()->boosterMode);
-    EXPECT_FALSE(GameState::_isPaused) << "the back key only cancelled the selection";
+    EXPECT_FALSE(play().paused) << "the back key only cancelled the selection";
     EXPECT_EQ(director->getSceneCount(), 2u);
 }
 
@@ -135,16 +136,24 @@ TEST_F(InLevel, WithDeveloperKeysZeroWinsTheLevel) {
     EXPECT_TRUE(game()->getLevel()->isSuccess());
 }
 
+TEST_F(InLevel, WithDeveloperKeysTwoEmptiesTheMovesAndTheTopBarShowsIt) {
+    startLevel(true);
+    ASSERT_NE(textOf(find(game(), "move")), "0");
+    key(engine::KeyCode::Digit2);
+    EXPECT_EQ(game()->getLevel()->remainMove, 0);
+    EXPECT_EQ(textOf(find(game(), "move")), "0");
+}
+
 TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
     startLevel();
     key(engine::KeyCode::Back);
-    EXPECT_TRUE(GameState::_isPaused);
+    EXPECT_TRUE(play().paused);
     step(30);
     engine::Node* quit = find(game(), "btn_quit");
     ASSERT_TRUE(quit) << "the quit dialog is open";
     tap(quit);
     key(engine::KeyCode::Back);
-    EXPECT_TRUE(GameState::_isPaused) << "the back key cannot resume a level that has ended";
+    EXPECT_TRUE(play().paused) << "the back key cannot resume a level that has ended";
     for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
         step();
     EXPECT_EQ(director->getSceneCount(), 1u) << "the level ended and the map is back";
@@ -192,7 +201,7 @@ TEST_F(InLevel, Level1ShowsTheFirstHintsDragUntilTheFirstSwapAndOnlyOnTheFirstVi
     step(2);
     engine::Node* hand = find(game(), SwapTutorial::kHandName);
     ASSERT_TRUE(hand) << "the hand shows as soon as the board waits for a move";
-    EXPECT_FALSE(GameState::_isPaused) << "the lesson does not hold play";
+    EXPECT_FALSE(play().paused) << "the lesson does not hold play";
     Board* board = game()->getBoard();
     pro::IntVec2 from, to;
     ASSERT_TRUE(SwapTutorial::hintDrag(*board, &from, &to));
@@ -241,14 +250,14 @@ TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
     launch(options);
     step(30);
     ASSERT_TRUE(game());
-    EXPECT_TRUE(GameState::_isPaused) << "the level waits for the tutorial";
+    EXPECT_TRUE(play().paused) << "the level waits for the tutorial";
     EXPECT_TRUE(find(game(), "lbl_text")) << "the tutorial is open";
     for (int i = 0; i < 4; ++i) {
         tapAt(engine::Vec2(360, 640));
         step(20);
     }
     step(30);
-    EXPECT_FALSE(GameState::_isPaused) << "closing the tutorial starts the level";
+    EXPECT_FALSE(play().paused) << "closing the tutorial starts the level";
     EXPECT_TRUE(data().isTutorialShown());
 
     game()->endGame();
@@ -256,7 +265,7 @@ TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
         step();
     ASSERT_TRUE(map()->playLevel(115));
     step(30);
-    EXPECT_FALSE(GameState::_isPaused) << "the second visit starts at once";
+    EXPECT_FALSE(play().paused) << "the second visit starts at once";
     EXPECT_FALSE(find(game(), "lbl_text"));
 }
 
@@ -278,8 +287,8 @@ TEST_F(InLevel, BuyingFiveMovesPlaysOn) {
     step(30);
     tap(find(offer, "btn_continue_1"));
     EXPECT_EQ(data()._coin, 30) << "five moves cost 50 coins";
-    EXPECT_FALSE(GameState::_isPaused) << "play goes on";
-    EXPECT_FALSE(GameState::_isEnded);
+    EXPECT_FALSE(play().paused) << "play goes on";
+    EXPECT_FALSE(play().ended);
     ASSERT_TRUE(waitForMove(game()->getBoard()));
     EXPECT_EQ(game()->getLevel()->remainMove, 5) << "the bought moves are all there to play";
     EXPECT_TRUE(playMove()) << "the board takes the next move";

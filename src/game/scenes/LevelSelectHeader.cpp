@@ -1,7 +1,5 @@
 // The map's header bar: energy, coins, settings, shop, map overview, daily bonus and the
 // promotion slot.
-#include <vector>
-
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/Log.h"
 #include "game/bridge/GGBridge.h"
@@ -9,7 +7,6 @@
 #include "game/dialogs/MapDialog.h"
 #include "game/dialogs/ShopDialog.h"
 #include "game/dialogs/SmallDialogs.h"
-#include "game/foundation/Math.h"
 #include "game/scenes/CsbButton.h"
 #include "game/scenes/LevelSelectParts.h"
 #include "game/scenes/LevelSelectScene.h"
@@ -69,15 +66,11 @@ void LevelSelectScene::buildPromotionSlot() {
     slot->setVisible(false);
     if (_gameData->_topLevel <= 29)
         return;
-    std::vector<const BlockLink*> ready;
-    for (const BlockLink& link : GGBridge::BlockLinker)
-        if (link.ready)
-            ready.push_back(&link);
-    if (ready.empty())
+    const BlockLink* entry = GGBridge::pickReadyLink();
+    if (!entry)
         return;
     Node* parent = slot->getParent();
     parent->removeChildByName("blocklinker");
-    const BlockLink* entry = ready[pro::Math::random(0, int(ready.size()) - 1)];
     Size size = pro::Util::getSize(slot);
     CsbButton* button =
         CsbButton::createWithCsb(entry->imageName.c_str(), Size(size.width - 15, size.height - 15));

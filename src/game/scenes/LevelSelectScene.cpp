@@ -80,9 +80,10 @@ bool LevelSelectScene::init() {
 
 void LevelSelectScene::refresh(bool force) {
     _lastRewardTime = int(_gameData->getLastDailyRewardTime());
+    // Once a day on which a bonus can be claimed, the dialog opens by itself.
     if (Clock::now() - _lastRewardTime - GameData::kDaySeconds >= 0 &&
-        !_gameData->isShowedDailyBonusDlg()) {
-        _gameData->setShowedDailyBonusDlg(true);
+        !_gameData->isShowedDailyBonusDlgToday()) {
+        _gameData->setShowedDailyBonusDlgToday();
         showDailyBonus();
     }
     setCoinListener();
@@ -98,7 +99,7 @@ void LevelSelectScene::refresh(bool force) {
     const float c = float(int(getOffsetForLevel(t, nullptr)) + _baseHeight) + kTopMargin;
     _scrollView->setInnerContainerSize(Size(720.0f, c));
     if (_mapLock)
-        _mapLock->setPosition(360.0f, c - _mapLock->getContentSize().height / 2 + 100.0f);
+        _mapLock->setPosition(360.0f, c - kLockTopGap - _mapLock->getContentSize().height / 2);
 
     Level* current = _levelManager->getCurrentLevel();
     gotoLevel(current ? current->number : top);
