@@ -221,8 +221,7 @@ TEST_F(InLevel, Level1ShowsTheFirstHintsDragUntilTheFirstSwapAndOnlyOnTheFirstVi
     EXPECT_LT(nearTo, 2.0f);
     engine::Node* text = find(game(), SwapTutorial::kTextName);
     ASSERT_TRUE(text);
-    EXPECT_EQ(textOf(text),
-              pro::Localization::getInstance()->getString(SwapTutorial::kTextKey));
+    EXPECT_EQ(textOf(text), pro::Localization::getInstance()->getString(SwapTutorial::kTextKey));
     EXPECT_FALSE(textOf(text).empty());
 
     EXPECT_FALSE(data().isSwapTutorialShown());

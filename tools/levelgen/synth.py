@@ -11,6 +11,8 @@ import random
 import board as B
 import curriculum as C
 
+COLOUR_STEP = 2.0  # the knob at which a level gets a colour more (and 1/2: one fewer)
+
 SHAPES = ['rect', 'rect', 'cut_corners', 'notch', 'pillars', 'gap', 'diamond', 'cross',
           'split']
 
@@ -379,6 +381,7 @@ class Synth:
         ncol = C.colours_for(n, rnd)
         lv = self.make_board(features)
         lv.colors = sorted(rnd.sample(range(1, 8), ncol)) if n > 24 else [1, 2, 3, 4][:ncol]
+        self.shift_colours(lv)
         lv.features = list(features) if features else ['colour']
         targets = []
         # Block features first: they need clean space.
@@ -397,6 +400,20 @@ class Synth:
         lv.section = section
         lv.shape = getattr(self, 'shape', 'rect')
         return lv
+
+    def shift_colours(self, lv):
+        """From knob 2 a level gets a colour more (at most six) and from 0.5 down a colour
+        fewer (at least four), from level 25. A colour moves a level further than any count,
+        so the counts start again there: they follow the knob divided by 2 (or times 2),
+        and the knob's grip runs on past the step instead of jumping."""
+        if self.n <= 24:
+            return
+        if self.knob >= COLOUR_STEP and len(lv.colors) < 6:
+            lv.colors = sorted(lv.colors + [min(set(range(1, 8)) - set(lv.colors))])
+            self.knob /= COLOUR_STEP
+        elif self.knob <= 1 / COLOUR_STEP and len(lv.colors) > 4:
+            lv.colors = lv.colors[:-1]
+            self.knob *= COLOUR_STEP
 
     def colour_target(self, lv, one_of_two):
         rnd = self.rnd

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "engine/core/ActionInterval.h"
 #include "engine/core/Action.h"
+#include "engine/core/ActionInterval.h"
 #include "engine/ui/Text.h"
 #include "game/board/ArtLoader.h"
 #include "game/board/Board.h"
