@@ -246,8 +246,18 @@ def write_report(levels, rec, path):
                policy, casual, 100 * sum(spread) / max(1, len(spread)),
                100 * min(spread or [0]), 100 * max(spread or [0])),
            '- Every measured level was won by the main policy at least once.' if not never
-           else '- Never won by the main policy: %s.' % ', '.join(map(str, never)),
-           '']
+           else '- Never won by the main policy: %s.' % ', '.join(map(str, never))]
+    full = [t for t in rec.get('timings', []) if t['range'] == '1-%d' % len(levels)
+            and t.get('cpu_seconds') and t['levels'] == len(levels)]
+    if full:
+        t = full[-1]
+        out.append('- The last full re-balance: %d levels, %d playouts, %.0f s of wall time on '
+                   '%s; its bot processes used %.0f s of CPU, about %.0f minutes on two idle '
+                   'cores.' % (t['levels'], t['playouts'], t['seconds'],
+                               'a Dask cluster' if t.get('where') == 'dask'
+                               else '%s local jobs' % t['jobs'], t['cpu_seconds'],
+                               t['cpu_seconds'] / 2 / 60))
+    out.append('')
     timings = rec.get('timings', [])
     if timings:
         out += ['## Balancing runs', '',

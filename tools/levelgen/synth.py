@@ -11,6 +11,8 @@ import random
 import board as B
 import curriculum as C
 
+COLOUR_STEP = 2.0  # the knob at which a level gets a colour more (and 1/2: one fewer)
+
 SHAPES = ['rect', 'rect', 'cut_corners', 'notch', 'pillars', 'gap', 'diamond', 'cross',
           'split']
 
@@ -379,13 +381,7 @@ class Synth:
         ncol = C.colours_for(n, rnd)
         lv = self.make_board(features)
         lv.colors = sorted(rnd.sample(range(1, 8), ncol)) if n > 24 else [1, 2, 3, 4][:ncol]
-        if n > 24:
-            # A colour changes a level more than any count: only a level hardened to 2.5
-            # gets one more (fewer matches), up to six, and one eased to 0.4 one less.
-            if self.knob >= 2.5 and len(lv.colors) < 6:
-                lv.colors = sorted(lv.colors + [min(set(range(1, 8)) - set(lv.colors))])
-            if self.knob <= 0.4 and len(lv.colors) > 4:
-                lv.colors = lv.colors[:-1]
+        self.shift_colours(lv)
         lv.features = list(features) if features else ['colour']
         targets = []
         # Block features first: they need clean space.
@@ -404,6 +400,20 @@ class Synth:
         lv.section = section
         lv.shape = getattr(self, 'shape', 'rect')
         return lv
+
+    def shift_colours(self, lv):
+        """From knob 2 a level gets a colour more (at most six) and from 0.5 down a colour
+        fewer (at least four), from level 25. A colour moves a level further than any count,
+        so the counts start again there: they follow the knob divided by 2 (or times 2),
+        and the knob's grip runs on past the step instead of jumping."""
+        if self.n <= 24:
+            return
+        if self.knob >= COLOUR_STEP and len(lv.colors) < 6:
+            lv.colors = sorted(lv.colors + [min(set(range(1, 8)) - set(lv.colors))])
+            self.knob /= COLOUR_STEP
+        elif self.knob <= 1 / COLOUR_STEP and len(lv.colors) > 4:
+            lv.colors = lv.colors[:-1]
+            self.knob *= COLOUR_STEP
 
     def colour_target(self, lv, one_of_two):
         rnd = self.rnd
@@ -465,7 +475,7 @@ def scale_targets(lv, knob):
     any gem, gold, generated butterflies, special gems), and below 1 it also eases the
     obstacles an exact target counts: they lose hits (knob 0.5: three-hit ones take two,
     two-hit ones one), and below 2/3 some of them go, evenly over the board (the target
-    follows)."""
+    follows). From 2 they take a hit more, from 4 two."""
     out = []
     for code, count in lv.targets:
         if code <= 8 or code in (B.T_GOLD, B.T_FLAME, B.T_STAR) or \
@@ -473,6 +483,8 @@ def scale_targets(lv, knob):
             count = max(1, int(round(count * knob)))
         elif knob < 1 and code in EASED_OBSTACLES:
             count = ease_obstacles(lv, code, knob)
+        elif knob >= 2 and code in EASED_OBSTACLES and code != B.T_TIED:
+            harden_obstacles(lv, code, knob)
         out.append((code, count))
     lv.targets = out
 
@@ -481,6 +493,15 @@ def scale_targets(lv, knob):
 # of one hit to the strongest, in order).
 EASED_OBSTACLES = {B.T_CRYSTAL: ('layer', [1, 2, 3]), B.T_WALL: ('layer', [4, 5, 6]),
                    B.T_ROCK: ('piece', [52, 53, 54, 55, 56]), B.T_TIED: ('piece', None)}
+
+
+def harden_obstacles(lv, code, knob):
+    field, strengths = EASED_OBSTACLES[code]
+    grid = getattr(lv, field)
+    more = int(math.log2(knob))
+    for (r, c) in lv.playable_cells():
+        if grid[r][c] in strengths:
+            grid[r][c] = strengths[min(len(strengths) - 1, strengths.index(grid[r][c]) + more)]
 
 
 def ease_obstacles(lv, code, knob):

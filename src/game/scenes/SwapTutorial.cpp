@@ -50,8 +50,8 @@ bool SwapTutorial::hintDrag(Board& board, pro::IntVec2* from, pro::IntVec2* to) 
         return false;
     const pro::IntVec2 start((best / 2) / board.cols, (best / 2) % board.cols);
     const Direction dir = best % 2 ? Direction::Down : Direction::Right;
-    pro::IntVec2 next;
-    board.getNeighborPos(start, dir, &next);
+    const pro::IntVec2 next(start.row + (dir == Direction::Down ? 1 : 0),
+                            start.col + (dir == Direction::Right ? 1 : 0));
     int hint[7] = {};
     board.canSwapCandies(start, dir, nullptr, false, false, hint, nullptr);
     // hint[6] == 0: the match forms at `start`, so the piece at `next` moves into it.
