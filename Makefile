@@ -3,6 +3,7 @@
 #   make test          build and run every test, then again under ASan + UBSan
 #   make bench         build (Release) and run the benchmarks
 #   make format        apply clang-format;  make format-check  only check it
+#   make lint          clang-tidy's bug-finding checks (.clang-tidy) over the sources
 #   make assets        regenerate art, sounds and fonts from tools/
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -13,7 +14,7 @@ TEST    := build/test
 ASAN    := build/asan
 BENCH   := build/bench
 
-.PHONY: all deps build play test test-plain test-asan bench format format-check assets fuzz clean
+.PHONY: all deps build play test test-plain test-asan bench format format-check lint assets fuzz clean
 
 all: build
 
@@ -56,8 +57,17 @@ FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
 format:
 	clang-format -i $(FORMAT_FILES)
 
-format-check:
+format-check: deps
 	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+# Over the test build's compile commands (it configures that build if needed); any finding
+# fails. RapidJSON's iterators trip clang's C++20 reversed-operator warning: not ours to fix.
+lint: deps
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	run-clang-tidy -p $(TEST) -j $(JOBS) -quiet -extra-arg=-Wno-ambiguous-reversed-operator \
+	  '$(CURDIR)/(src|tests|bench|fuzz)/' >$(TEST)/lint.log 2>&1 \
+	  || { sed 's/\x1b\[[0-9;]*m//g' $(TEST)/lint.log | grep -E 'warning:|error:' | sort -u; exit 1; }
+	@echo "lint: no finding ($(TEST)/lint.log)"
 
 assets:
 	scripts/install-deps --tools
