@@ -7,6 +7,8 @@ engine::AppDescriptor gemloreDescriptor() {
     d.name = "Gemlore";
     d.version = GEMLORE_VERSION;
     d.folderName = "gemlore";
+    d.installedAssetFolder = GEMLORE_RELATIVE_DATADIR;
+    d.installPrefixAssetFolder = GEMLORE_INSTALL_DATADIR;
     d.sourceAssetFolder = GEMLORE_SOURCE_DIR "/assets";
     d.windowWidth = 384;  // a 480 × 800 frame at zoom 0.8
     d.windowHeight = 640;

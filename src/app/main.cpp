@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/ControlsHelp.h"
 #include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
 #include "game/services/Localization.h"
@@ -18,6 +20,7 @@
 int main(int argc, char** argv) {
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
+    app.footer(app::kControlsHelp);
     bool version = false, headless = false, fullscreen = false, dev = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;
     int level = 0, frames = -1;
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
     app.add_option("--runs", bot.runs, "Playouts per level");
     app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
     app.add_flag("--json", bot.json, "The bot's report as one JSON object");
-    app.add_option("--policy", bot.policy, "The bot's choice of swap: best, random or mixed");
+    app.add_option("--policy", bot.policy, "The bot's choice of swap: best, random, mixed or casual");
     CLI11_PARSE(app, argc, argv);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
@@ -91,6 +94,8 @@ int main(int argc, char** argv) {
     std::string assets = engine::FileUtils::findAssetFolder(data, argv[0]);
     if (!assets.empty())
         engine::FileUtils::getInstance()->setSearchPaths({assets});
+    engine::logf(engine::LogLevel::Info, "Main", "assets: %s",
+                 assets.empty() ? "none" : assets.c_str());
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
         engine::FileUtils::getInstance()->setWritablePath(writable);

@@ -84,13 +84,13 @@ TEST_F(SceneScreenshot, AWonLevelCelebratesAndTheMapShowsTheResult) {
     input().keyReleased(engine::KeyCode::Digit0);
     ASSERT_TRUE(playMove());
     int frames = 0;
-    for (; frames < 60 * 20 && !GameState::_isBonusTime; ++frames)
+    for (; frames < 60 * 20 && !play().bonusTime; ++frames)
         step();
     step(40);
     keep("bonus_time.png");
     for (; frames < 60 * 40 && director->getSceneCount() > 1; ++frames) {
         step();
-        if (GameState::_isEnded && !GameState::_isBonusTime && frames % 30 == 0)
+        if (play().ended && !play().bonusTime && frames % 30 == 0)
             keep("celebration.png");
     }
     step(40);

@@ -1,6 +1,7 @@
 #include "engine/core/WindowInput.h"
 
 #include "engine/core/Director.h"
+#include "engine/ui/DesktopControls.h"
 
 namespace engine {
 namespace {
@@ -11,6 +12,22 @@ KeyCode keyCodeOf(WindowKey key) {
             return KeyCode::Back;
         case WindowKey::Backspace:
             return KeyCode::Backspace;
+        case WindowKey::Left:
+            return KeyCode::Left;
+        case WindowKey::Right:
+            return KeyCode::Right;
+        case WindowKey::Up:
+            return KeyCode::Up;
+        case WindowKey::Down:
+            return KeyCode::Down;
+        case WindowKey::Enter:
+            return KeyCode::Enter;
+        case WindowKey::Space:
+            return KeyCode::Space;
+        case WindowKey::H:
+            return KeyCode::H;
+        case WindowKey::Pause:
+            return KeyCode::Menu;
         default:
             return KeyCode(int(KeyCode::Digit0) + (int(key) - int(WindowKey::Digit0)));
     }
@@ -20,24 +37,43 @@ InputQueue& queue() {
     return *Director::getInstance()->getInputQueue();
 }
 
+Vec2 design(float x, float y) {
+    return Director::getInstance()->convertWindowPixelsToDesign(Vec2(x, y));
+}
+
 }  // namespace
 
 void WindowInput::onTouchBegan(float x, float y) {
-    queue().touchBeganInPixels(x, y);
+    if (DesktopControls* c = DesktopControls::active())
+        c->touchBegan(design(x, y));
+    else
+        queue().touchBeganInPixels(x, y);
 }
 void WindowInput::onTouchMoved(float x, float y) {
-    queue().touchMovedInPixels(x, y);
+    if (DesktopControls* c = DesktopControls::active())
+        c->touchMoved(design(x, y));
+    else
+        queue().touchMovedInPixels(x, y);
 }
 void WindowInput::onTouchEnded(float x, float y) {
-    queue().touchEndedInPixels(x, y);
+    if (DesktopControls* c = DesktopControls::active())
+        c->touchEnded(design(x, y));
+    else
+        queue().touchEndedInPixels(x, y);
 }
 
 void WindowInput::onKey(WindowKey key, bool pressed) {
+    DesktopControls* c = DesktopControls::active();
     if (pressed) {
-        queue().keyPressed(keyCodeOf(key));
+        c ? c->keyPressed(keyCodeOf(key)) : queue().keyPressed(keyCodeOf(key));
     } else {
-        queue().keyReleased(keyCodeOf(key));
+        c ? c->keyReleased(keyCodeOf(key)) : queue().keyReleased(keyCodeOf(key));
     }
+}
+
+void WindowInput::onWheel(float x, float y, float steps) {
+    if (DesktopControls* c = DesktopControls::active())
+        c->wheel(design(x, y), steps);
 }
 
 void WindowInput::onResized(int pixelWidth, int pixelHeight) {

@@ -182,6 +182,8 @@ void Timeline::resolveTracks() {
     _hold.assign(_data->tracks.size(), {0.0f, -INFINITY});  // nothing known yet
     _stillFrom = 0;
     _stillUntil = -1;  // nothing known yet
+    _moving.clear();
+    _fewerUntil = -INFINITY;
     for (const TimelineTrack& track : _data->tracks) {
         _trackNodes.emplace_back(findPath(_target, track.nodePath));
     }
@@ -192,8 +194,21 @@ void Timeline::applyFrame(float frame, bool force) {
     // Between two key frames of every track that hold still, nothing can change.
     if (!force && frame >= _stillFrom && frame < _stillUntil)
         return;
-    float stillFrom = -INFINITY, stillUntil = INFINITY;
-    for (size_t i = 0; i < _data->tracks.size() && i < _trackNodes.size(); ++i) {
+    // While the frame stays short of the first end of the holds seen by the last full pass,
+    // the tracks that held still then still do: only the others are looked at.
+    const bool fewer = !force && frame >= _fewerFrom && frame < _fewerUntil;
+    const bool classify = !force && !fewer;
+    if (classify) {
+        _moving.clear();
+        _fewerStillFrom = -INFINITY;
+        _fewerUntil = INFINITY;
+    }
+    float stillFrom = fewer ? _fewerStillFrom : -INFINITY;
+    float stillUntil = fewer ? _fewerUntil : INFINITY;
+    const size_t count = std::min(_data->tracks.size(), _trackNodes.size());
+    const size_t visits = fewer ? _moving.size() : count;
+    for (size_t n = 0; n < visits; ++n) {
+        const size_t i = fewer ? _moving[n] : n;
         Node* node = _trackNodes[i].get();
         const TimelineTrack& track = _data->tracks[i];
         // A track still between the two key frames it held still between last time changes
@@ -203,6 +218,10 @@ void Timeline::applyFrame(float frame, bool force) {
             if (frame >= h[0] && frame < h[1]) {
                 stillFrom = std::max(stillFrom, h[0]);
                 stillUntil = std::min(stillUntil, h[1]);
+                if (classify) {
+                    _fewerStillFrom = std::max(_fewerStillFrom, h[0]);
+                    _fewerUntil = std::min(_fewerUntil, h[1]);
+                }
                 continue;
             }
         }
@@ -214,6 +233,8 @@ void Timeline::applyFrame(float frame, bool force) {
         // values known to hold still are not even computed.
         if (!force && track.constant)
             continue;
+        if (classify)
+            _moving.push_back(static_cast<uint32_t>(i));
         const auto& kf = track.frames;
         // The last key at or before `frame`; playing moves forwards, so the search starts
         // from the key reached last time when it still qualifies.
@@ -293,6 +314,10 @@ void Timeline::applyFrame(float frame, bool force) {
     }
     _stillFrom = stillFrom;
     _stillUntil = stillUntil;
+    if (force)
+        _fewerUntil = -INFINITY;  // the next step makes a full pass
+    else if (classify)
+        _fewerFrom = frame;
 }
 
 void Timeline::step(float dt) {

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -119,6 +121,12 @@ protected:
     // Frames [_stillFrom, _stillUntil) over which no track's value moves.
     float _stillFrom = 0;
     float _stillUntil = -1;
+    // The tracks the last full pass (at frame _fewerFrom) found moving; the others hold
+    // still until _fewerUntil at least, starting no later than _fewerStillFrom.
+    std::vector<uint32_t> _moving;
+    float _fewerFrom = 0;
+    float _fewerUntil = -INFINITY;
+    float _fewerStillFrom = -INFINITY;
 };
 
 }  // namespace engine

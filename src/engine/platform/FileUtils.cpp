@@ -164,7 +164,14 @@ std::string FileUtils::findAssetFolder(const std::string& override, const std::s
         candidates.push_back(exe.parent_path() / "assets");
         candidates.push_back(exe.parent_path().parent_path() / "assets");
         candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+        // An installed program: PREFIX/bin/<program> finds its assets below PREFIX, wherever
+        // PREFIX was moved to.
+        if (!appDescriptor().installedAssetFolder.empty())
+            candidates.push_back(exe.parent_path().parent_path() /
+                                 appDescriptor().installedAssetFolder);
     }
+    if (!appDescriptor().installPrefixAssetFolder.empty())
+        candidates.push_back(appDescriptor().installPrefixAssetFolder);
     if (!appDescriptor().sourceAssetFolder.empty())
         candidates.push_back(appDescriptor().sourceAssetFolder);
     for (const fs::path& c : candidates)

@@ -45,8 +45,9 @@ public:
     bool renameFile(const std::string& from, const std::string& to) const;
 
     // The asset folder: `override` when given, else "assets" next to the binary (or up to
-    // three levels up), else the application's source tree's (AppDescriptor). "" when none
-    // exists.
+    // three levels up: a build folder), else the installed folder below the binary's prefix,
+    // else the configured prefix's, else the source tree's (all three from the AppDescriptor).
+    // "" when none exists.
     static std::string findAssetFolder(const std::string& override, const std::string& argv0);
     // The default writable folder: $XDG_DATA_HOME/<folder>, else ~/.local/share/<folder>, with
     // the application's folder name (AppDescriptor).

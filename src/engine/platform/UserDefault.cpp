@@ -20,6 +20,11 @@ namespace {
 
 constexpr const char* kTag = "UserDefault";
 
+std::function<void()>& afterFlushHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Type names stored in the "type" column, in the order of UserDefault::Value's alternatives.
 constexpr const char* kTypeNames[] = {"bool", "int", "float", "double", "string", "data"};
 
@@ -408,7 +413,13 @@ bool UserDefault::flush() {
         logf(LogLevel::Info, kTag, "%s: settings store written again", _path.c_str());
     _failing = false;
     _pending.clear();
+    if (afterFlushHook())
+        afterFlushHook()();
     return true;
+}
+
+void UserDefault::setAfterFlush(std::function<void()> hook) {
+    afterFlushHook() = std::move(hook);
 }
 
 bool UserDefault::writePending() {

@@ -6,6 +6,11 @@
 // Backspace and the digit keys are key events, losing focus or being minimised is "background"
 // and coming back "foreground", closing the window is "quit". Touch points are in drawable
 // pixels, y down from the top left, as InputQueue's *InPixels calls take them.
+//
+// Desktop conventions also arrive as keys: the right mouse button is Escape (back), the
+// arrows, Enter, Space and H are themselves, and a game controller's d-pad and left stick
+// are the arrows, its A button Enter, B Escape and Start Pause. The wheel is onWheel.
+// F11 and Alt+Enter toggle full screen inside the window itself; they reach no handler.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +33,15 @@ enum class WindowKey {
     Digit6,
     Digit7,
     Digit8,
-    Digit9
+    Digit9,
+    Left,
+    Right,
+    Up,
+    Down,
+    Enter,
+    Space,
+    H,
+    Pause,  // a game controller's Start
 };
 
 class WindowEventHandler {
@@ -38,6 +51,9 @@ public:
     virtual void onTouchMoved(float x, float y) { (void)x, (void)y; }
     virtual void onTouchEnded(float x, float y) { (void)x, (void)y; }
     virtual void onKey(WindowKey key, bool pressed) { (void)key, (void)pressed; }
+    // The wheel turned at (x, y) in drawable pixels; `steps` > 0 scrolls the content down
+    // (the wheel turned towards the player shows what is further down).
+    virtual void onWheel(float x, float y, float steps) { (void)x, (void)y, (void)steps; }
     virtual void onResized(int pixelWidth, int pixelHeight) { (void)pixelWidth, (void)pixelHeight; }
     virtual void onEnterBackground() {}
     virtual void onEnterForeground() {}
@@ -52,6 +68,7 @@ struct WindowConfig {
     bool resizable = true;
     bool fullscreen = false;
     bool hidden = false;
+    std::string iconPath;  // a PNG for the window's icon ("" keeps the desktop's default)
 };
 
 class Window {
@@ -63,6 +80,12 @@ public:
     virtual void swapBuffers() = 0;
     // The size of the drawing surface in pixels.
     virtual void getDrawableSize(int& width, int& height) const = 0;
+    // The window's size in points while not full screen, and whether it is full screen:
+    // what the next run reopens with.
+    virtual void getRestoreState(int& width, int& height, bool& fullscreen) const {
+        getDrawableSize(width, height);
+        fullscreen = false;
+    }
 };
 
 }  // namespace engine

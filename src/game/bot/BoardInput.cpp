@@ -4,7 +4,6 @@
 #include "engine/core/Director.h"
 #include "engine/event/InputQueue.h"
 #include "game/board/Board.h"
-#include "game/scenes/GameState.h"
 
 namespace bot {
 
@@ -35,12 +34,13 @@ engine::Vec2 swapDrag(const Board& board, Direction dir) {
 }
 
 bool boardTakesInput(const Board& b) {
-    return !GameState::_isEnded && !GameState::_isPaused && b.state == 4 && b.idle &&
-           b.busyCount == 0 && !b.shaking && !b.boosterMode && !b.draggedBlock;
+    return !b.play.ended && !b.play.paused && b.turn.state == TurnState::AwaitingSwap &&
+           b.turn.idle && b.busyCount == 0 && !b.turn.shaking && !b.boosterMode &&
+           !b.touch.draggedBlock;
 }
 
 bool boardAtRest(const Board& b) {
-    return b.busyCount == 0 && b.dyingCount == 0 && !b.shaking && b.pendingLists.count == 0;
+    return b.busyCount == 0 && b.dyingCount == 0 && !b.turn.shaking && b.pendingLists.count == 0;
 }
 
 void rankedSwaps(Board& board, std::vector<SwapCandidate>& out) {

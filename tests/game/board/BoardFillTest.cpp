@@ -1,5 +1,5 @@
-// The first fill: what goes where, no ready-made lines of random colours, and resting
-// blackholes.
+// The first fill: what goes where, no ready-made lines or squares of random colours, and
+// resting blackholes.
 #include <gtest/gtest.h>
 
 #include "game/board/Block.h"
@@ -97,6 +97,27 @@ TEST(BoardFill, ARandomGemAvoidsTheColourOfTwoAboveAndTwoLeft) {
     BoardFixture g({"M . .", "M . .", "* G G"}, BoardOptions().withColors(0b0000011));
     CandyColor c = g.at(2, 0)->kind.color;
     EXPECT_TRUE(c == CandyColor::Color1 || c == CandyColor::Color2);
+}
+
+TEST(BoardFill, ARandomGemCompletesNoSquareAndNoLineWithFixedGemsStillToCome) {
+    // The random gem at (row, col) must not be red: red would close a 2 × 2 square, or a
+    // line of three with red gems the level places after it in the fill order.
+    struct Case {
+        std::vector<std::string> picture;
+        int row, col;
+    } cases[] = {
+        {{"R R G", "R * G", "G G B"}, 1, 1},  // square closed by its last corner
+        {{"G * R", "B R R", "G B G"}, 0, 1},  // square whose other corners come later
+        {{"* R R", "G B G", "B G B"}, 0, 0},  // line with two fixed gems to its right
+        {{"G * G", "B R B", "G R G"}, 0, 1},  // line with two fixed gems below
+        {{"R * R", "B G B", "G B G"}, 0, 1},  // the middle of a line
+    };
+    for (const Case& c : cases)
+        for (long seed = 1; seed <= 30; ++seed) {
+            BoardFixture f(c.picture, BoardOptions().withSeed(seed).withoutArt());
+            ASSERT_NE(f.at(c.row, c.col)->kind.color, CandyColor::Color5)
+                << ::testing::PrintToString(c.picture) << " seed " << seed;
+        }
 }
 
 TEST(BoardFill, ARestingBlackholeStartsWithItsBlockEmpty) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
@@ -12,6 +13,7 @@
 #include "game/bridge/GGBridge.h"
 #include "game/bridge/OnlineFixture.h"
 #include "game/bridge/ZipTools.h"
+#include "game/foundation/Math.h"
 #include "support/ZipBuilder.h"
 
 namespace fs = std::filesystem;
@@ -78,8 +80,8 @@ TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
                          R"(, {"link": "x", "imageUrl": 5, "imageName": "n"})" + "," +
                          element("l", _server.url("/e.zip"), "../escape") + "," +
                          element("l", "http://promo.test/plain.zip", "appPlain") +
-                         R"(, 17, {"link": "l2", "imageUrl": ")" + _server.url("/b.zip") +
-                         R"(", "imageName": "appB", "extra": [1]}])"});
+                         R"(, 17, {"link": "https://store.test/l2", "imageUrl": ")" +
+                         _server.url("/b.zip") + R"(", "imageName": "appB", "extra": [1]}])"});
     _server.setReply("/a.zip", {200, archive("appA")});
     _server.setReply("/b.zip", {200, archive("appB")});
     engine::LogCapture log;
@@ -94,7 +96,7 @@ TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
     EXPECT_EQ(GGBridge::BlockLinker[0].link, "https://store.test/a");
     EXPECT_EQ(GGBridge::BlockLinker[0].imageName, "appA");
     EXPECT_EQ(GGBridge::BlockLinker[1].imageName, "appOld");
-    EXPECT_EQ(GGBridge::BlockLinker[2].link, "l2");
+    EXPECT_EQ(GGBridge::BlockLinker[2].link, "https://store.test/l2");
     EXPECT_TRUE(GGBridge::BlockLinker[1].ready) << "an existing folder is ready at once";
     EXPECT_FALSE(GGBridge::BlockLinker[0].ready) << "not ready before the main thread hears";
 
@@ -126,8 +128,8 @@ TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
 TEST_F(Feed, EntriesWithOneAddressShareOneArchiveName) {
     std::string url = _server.url("/shared.zip");
     std::string archiveName = writable() + engine::md5Hex(url);
-    _server.setReply(
-        kFeed, {200, "[" + element("l1", url, "appX") + "," + element("l2", url, "appY") + "]"});
+    _server.setReply(kFeed, {200, "[" + element("https://store.test/l1", url, "appX") + "," +
+                                      element("https://store.test/l2", url, "appY") + "]"});
     _server.setReply("/shared.zip", {200, "this is not a zip archive"});
     {
         engine::LogCapture log;
@@ -170,7 +172,7 @@ TEST_F(Feed, FailuresAreLoggedAndLeaveEntriesNotReady) {
         {"feed not JSON", {200, "[{"}, 0, "feed reply is not a JSON array"},
         {"empty feed", {200, "[]"}, 0, "response code: 200"},
         {"archive missing",
-         {200, "[" + element("l", _server.url("/gone.zip"), "appG") + "]"},
+         {200, "[" + element("https://store.test/g", _server.url("/gone.zip"), "appG") + "]"},
          1,
          "response code: 404"},
     };
@@ -314,7 +316,8 @@ TEST(ZipTools, SafeNamesAndWriteToLocal) {
 }
 
 TEST_F(Feed, TheDirectorsFrameStepMarksFinishedEntriesReady) {
-    _server.setReply(kFeed, {200, "[" + element("l", _server.url("/d.zip"), "appD") + "]"});
+    _server.setReply(
+        kFeed, {200, "[" + element("https://store.test/d", _server.url("/d.zip"), "appD") + "]"});
     _server.setReply("/d.zip", {200, archive("appD")});
     GGBridge::initADsForZy();
     engine::Director* director = engine::Director::getInstance();
@@ -333,7 +336,7 @@ TEST_F(Feed, ImageNamesThatCouldLeaveTheWritableFolderAreRefused) {
                                  "a/b",  ".",  "",      "linked", "app\\u0000x"};
     std::string feed = "[";
     for (const std::string& name : names)
-        feed += element("l", _server.url("/n.zip"), name) + ",";
+        feed += element("https://store.test/n", _server.url("/n.zip"), name) + ",";
     feed.back() = ']';
     _server.setReply(kFeed, {200, feed});
     engine::LogCapture log;
@@ -343,4 +346,24 @@ TEST_F(Feed, ImageNamesThatCouldLeaveTheWritableFolderAreRefused) {
     EXPECT_EQ(log.count("refused: unsafe path"), int(std::size(names)));
     EXPECT_EQ(_server.requestCount("/n.zip"), 0);
     EXPECT_TRUE(tree(_dir.path() + "elsewhere").empty());
+}
+
+TEST(BlockLinkerPick, EveryReadyEntryIsChosenAndNoOther) {
+    for (int ready : {2, 3}) {
+        GGBridge::BlockLinker.clear();
+        for (int i = 0; i < ready; ++i)
+            GGBridge::BlockLinker.push_back({"l" + std::to_string(i), "", "", true});
+        GGBridge::BlockLinker.insert(GGBridge::BlockLinker.begin() + 1, {"waiting", "", "", false});
+        std::map<std::string, int> seen;
+        for (long seed = 1; seed <= 60; ++seed) {
+            pro::Math::setSeed(seed);
+            const BlockLink* pick = GGBridge::pickReadyLink();
+            ASSERT_TRUE(pick);
+            ++seen[pick->link];
+        }
+        EXPECT_EQ(seen.size(), size_t(ready)) << ready << " ready entries";
+        EXPECT_EQ(seen.count("waiting"), 0u) << "an entry that is not ready is never chosen";
+    }
+    GGBridge::BlockLinker.clear();
+    EXPECT_EQ(GGBridge::pickReadyLink(), nullptr);
 }

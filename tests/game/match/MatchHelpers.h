@@ -14,7 +14,6 @@
 #include "game/board/CandySprite.h"
 #include "game/bot/BoardInput.h"
 #include "game/level/Level.h"
-#include "game/scenes/GameState.h"
 #include "support/BoardFixture.h"
 
 namespace match_test {
@@ -34,17 +33,17 @@ inline int deaths(Level& level) {
 inline bool settle(BoardFixture& f, int maxFrames = 4000) {
     for (int k = 0; k < maxFrames; ++k) {
         Board& b = f.board();
-        if (GameState::_isEnded && !GameState::_isBonusTime && b.busyCount == 0)
+        if (b.play.ended && !b.play.bonusTime && b.busyCount == 0)
             return true;
-        if (b.state == 4 && b.idle && b.busyCount == 0 && b.pendingLists.count == 0 &&
-            !b.boosterMode && !b.shaking)
+        if (b.turn.state == TurnState::AwaitingSwap && b.turn.idle && b.busyCount == 0 &&
+            b.pendingLists.count == 0 && !b.boosterMode && !b.turn.shaking)
             return true;
         f.step();
     }
     const Board& b = f.board();
-    ADD_FAILURE() << "the board did not settle: state " << b.state << ", busy " << b.busyCount
-                  << ", dying " << b.dyingCount << ", queued " << b.pendingLists.count
-                  << ", idle passes " << b.idlePasses;
+    ADD_FAILURE() << "the board did not settle: state " << static_cast<int>(b.turn.state)
+                  << ", busy " << b.busyCount << ", dying " << b.dyingCount << ", queued "
+                  << b.pendingLists.count << ", idle passes " << b.turn.idlePasses;
     return false;
 }
 
@@ -116,9 +115,10 @@ inline bool runUntilFirstDrop(BoardFixture& f, int maxFrames = 600) {
     bool exploding = false;
     for (int k = 0; k < maxFrames; ++k) {
         Board& b = f.board();
-        if (b.state == 2)
+        if (b.turn.state == TurnState::Explode)
             exploding = true;
-        if (exploding && b.state == 3 && b.pendingLists.count == 0 && b.busyCount == 0)
+        if (exploding && b.turn.state == TurnState::Drop && b.pendingLists.count == 0 &&
+            b.busyCount == 0)
             return true;
         f.step();
     }
