@@ -7,8 +7,8 @@
 
 #include "app/WebPage.h"
 #include "engine/core/Director.h"
-#include "engine/ui/Button.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/ui/Button.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
 #include "game/dialogs/DialogUi.h"
@@ -25,11 +25,14 @@ namespace {
 
 std::function<void(bool)> s_visibility;
 
+// clang-format off
 EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
 EM_JS(int, web_page_height, (), { return window.innerHeight | 0; });
+// clang-format on
 
 // Writes the in-memory file system to IndexedDB; a save asked for while one runs follows it,
 // so the last flush is always saved. Module.gemloreSaved counts the saves done.
+// clang-format off
 EM_JS(void, web_save_files, (), {
     var s = Module.gemloreSaving || (Module.gemloreSaving = {running : false, again : false});
     if (s.running) {
@@ -49,16 +52,21 @@ EM_JS(void, web_save_files, (), {
         }
     });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, web_watch_visibility, (), {
     document.addEventListener("visibilitychange",
                               function() { _gemlore_visibility(document.hidden ? 1 : 0); });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, web_frame_drawn, (int frame, double milliseconds), {
     if (Module.onGameFrame)
         Module.onGameFrame(frame, milliseconds);
 });
+// clang-format on
 
 // Canvas pixels (y down) of a design point.
 void toCanvas(const engine::Vec2& design, float& x, float& y) {
@@ -82,15 +90,14 @@ std::string point(engine::Node* node) {
 std::string swapPoints() {
     GamePlayScene* game = GamePlayScene::_instance;
     Board* board = game ? game->getBoard() : nullptr;
-    if (!board || board->state != 4 || !board->idle || GameState::_isEnded ||
-        GameState::_isPaused)
+    if (!board || board->state != 4 || !board->idle || GameState::_isEnded || GameState::_isPaused)
         return "null";
     for (int r = 0; r < board->rows; ++r)
         for (int c = 0; c < board->cols; ++c)
             for (Direction dir : {Direction::Right, Direction::Down}) {
                 CandySprite* partner = nullptr;
-                if (board->canSwapCandies(pro::IntVec2(r, c), dir, &partner, false, false,
-                                          nullptr, nullptr) <= 0)
+                if (board->canSwapCandies(pro::IntVec2(r, c), dir, &partner, false, false, nullptr,
+                                          nullptr) <= 0)
                     continue;
                 const pro::IntVec2 to(r + (dir == Direction::Down ? 1 : 0),
                                       c + (dir == Direction::Right ? 1 : 0));

@@ -9,9 +9,11 @@
 namespace host {
 namespace {
 
+// clang-format off
 EM_JS(void, web_open_tab, (const char* link), {
     window.open(UTF8ToString(link), "_blank", "noopener,noreferrer");
 });
+// clang-format on
 
 }  // namespace
 

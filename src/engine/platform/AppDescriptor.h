@@ -12,14 +12,14 @@
 namespace engine {
 
 struct AppDescriptor {
-    std::string name = "App";        // the window's title; with `version`, the user agent
-    std::string version = "0";       // shown in the user agent: "Name/version"
-    std::string folderName = "app";  // the writable folder: $XDG_DATA_HOME/<folderName>
+    std::string name = "App";              // the window's title; with `version`, the user agent
+    std::string version = "0";             // shown in the user agent: "Name/version"
+    std::string folderName = "app";        // the writable folder: $XDG_DATA_HOME/<folderName>
     std::string installedAssetFolder;      // installed assets below the binary's prefix
                                            // ("share/app" beside "bin/"; "": none)
     std::string installPrefixAssetFolder;  // the configured prefix's asset folder ("": none)
     std::string sourceAssetFolder;         // a source tree's asset folder, searched last
-    int windowWidth = 480;           // the window's default size, in points
+    int windowWidth = 480;                 // the window's default size, in points
     int windowHeight = 800;
 };
 

@@ -20,6 +20,7 @@ constexpr const char* kTag = "HttpClient";
 
 // Why `url` may not be requested (a string to free()), or null when it is an http or https
 // address with a host.
+// clang-format off
 EM_JS(char*, web_http_url_problem, (const char* url), {
     var text = UTF8ToString(url);
     var problem = null;
@@ -40,8 +41,10 @@ EM_JS(char*, web_http_url_problem, (const char* url), {
     stringToUTF8(problem, out, size);
     return out;
 });
+// clang-format on
 
 // Starts a fetch whose outcome is kept under `id` until web_http_take reads it.
+// clang-format off
 EM_JS(void, web_http_start, (int id, const char* url, double timeoutMs, double maxBody), {
     var http = Module.gemloreHttp || (Module.gemloreHttp = {transfers : {}});
     var address = UTF8ToString(url);
@@ -78,10 +81,12 @@ EM_JS(void, web_http_start, (int id, const char* url, double timeoutMs, double m
                            : "request failed: " + (e && e.message ? e.message : e));
         });
 });
+// clang-format on
 
 // When the transfer `id` has ended: its status, body (copied to a malloc'ed buffer) and error
 // (a malloc'ed string, or null) are written out and the transfer is forgotten; returns 1.
 // Returns 0 while it runs.
+// clang-format off
 EM_JS(int, web_http_take, (int id, int* status, unsigned char** body, int* bodySize, char** error), {
     var http = Module.gemloreHttp;
     var t = http && http.transfers[id];
@@ -104,8 +109,10 @@ EM_JS(int, web_http_take, (int id, int* status, unsigned char** body, int* bodyS
     HEAP32[error >> 2] = message;
     return 1;
 });
+// clang-format on
 
 // Stops the transfer `id` and forgets it, without any outcome.
+// clang-format off
 EM_JS(void, web_http_cancel, (int id), {
     var http = Module.gemloreHttp;
     var t = http && http.transfers[id];
@@ -114,6 +121,7 @@ EM_JS(void, web_http_cancel, (int id), {
     delete http.transfers[id];
     t.aborter.abort();
 });
+// clang-format on
 
 int nextTransferId = 1;
 
