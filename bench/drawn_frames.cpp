@@ -37,7 +37,6 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "game/bot/Autoplay.h"
-#include "game/scenes/GameState.h"
 
 namespace {
 
@@ -248,7 +247,7 @@ int main(int argc, char** argv) {
                     if (!swaps.empty() && swaps.front().judgement > 0)
                         d.performSwap(swaps.front());
                 }
-                Case& c = GameState::_isBonusTime ? bonus : moves;
+                Case& c = d.play().bonusTime ? bonus : moves;
                 double t = timed([&] { d.stepFrame(); });
                 if (c.frames < frames)
                     c.add(t, fill, *target->renderer());

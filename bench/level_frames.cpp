@@ -22,7 +22,6 @@
 #include "BenchBoard.h"
 #include "engine/render/NullRenderer.h"
 #include "game/bot/Autoplay.h"
-#include "game/scenes/GameState.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ void BM_MovingBoardFrame(benchmark::State& state) {
             if (!swaps.empty() && swaps.front().judgement > 0)
                 d.performSwap(swaps.front());
         }
-        const int phase = GameState::_isBonusTime ? 1 : 0;
+        const int phase = d.play().bonusTime ? 1 : 0;
         const auto start = Clock::now();
         d.stepFrame();
         phaseSeconds[phase] += std::chrono::duration<double>(Clock::now() - start).count();

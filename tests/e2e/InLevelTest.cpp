@@ -201,7 +201,7 @@ TEST_F(InLevel, Level1ShowsTheFirstHintsDragUntilTheFirstSwapAndOnlyOnTheFirstVi
     step(2);
     engine::Node* hand = find(game(), SwapTutorial::kHandName);
     ASSERT_TRUE(hand) << "the hand shows as soon as the board waits for a move";
-    EXPECT_FALSE(GameState::_isPaused) << "the lesson does not hold play";
+    EXPECT_FALSE(play().paused) << "the lesson does not hold play";
     Board* board = game()->getBoard();
     pro::IntVec2 from, to;
     ASSERT_TRUE(SwapTutorial::hintDrag(*board, &from, &to));
@@ -221,8 +221,7 @@ TEST_F(InLevel, Level1ShowsTheFirstHintsDragUntilTheFirstSwapAndOnlyOnTheFirstVi
     EXPECT_LT(nearTo, 2.0f);
     engine::Node* text = find(game(), SwapTutorial::kTextName);
     ASSERT_TRUE(text);
-    EXPECT_EQ(textOf(text),
-              pro::Localization::getInstance()->getString(SwapTutorial::kTextKey));
+    EXPECT_EQ(textOf(text), pro::Localization::getInstance()->getString(SwapTutorial::kTextKey));
     EXPECT_FALSE(textOf(text).empty());
 
     EXPECT_FALSE(data().isSwapTutorialShown());

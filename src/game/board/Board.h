@@ -244,6 +244,8 @@ public:
     int canBeBroken(int row, int col);
     // Match sizes of every cell and their ranking, largest first; returns rows × cols.
     int getExplosionPossibilities(int* sizes, int* order);
+    // The neighbour of pos towards dir (written to out); false off the board.
+    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     // -1 not a move, 0 no match, 10 a special pair, else the larger match size (1 for a
     // pocket move that matches nothing); queues the move's groups when asked.
     int canSwapCandies(const pro::IntVec2& pos, Direction dir, CandySprite** partnerOut,
@@ -315,7 +317,6 @@ private:
     // One planning sweep each; the number of cells filled.
     int simulateVerticalDrop();
     int simulateDiagonalDrop();
-    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     void clearCandiesReserved();
     // Areas (AreaQueries.cpp); each appends and returns how many it appended.
     int addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool* stop, bool unique);

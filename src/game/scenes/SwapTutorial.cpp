@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "engine/core/ActionInterval.h"
 #include "engine/core/Action.h"
+#include "engine/core/ActionInterval.h"
 #include "engine/ui/Text.h"
 #include "game/board/ArtLoader.h"
 #include "game/board/Board.h"
@@ -73,7 +73,8 @@ void SwapTutorial::update(float) {
         finish();  // the player swapped: the lesson is learnt
         return;
     }
-    if (_hand || _board->state != 4 || !_board->idle || _board->busyCount != 0)
+    if (_hand || _board->turn.state != TurnState::AwaitingSwap || !_board->turn.idle ||
+        _board->busyCount != 0)
         return;
     pro::IntVec2 from, to;
     if (hintDrag(*_board, &from, &to))
