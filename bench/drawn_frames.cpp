@@ -36,7 +36,6 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
-#include "game/board/Board.h"
 #include "game/bot/Autoplay.h"
 
 namespace {
@@ -248,7 +247,7 @@ int main(int argc, char** argv) {
                     if (!swaps.empty() && swaps.front().judgement > 0)
                         d.performSwap(swaps.front());
                 }
-                Case& c = (d.board() && d.board()->play.bonusTime) ? bonus : moves;
+                Case& c = d.play().bonusTime ? bonus : moves;
                 double t = timed([&] { d.stepFrame(); });
                 if (c.frames < frames)
                     c.add(t, fill, *target->renderer());

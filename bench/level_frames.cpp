@@ -21,7 +21,6 @@
 
 #include "BenchBoard.h"
 #include "engine/render/NullRenderer.h"
-#include "game/board/Board.h"
 #include "game/bot/Autoplay.h"
 
 namespace {
@@ -76,7 +75,7 @@ void BM_MovingBoardFrame(benchmark::State& state) {
             if (!swaps.empty() && swaps.front().judgement > 0)
                 d.performSwap(swaps.front());
         }
-        const int phase = (d.board() && d.board()->play.bonusTime) ? 1 : 0;
+        const int phase = d.play().bonusTime ? 1 : 0;
         const auto start = Clock::now();
         d.stepFrame();
         phaseSeconds[phase] += std::chrono::duration<double>(Clock::now() - start).count();

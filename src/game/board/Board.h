@@ -246,6 +246,8 @@ public:
     int canBeBroken(int row, int col);
     // Match sizes of every cell and their ranking, largest first; returns rows × cols.
     int getExplosionPossibilities(int* sizes, int* order);
+    // The neighbour of pos towards dir (written to out); false off the board.
+    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     // -1 not a move, 0 no match, 10 a special pair, else the larger match size (1 for a
     // pocket move that matches nothing); queues the move's groups when asked.
     int canSwapCandies(const pro::IntVec2& pos, Direction dir, CandySprite** partnerOut,
