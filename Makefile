@@ -2,6 +2,8 @@
 #   make play          install what is missing, build (Release), start the game
 #   make test          build and run every test, then again under ASan + UBSan
 #   make bench         build (Release) and run the benchmarks
+#   make package       build (Release) the Debian package build/release/package/gemlore_*.deb
+#   make install       install (Release) under PREFIX (default /usr/local)
 #   make format        apply clang-format;  make format-check  only check it
 #   make assets        regenerate art, sounds and fonts from tools/
 #   make web           the game for web browsers (build/web; docs/web.md)
@@ -16,13 +18,18 @@ TEST    := build/test
 ASAN    := build/asan
 BENCH   := build/bench
 
-.PHONY: all deps build play test test-plain test-asan bench format format-check assets fuzz clean \
-        web web-serve test-web bench-web
+PREFIX  ?= /usr/local
+
+.PHONY: all deps test-deps build play test test-plain test-asan bench package install format \
+  format-check assets fuzz clean web web-serve test-web bench-web
 
 all: build
 
 deps:
 	@scripts/install-deps
+
+test-deps:
+	@scripts/install-deps --test
 
 $(RELEASE)/CMakeCache.txt: | deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF $(CMAKE_FLAGS)
@@ -33,7 +40,7 @@ build: deps $(RELEASE)/CMakeCache.txt
 play: build
 	./$(RELEASE)/gemlore $(ARGS)
 
-test: deps test-plain test-asan
+test: test-deps test-plain test-asan
 
 test-plain:
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS)
@@ -49,11 +56,22 @@ test-asan:
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench: test-deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF -DGEMLORE_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH) -j $(JOBS)
 	@set -e; for b in $(BENCH)/bench/bench_*; do echo "== $$b"; $$b; done
 	@if [ -x bench/run-extra ]; then bench/run-extra $(BENCH); fi
+
+# The package installs under /usr; the build folder of `make play` serves both.
+package: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake --build $(RELEASE) -j $(JOBS)
+	cd $(RELEASE) && cpack -G DEB
+	@ls $(RELEASE)/package/gemlore_*.deb
+
+install: build
+	cmake --install $(RELEASE) --prefix $(PREFIX)
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
 

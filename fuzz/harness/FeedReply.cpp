@@ -2,7 +2,8 @@
 // HTTP to the real reply handler (GGBridge::initADsForZy). Once the handler has run, the
 // downloads it queued are cancelled before they touch the network, and every entry it kept
 // is checked: its folder name must be one plain name inside the writable folder and its
-// archive address an https (or loopback) address. A breach aborts: that is a finding.
+// archive address an https (or loopback) address, and its link an http or https address. A
+// breach aborts: that is a finding.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +60,11 @@ void fuzzFeedReply(const std::uint8_t* data, std::size_t size) {
     engine::HttpClient::destroyInstance();  // cancels the downloads without calling back
 
     for (const BlockLink& entry : GGBridge::BlockLinker) {
-        if (!isPlainName(entry.imageName) || !OnlineSettings::isServiceAddress(entry.imageUrl)) {
-            std::fprintf(stderr, "feed kept an unsafe entry: folder \"%s\", address \"%s\"\n",
-                         entry.imageName.c_str(), entry.imageUrl.c_str());
+        if (!isPlainName(entry.imageName) || !OnlineSettings::isServiceAddress(entry.imageUrl) ||
+            !OnlineSettings::isWebLink(entry.link)) {
+            std::fprintf(stderr,
+                         "feed kept an unsafe entry: folder \"%s\", address \"%s\", link \"%s\"\n",
+                         entry.imageName.c_str(), entry.imageUrl.c_str(), entry.link.c_str());
             std::abort();
         }
     }

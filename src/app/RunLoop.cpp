@@ -10,17 +10,20 @@
 #include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/core/WindowInput.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/platform/WindowInput.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/GLES2Renderer.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/DesktopControls.h"
 #include "host/Host.h"
 
 #ifdef __EMSCRIPTEN__
@@ -94,6 +97,7 @@ public:
     void beginFrame(int w, int h) override {
         _frameWidth = w;
         _frameHeight = h;
+        _inner->setFrameOrigin(_frameX, _frameY);  // the Director's one drawing rectangle
         _inner->beginFrame(w, h);
     }
     void endFrame() override {
@@ -148,6 +152,10 @@ public:
     void onKey(WindowKey key, bool pressed) override {
         if (!_overlay.isShown())
             WindowInput::onKey(key, pressed);
+    }
+    void onWheel(float x, float y, float steps) override {
+        if (!_overlay.isShown())
+            WindowInput::onWheel(x, y, steps);
     }
 
 private:
@@ -206,13 +214,48 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
     return rc;
 }
 
-int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
-    WindowConfig config;
-    config.title = "Gemlore";
+// The window's size and full-screen state between runs (the settings store).
+constexpr const char* kWindowWidthKey = "window_width";
+constexpr const char* kWindowHeightKey = "window_height";
+constexpr const char* kWindowFullscreenKey = "window_fullscreen";
+
+WindowConfig windowConfigFor(const RunOptions& run) {
+    WindowConfig config;  // the product's title and default size (AppDescriptor)
+    const int defaultWidth = config.width;
+    const int defaultHeight = config.height;
+    config.resizable = true;
+    UserDefault* store = UserDefault::getInstance();
     config.width = run.width;
     config.height = run.height;
-    config.resizable = true;
-    config.fullscreen = run.fullscreen;
+    if (config.width <= 0 || config.height <= 0) {
+        config.width = store->getIntegerForKey(kWindowWidthKey, defaultWidth);
+        config.height = store->getIntegerForKey(kWindowHeightKey, defaultHeight);
+        if (config.width < 64 || config.height < 64 || config.width > 8192 ||
+            config.height > 8192) {
+            config.width = defaultWidth;
+            config.height = defaultHeight;
+        }
+    }
+    config.fullscreen = run.fullscreen || store->getBoolForKey(kWindowFullscreenKey, false);
+    config.iconPath = FileUtils::getInstance()->fullPathForFilename("images/icon.png");
+    return config;
+}
+
+void rememberWindow(const Window& window) {
+    int w = 0, h = 0;
+    bool fullscreen = false;
+    window.getRestoreState(w, h, fullscreen);
+    UserDefault* store = UserDefault::getInstance();
+    if (w > 0 && h > 0) {
+        store->setIntegerForKey(kWindowWidthKey, w);
+        store->setIntegerForKey(kWindowHeightKey, h);
+    }
+    store->setBoolForKey(kWindowFullscreenKey, fullscreen);
+    store->flush();
+}
+
+int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    const WindowConfig config = windowConfigFor(run);
     // The title screen's pictures decode on the texture cache's thread while the window
     // and its GL context open (most of a bare window's start-up).
     TextureCache::getInstance()->startDecodeThread();
@@ -238,6 +281,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
     director->setRenderer(&renderer);
 
     {
+        DesktopControls controls;  // before the first scene, which may hand it its grid
         GameApplication application(game);
         GameInput input(overlay);
         input.onBackground = [&application] { application.applicationDidEnterBackground(); };
@@ -258,6 +302,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             Director* d = Director::getInstance();
             if (d->isEndRequested())
                 break;
+            controls.updateMarkers();
             stepFrame(d, host, overlay);
             window->swapBuffers();
             if (frame + 1 == run.frames) {
@@ -288,6 +333,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             else if (now - next > frameTime * 4)
                 next = now;  // far behind (a stall): do not rush to catch up
         }
+        rememberWindow(*window);
         TextureCache::getInstance()->stopDecodeThread();
         Director::getInstance()->setRenderer(nullptr);
     }

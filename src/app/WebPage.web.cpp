@@ -7,15 +7,14 @@
 
 #include "app/WebPage.h"
 #include "engine/core/Director.h"
-#include "engine/ui/Button.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/ui/Button.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
 #include "game/dialogs/DialogUi.h"
 #include "game/foundation/Direction.h"
 #include "game/level/Level.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/services/GameData.h"
@@ -37,22 +36,23 @@ EM_JS(void, web_save_files, (), {
         return;
     }
     s.running = true;
-    FS.syncfs(false, function(error) {
-        s.running = false;
-        if (error)
-            console.warn("W/WebPage: saving to IndexedDB failed: " + error);
-        else
-            Module.gemloreSaved = (Module.gemloreSaved || 0) + 1;
-        if (s.again) {
-            s.again = false;
-            _web_save_again();
-        }
-    });
+    FS.syncfs(
+        false, function(error) {
+            s.running = false;
+            if (error)
+                console.warn("W/WebPage: saving to IndexedDB failed: " + error);
+            else
+                Module.gemloreSaved = (Module.gemloreSaved || 0) + 1;
+            if (s.again) {
+                s.again = false;
+                _web_save_again();
+            }
+        });
 });
 
 EM_JS(void, web_watch_visibility, (), {
-    document.addEventListener("visibilitychange",
-                              function() { _gemlore_visibility(document.hidden ? 1 : 0); });
+    document.addEventListener(
+        "visibilitychange", function() { _gemlore_visibility(document.hidden ? 1 : 0); });
 });
 
 EM_JS(void, web_frame_drawn, (int frame, double milliseconds), {
@@ -82,15 +82,15 @@ std::string point(engine::Node* node) {
 std::string swapPoints() {
     GamePlayScene* game = GamePlayScene::_instance;
     Board* board = game ? game->getBoard() : nullptr;
-    if (!board || board->state != 4 || !board->idle || GameState::_isEnded ||
-        GameState::_isPaused)
+    if (!board || board->turn.state != TurnState::AwaitingSwap || !board->turn.idle ||
+        board->play.ended || board->play.paused)
         return "null";
     for (int r = 0; r < board->rows; ++r)
         for (int c = 0; c < board->cols; ++c)
             for (Direction dir : {Direction::Right, Direction::Down}) {
                 CandySprite* partner = nullptr;
-                if (board->canSwapCandies(pro::IntVec2(r, c), dir, &partner, false, false,
-                                          nullptr, nullptr) <= 0)
+                if (board->canSwapCandies(pro::IntVec2(r, c), dir, &partner, false, false, nullptr,
+                                          nullptr) <= 0)
                     continue;
                 const pro::IntVec2 to(r + (dir == Direction::Down ? 1 : 0),
                                       c + (dir == Direction::Right ? 1 : 0));
@@ -143,6 +143,7 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     static std::string text;
     GamePlayScene* game = GamePlayScene::_instance;
     const Level* level = game ? game->getLevel() : nullptr;
+    const Board* board = game ? game->getBoard() : nullptr;
     const char* scene = level ? "level" : LevelSelectScene::_instance ? "map" : "title";
     GameData* data = GameData::getInstance();
     char buffer[256];
@@ -150,7 +151,8 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
                   "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
                   "\"ended\":%s,\"frames\":%lu}",
                   scene, level ? level->remainMove : -1, level ? level->score : -1,
-                  int(data->_topLevel), int(data->_coin), GameState::_isEnded ? "true" : "false",
+                  int(data->_topLevel), int(data->_coin),
+                  board && board->play.ended ? "true" : "false",
                   engine::Director::getInstance()->getTotalFrames());
     text = buffer;
     return text.c_str();
@@ -171,8 +173,12 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_tap_point(const char* what) {
         LevelButton* button = map ? map->findButton(std::atoi(name.c_str() + 6)) : nullptr;
         text = app::web::point(button ? button->getButton() : nullptr);
     } else {
-        text = app::web::point(scene ? pro::ui::findPath(scene, name == "play" ? "btn_play" : name)
-                                     : nullptr);
+        // The running scene first, then the map under a level (its dialogs live there).
+        const std::string path = name == "play" ? "btn_play" : name;
+        engine::Node* node = scene ? pro::ui::findPath(scene, path) : nullptr;
+        if (!node && LevelSelectScene::_instance)
+            node = pro::ui::findPath(LevelSelectScene::_instance, path);
+        text = app::web::point(node);
     }
     return text.c_str();
 }

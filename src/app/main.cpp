@@ -6,15 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
 #include "game/services/Localization.h"
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
+    engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     bool version = false, headless = false, fullscreen = false, dev = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;
@@ -89,6 +92,8 @@ int main(int argc, char** argv) {
     std::string assets = engine::FileUtils::findAssetFolder(data, argv[0]);
     if (!assets.empty())
         engine::FileUtils::getInstance()->setSearchPaths({assets});
+    engine::logf(engine::LogLevel::Info, "Main", "assets: %s",
+                 assets.empty() ? "none" : assets.c_str());
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
         engine::FileUtils::getInstance()->setWritablePath(writable);

@@ -9,9 +9,8 @@
 namespace host {
 namespace {
 
-EM_JS(void, web_open_tab, (const char* link), {
-    window.open(UTF8ToString(link), "_blank", "noopener,noreferrer");
-});
+EM_JS(void, web_open_tab, (const char* link),
+      { window.open(UTF8ToString(link), "_blank", "noopener,noreferrer"); });
 
 }  // namespace
 

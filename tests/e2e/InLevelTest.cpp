@@ -23,7 +23,8 @@ protected:
         launch(options);
         for (int i = 0; i < 600; ++i) {
             step();
-            if (game() && game()->getBoard()->state == 4 && game()->getBoard()->idle)
+            if (game() && game()->getBoard()->turn.state == TurnState::AwaitingSwap &&
+                game()->getBoard()->turn.idle)
                 return;
         }
         FAIL() << "level 1 never waited for a move";
@@ -70,7 +71,7 @@ TEST_F(InLevel, ASecondBoosterReplacesTheFirstAndTheBackKeyOnlyCancels) {
     key(engine::KeyCode::Back);
     EXPECT_EQ(game()->getSelectedItem(), GamePlayScene::kNoItem);
     EXPECT_FALSE(game()->getBoard()->boosterMode);
-    EXPECT_FALSE(GameState::_isPaused) << "the back key only cancelled the selection";
+    EXPECT_FALSE(play().paused) << "the back key only cancelled the selection";
     EXPECT_EQ(director->getSceneCount(), 2u);
 }
 
@@ -135,13 +136,13 @@ TEST_F(InLevel, WithDeveloperKeysZeroWinsTheLevel) {
 TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
     startLevel();
     key(engine::KeyCode::Back);
-    EXPECT_TRUE(GameState::_isPaused);
+    EXPECT_TRUE(play().paused);
     step(30);
     engine::Node* quit = find(game(), "btn_quit");
     ASSERT_TRUE(quit) << "the quit dialog is open";
     tap(quit);
     key(engine::KeyCode::Back);
-    EXPECT_TRUE(GameState::_isPaused) << "the back key cannot resume a level that has ended";
+    EXPECT_TRUE(play().paused) << "the back key cannot resume a level that has ended";
     for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
         step();
     EXPECT_EQ(director->getSceneCount(), 1u) << "the level ended and the map is back";
@@ -191,14 +192,14 @@ TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
     launch(options);
     step(30);
     ASSERT_TRUE(game());
-    EXPECT_TRUE(GameState::_isPaused) << "the level waits for the tutorial";
+    EXPECT_TRUE(play().paused) << "the level waits for the tutorial";
     EXPECT_TRUE(find(game(), "lbl_text")) << "the tutorial is open";
     for (int i = 0; i < 4; ++i) {
         tapAt(engine::Vec2(360, 640));
         step(20);
     }
     step(30);
-    EXPECT_FALSE(GameState::_isPaused) << "closing the tutorial starts the level";
+    EXPECT_FALSE(play().paused) << "closing the tutorial starts the level";
     EXPECT_TRUE(data().isTutorialShown());
 
     game()->endGame();
@@ -206,7 +207,7 @@ TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
         step();
     ASSERT_TRUE(map()->playLevel(115));
     step(30);
-    EXPECT_FALSE(GameState::_isPaused) << "the second visit starts at once";
+    EXPECT_FALSE(play().paused) << "the second visit starts at once";
     EXPECT_FALSE(find(game(), "lbl_text"));
 }
 
@@ -228,8 +229,8 @@ TEST_F(InLevel, BuyingFiveMovesPlaysOn) {
     step(30);
     tap(find(offer, "btn_continue_1"));
     EXPECT_EQ(data()._coin, 30) << "five moves cost 50 coins";
-    EXPECT_FALSE(GameState::_isPaused) << "play goes on";
-    EXPECT_FALSE(GameState::_isEnded);
+    EXPECT_FALSE(play().paused) << "play goes on";
+    EXPECT_FALSE(play().ended);
     ASSERT_TRUE(waitForMove(game()->getBoard()));
     EXPECT_EQ(game()->getLevel()->remainMove, 5) << "the bought moves are all there to play";
     EXPECT_TRUE(playMove()) << "the board takes the next move";

@@ -1,9 +1,12 @@
-// BMFont: a bitmap font described by an AngelCode .fnt file (text format).
+// BMFont: a bitmap font described by an AngelCode .fnt file, in any of its three forms: text
+// lines, XML (the same keys as attributes) or binary (version 3); the forms give the same font.
 //
-// The file's "info", "common", "page", "char" and "kerning" lines give the glyphs' places
+// The file's "info", "common", "page", "char" and "kerning" records give the glyphs' places
 // in the page textures (y down, pixels), their offsets and advances. Fonts are parsed once
 // and shared (BMFont::get). A malformed file gives one log line naming it and no font.
-// Glyphs missing from the font are skipped when a label lays out its text.
+// Glyphs missing from the font are skipped when a label lays out its text. A greyscale page
+// whose font keeps its glyphs in the alpha channel ("alphaChnl" 0, 1 or 2) is read with its
+// grey as coverage, as the exporter meant, not as an opaque picture.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,9 @@ struct BMFontConfig {
     int size = 0;
     int lineHeight = 0;
     int base = 0;
+    // What each channel of the pages holds: 0 glyph, 1 outline, 2 both, 3 zero, 4 one;
+    // -1 when the file does not say.
+    int alphaChnl = -1, redChnl = -1, greenChnl = -1, blueChnl = -1;
     std::vector<std::string> pages;  // texture paths, resolved next to the .fnt
     std::map<uint32_t, BMGlyph> glyphs;
     std::map<uint64_t, int> kerning;  // (first << 32 | second) → amount
@@ -37,8 +43,11 @@ struct BMFontConfig {
     int kerningAmount(uint32_t first, uint32_t second) const;
 };
 
-// Parses .fnt text; `folder` (ending in '/' or empty) is prefixed to page file names.
-// On failure returns null and sets `error`.
+class Image;
+class Texture2D;
+
+// Parses a .fnt file's bytes (text, XML or binary form); `folder` (ending in '/' or empty) is
+// prefixed to page file names. On failure returns null and sets `error`.
 std::unique_ptr<BMFontConfig> parseBMFont(const std::string& text, const std::string& folder,
                                           std::string& error);
 
@@ -46,6 +55,14 @@ namespace BMFont {
 // The parsed font of a file, cached; null (logged once per call) when it cannot be read.
 const BMFontConfig* get(const std::string& fntFile);
 void purgeCache();
+// The texture of page `page` of `font` from the TextureCache (null when it cannot be loaded,
+// logged by the image loader). Greyscale pages of alpha-channel fonts are converted first.
+Texture2D* pageTexture(const BMFontConfig& font, size_t page);
+// Turns a greyscale page without alpha (every pixel opaque, red = green = blue) into coverage
+// when the font keeps its glyphs in the alpha channel: alpha takes the grey, each colour
+// channel what the font says it holds (one, zero or the glyph). False, leaving the image as
+// it is, for any other page or font.
+bool applyGreyPageChannels(const BMFontConfig& font, Image& image);
 }  // namespace BMFont
 
 // Decodes UTF-8 into code points; invalid bytes become U+FFFD.

@@ -32,6 +32,13 @@ bool surfaceToRGBA(SDL_Surface* surface, int& w, int& h, std::vector<uint8_t>& o
     return true;
 }
 
+// SDL_image reads TIFF through libtiff's RGBA interface, which hands back colours already
+// multiplied by alpha (straight-alpha files included).
+bool isTiff(const uint8_t* data, size_t size) {
+    return size >= 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
+                         (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
+}
+
 }  // namespace
 
 bool Image::initWithFile(const std::string& name, bool premultiplied) {
@@ -60,7 +67,7 @@ bool Image::initWithEncodedData(const uint8_t* data, size_t size, const std::str
         logf(LogLevel::Warn, kTag, "%s: cannot convert image to RGBA", nameForLog.c_str());
         return false;
     }
-    initWithRGBA(w, h, std::move(pixels), premultiplied);
+    initWithRGBA(w, h, std::move(pixels), premultiplied || isTiff(data, size));
     return true;
 }
 

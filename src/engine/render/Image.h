@@ -2,8 +2,9 @@
 //
 // Images are decoded through SDL_image (PNG and the other formats it reads) and converted
 // to RGBA8 with premultiplied alpha, the form every texture of the engine uses (a file whose
-// pixels are stored premultiplied already, as a sheet can declare, is taken as it is). A file
-// that is missing or cannot be decoded gives one log line naming it, and init fails.
+// pixels are stored premultiplied already, as a sheet can declare, is taken as it is; so is
+// TIFF, whose decoder premultiplies). A file that is missing or cannot be decoded gives one
+// log line naming it, and init fails.
 // savePNG writes straight (not premultiplied) RGBA rows, the form screenshots come in.
 #pragma once
 

@@ -89,6 +89,12 @@ SDL_Surface* renderText(TTF_Font* font, const std::string& text, SDL_Color colou
     return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, Uint32(wrapWidth));
 }
 
+// Code points that are space, whatever box the font gives them.
+bool isBlank(uint32_t cp) {
+    return cp == ' ' || cp == '\t' || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200B) || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
 }  // namespace
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text,
@@ -138,8 +144,8 @@ void Label::setBMFontFilePath(const std::string& fntFile) {
     _pages.clear();
     _bmfont = BMFont::get(fntFile);
     if (_bmfont) {
-        for (const std::string& page : _bmfont->pages) {
-            Texture2D* t = TextureCache::getInstance()->addImage(page);
+        for (size_t page = 0; page < _bmfont->pages.size(); ++page) {
+            Texture2D* t = BMFont::pageTexture(*_bmfont, page);
             if (t)
                 t->retain();
             _pages.push_back(t);
@@ -222,7 +228,8 @@ void Label::layoutBMFont() {
             continue;
         if (prev)
             penX += float(_bmfont->kerningAmount(prev, cp));
-        if (g->rect.size.width > 0 && g->rect.size.height > 0) {
+        // Spaces only advance: exporters give them a 1 × 1 box that would show as a dot.
+        if (g->rect.size.width > 0 && g->rect.size.height > 0 && !isBlank(cp)) {
             float x0 = penX + float(g->xOffset);
             // y measured down from the line's top for now.
             float top = float(g->yOffset);

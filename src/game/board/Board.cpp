@@ -86,7 +86,7 @@ void Board::teardown() {
     }
 }
 
-bool Board::initWithLevel(Level* lvl, GamePlayScene* inScene) {
+bool Board::initWithLevel(Level* lvl, BoardScene* inScene) {
     assert(lvl && "a board needs a level");
     engine::Layer::init();
     level = lvl;
@@ -134,16 +134,17 @@ bool Board::initWithLevel(Level* lvl, GamePlayScene* inScene) {
             buildCell(i, j);
     }
 
-    state = 1;
-    turnCount = 0;
-    idlePasses = 0;
-    fruitlessShuffles = 0;
-    firstTurnDone = freeTurn = freeMove = turnStartDone = idle = shaking = false;
+    turn.state = TurnState::Start;
+    turn.count = 0;
+    turn.idlePasses = 0;
+    turn.fruitlessShuffles = 0;
+    turn.firstDone = turn.freeTurn = turn.freeMove = turn.startDone = turn.idle = turn.shaking =
+        false;
     boosterMode = false;
-    skipFirstWorldStep = true;
-    hintTimer = 0.0f;
-    cascade = turnScore = busyCount = dyingCount = 0;
-    draggedBlock = nullptr;
+    turn.skipFirstWorldStep = true;
+    hint.timer = 0.0f;
+    turn.cascade = turn.score = busyCount = dyingCount = 0;
+    touch.draggedBlock = nullptr;
 
     initFill();
     return true;

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "engine/core/Scene.h"
+#include "game/board/PlayState.h"
 #include "game/foundation/CandyKind.h"
 #include "game/foundation/Direction.h"
 #include "game/foundation/Enums.h"
@@ -30,11 +31,11 @@
 
 class Block;
 class BoardEffects;
+class BoardScene;
 class CandyPath;
 class CandySource;
 class CandySprite;
 class Cell;
-class GamePlayScene;
 class Level;
 class SpawnManager;
 
@@ -53,19 +54,73 @@ enum class BoardLayer : int {
     Blocks = 11,       // blocks while they move
 };
 
+// The turn cycle's own state.
+enum class TurnState : int {
+    None = 0,          // before initWithLevel
+    Start = 1,         // the level starts: startup boosters, then the first drop
+    Explode = 2,       // an explode pass is next (queued groups explode first)
+    Drop = 3,          // a drop pass is next
+    AwaitingSwap = 4,  // settled: the board waits for the player
+    Won = 5,           // the level is won: bonus time, then the end
+};
+
+struct Turn {
+    TurnState state = TurnState::None;
+    int count = 0;              // turns counted
+    int idlePasses = 0;         // explode and drop passes in a row that changed nothing
+    bool firstDone = false;     // the opening settle is over (it is not a turn)
+    bool freeTurn = false;      // a booster's turn: not counted, no world step
+    bool freeMove = false;      // a pocket move or a cloud drop: not counted
+    bool startDone = false;     // this settle ran its world step
+    bool idle = false;          // waiting for the player's swap
+    bool shaking = false;       // a reshuffle plays
+    int fruitlessShuffles = 0;  // automatic reshuffles in a row that left no swap
+    bool skipFirstWorldStep = false;
+    int cascade = 0;  // explosions in this turn's chain (raises the group score)
+    int score = 0;    // points of this turn
+};
+
+// The hint shown after the player waits; bonus time reuses the timer for its steps.
+struct Hint {
+    float timer = 0.0f;
+    pro::List<CandySprite*> candies;  // the current hint, moving piece first
+    bool shown = false;               // the hint pieces pulse now
+};
+
+// Bonus time's phase: its steps alternate explosions and conversions.
+struct BonusTimeStep {
+    bool convertedLast = false;  // the last step converted (the next waits 0.8 s, else 0.3 s)
+};
+
+// The touch in progress and the pieces it concerns.
+struct TouchState {
+    engine::Vec2 start;  // in rootNode's coordinates
+    pro::IntVec2 cell = pro::IntVec2::MINUS_ONE;
+    long long time = 0;                   // Clock seconds when the touch began
+    CandySprite* selected = nullptr;      // piece the touch started on
+    CandySprite* partner = nullptr;       // piece at the swap target
+    Cell* swapTarget = nullptr;           // target cell of the swap
+    Block* block = nullptr;               // cloud under the touch, a pick-up candidate
+    Block* draggedBlock = nullptr;        // cloud being carried
+    engine::Node* gloveEffect = nullptr;  // the glove's selection mark
+    bool listenerAdded = false;
+};
+
 class Board : public engine::Layer {
 public:
     static constexpr int kMaxRows = 9;
     static constexpr int kMaxCols = 11;
     static constexpr float kCellPoints = 78.0f;
     static constexpr int kLayerSlots = 12;  // indexed by z-order; 8 is unused
+    // Automatic reshuffles in a row that leave no swap, after which the level is lost.
+    static constexpr int kMaxFruitlessShuffles = 12;
 
     static Board* create();
 
     // ---- grid and geometry ----
     SpawnManager* spawnManager = nullptr;
     Level* level = nullptr;
-    GamePlayScene* scene = nullptr;
+    BoardScene* scene = nullptr;      // not owned; null plays without a screen
     BoardEffects* effects = nullptr;  // not owned; null runs without presentation
     engine::Node* rootNode = nullptr;
     engine::Node* layers[kLayerSlots] = {};
@@ -85,31 +140,17 @@ public:
     float layerScale = 0.96f;
     pro::List<Block*> blocks;
 
-    // ---- turn state (the turn cycle's; reset by initWithLevel) ----
-    int state = 0;
-    int turnCount = 0;
-    int idlePasses = 0;
-    bool firstTurnDone = false;
-    bool freeTurn = false;
-    bool freeMove = false;
-    bool turnStartDone = false;
-    bool idle = false;
-    bool shaking = false;
-    int fruitlessShuffles = 0;  // automatic reshuffles in a row that left no swap
-    // After this many, a board that still offers no swap loses the level.
-    static constexpr int kMaxFruitlessShuffles = 12;
-    bool skipFirstWorldStep = false;
-    float hintTimer = 0.0f;
-    int cascade = 0;
-    int turnScore = 0;
+    // ---- turn, play and bonus-time state (reset by initWithLevel) ----
+    Turn turn;
+    PlayState play;
+    BonusTimeStep bonus;
     int busyCount = 0;
     int dyingCount = 0;
-    bool boosterMode = false;
-    Block* draggedBlock = nullptr;
+    bool boosterMode = false;  // the scene's booster selection is open
 
     // ---- construction and geometry (Board.cpp) ----
     // Builds the whole board for `lvl` (not owned) and fills it. Returns true.
-    bool initWithLevel(Level* lvl, GamePlayScene* inScene);
+    bool initWithLevel(Level* lvl, BoardScene* inScene);
     engine::Node* getLayer(BoardLayer z) const { return layers[static_cast<int>(z)]; }
     // Board point of the centre of cell pos.
     engine::Vec2 getCellPos(pro::IntVec2 pos) const;
@@ -159,7 +200,19 @@ public:
     // whether p stands where butterflies escape.
     CandySprite* getJustTopCandy(CandySprite* p, bool& atTop);
     // The drop map of the last plan (for tests): 1 piece, 0 empty, -1 open hole, -2 blocked.
-    static int dropMapAt(int row, int col);
+    int dropMapAt(int row, int col) const;
+    // The planning state of gravity: the drop map, and the cells whose diagonal query found
+    // nothing since the map last changed (asking again gives the same answer).
+    struct DropPlan {
+        int map[kMaxRows][kMaxCols] = {};
+        bool deadEnds[kMaxRows][kMaxCols] = {};
+        void forgetDeadEnds() {
+            for (auto& row : deadEnds)
+                for (bool& dead : row)
+                    dead = false;
+        }
+    };
+    DropPlan drop;
 
     // ---- blocks (BoardBlocks.cpp) ----
     Block* getBlock(int number) const;
@@ -180,18 +233,9 @@ public:
     // Explosions.cpp groups and specials, TurnCycle.cpp the per-frame cycle and the world
     // step, Hints.cpp hints and reshuffles, Boosters.cpp, BonusTime.cpp, Touch.cpp,
     // BoardPresentation.cpp score labels and board effects.
-    CandyListQueue pendingLists;          // groups waiting to explode, owned
-    pro::List<CandySprite*> hintCandies;  // the current hint, moving piece first
-    bool hintsShown = false;              // the hint pieces pulse now
-    engine::Vec2 touchStart;              // in rootNode's coordinates
-    pro::IntVec2 touchCell = pro::IntVec2::MINUS_ONE;
-    long long touchTime = 0;          // Clock seconds when the touch began
-    CandySprite* selected = nullptr;  // piece the touch started on
-    CandySprite* partner = nullptr;   // piece at the swap target
-    Cell* swapTarget = nullptr;       // target cell of the swap
-    Block* touchedBlock = nullptr;    // cloud under the touch, a pick-up candidate
-    engine::Node* gloveSelectEffect = nullptr;
-    bool touchListenerAdded = false;
+    CandyListQueue pendingLists;  // groups waiting to explode, owned
+    Hint hint;
+    TouchState touch;
 
     // Swaps and matches (SwapJudge.cpp).
     // Size of the match through pos (0: none); fills `list` (marking its pieces when

@@ -33,5 +33,5 @@ int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     // progress bar, once per playout; errors still show.
     engine::setLogStderrLevel(engine::LogLevel::Error);
     return runAutoplayCommand(options, line.json,
-                              [] { return std::make_unique<ScenePlayoutDriver>(); });
+                              [] { return std::make_unique<ScenePlayoutDriver>(false); });
 }

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "engine/core/Types.h"
 #include "game/bot/PlayoutDriver.h"
 
 class Board;
@@ -20,6 +21,10 @@ bool boardTakesInput(const Board& board);
 bool boardAtRest(const Board& board);
 // The board's swaps that are moves at all (judgement 0 or more), best-ranked first.
 void rankedSwaps(Board& board, std::vector<SwapCandidate>& out);
+// The centre of a cell on the screen, and the finger's way from there for a swap towards
+// `dir` (tests drag with them too).
+engine::Vec2 cellOnScreen(const Board& board, pro::IntVec2 cell);
+engine::Vec2 swapDrag(const Board& board, Direction dir);
 void queueSwapDrag(Board& board, const SwapCandidate& swap);
 
 }  // namespace bot

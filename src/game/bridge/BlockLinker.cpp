@@ -24,6 +24,7 @@
 #include "game/bridge/OnlineSettings.h"
 #include "game/bridge/ReplyLog.h"
 #include "game/bridge/ZipTools.h"
+#include "game/foundation/Math.h"
 
 std::vector<BlockLink> GGBridge::BlockLinker;
 
@@ -110,6 +111,12 @@ void onFeedReply(const engine::HttpResponse& response) {
                 engine::logf(engine::LogLevel::Warn, kLogTag,
                              "feed element %d: image address \"%s\" refused: not https", at,
                              imageUrl->c_str());
+                continue;
+            }
+            if (!OnlineSettings::isWebLink(*link)) {
+                engine::logf(engine::LogLevel::Warn, kLogTag,
+                             "feed element %d: link \"%s\" refused: not http or https", at,
+                             link->c_str());
                 continue;
             }
             GGBridge::BlockLinker.push_back(BlockLink{*link, *imageUrl, *imageName, false});
@@ -225,4 +232,14 @@ int GGBridge::unpackingCount() {
     UnpackQueue& queue = unpackQueue();
     std::lock_guard<std::mutex> lock(queue.mutex);
     return queue.running + int(queue.done.size());
+}
+
+const BlockLink* GGBridge::pickReadyLink() {
+    std::vector<const BlockLink*> ready;
+    for (const BlockLink& link : BlockLinker)
+        if (link.ready)
+            ready.push_back(&link);
+    if (ready.empty())
+        return nullptr;
+    return ready[pro::Math::random(int(ready.size()))];
 }

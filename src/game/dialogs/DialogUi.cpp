@@ -110,17 +110,20 @@ void bindListener(Popup* dialog, engine::Node* button, std::function<void()> lis
     });
 }
 
-void bindVolumeSlider(engine::Node* node, float volume, std::function<void(float)> apply) {
+void bindVolumeSlider(engine::Node* node, float volume, std::function<void(float)> apply,
+                      std::function<void()> released) {
     auto* slider = dynamic_cast<engine::Slider*>(node);
     if (!slider)
         return;
     slider->setPercent(static_cast<int>(volume * 100.0f + 0.5f));
-    slider->addEventListener(
-        [apply = std::move(apply)](engine::Ref* sender, engine::Slider::EventType type) {
-            if (type == engine::Slider::EventType::SlideBallCancel || !apply)
-                return;
-            apply(static_cast<engine::Slider*>(sender)->getPercent() / 100.0f);
-        });
+    slider->addEventListener([apply = std::move(apply), released = std::move(released)](
+                                 engine::Ref* sender, engine::Slider::EventType type) {
+        if (type == engine::Slider::EventType::SlideBallCancel || !apply)
+            return;
+        apply(static_cast<engine::Slider*>(sender)->getPercent() / 100.0f);
+        if (type == engine::Slider::EventType::SlideBallUp && released)
+            released();
+    });
 }
 
 int targetSlotNumber(int i, int n) {

@@ -31,11 +31,14 @@ engine::Node* attachLayout(pro::Popup* dialog, const char* file, bool closeOnBac
     return layout.root;
 }
 
+// A volume is saved when its slider is let go, not at every step of the drag.
 void bindVolumeSliders(engine::Node* sound, engine::Node* music) {
-    pro::ui::bindVolumeSlider(sound, pro::SoundManager::_effectsVolume,
-                              [](float v) { pro::SoundManager::setEffectsVolume(v); });
-    pro::ui::bindVolumeSlider(music, pro::SoundManager::_bgMusicVolume,
-                              [](float v) { pro::SoundManager::setBgMusicVolume(v); });
+    pro::ui::bindVolumeSlider(
+        sound, pro::SoundManager::_effectsVolume,
+        [](float v) { pro::SoundManager::setEffectsVolume(v); }, pro::SoundManager::saveSettings);
+    pro::ui::bindVolumeSlider(
+        music, pro::SoundManager::_bgMusicVolume,
+        [](float v) { pro::SoundManager::setBgMusicVolume(v); }, pro::SoundManager::saveSettings);
 }
 
 // Plays the layout's whole timeline once from frame 0 on `root`.

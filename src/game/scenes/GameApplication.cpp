@@ -12,9 +12,11 @@
 #include "game/bridge/GDPRDialog.h"
 #include "game/bridge/GDPRManager.h"
 #include "game/bridge/GGBridge.h"
+#include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/foundation/Math.h"
 #include "game/level/LevelManager.h"
+#include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/services/GameData.h"
@@ -62,7 +64,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0f / 60.0f);
 
     GGBridge::initADsForZy();
-    GDPRManager::DEBUG_GEO = 1;
+    GDPRManager::DEBUG_GEO = OnlineSettings::getInstance()->consentDebugGeo() ? 1 : -1;
     GDPRManager::getInstance();
     // Withdrawing consent in the settings asks again at once.
     SettingsDialog::showConsentDialog = [](engine::Node* parent, int) {
@@ -121,6 +123,8 @@ void GameApplication::loadEverything() {
 }
 
 void GameApplication::applicationDidEnterBackground() {
+    if (GamePlayScene* level = GamePlayScene::_instance)
+        level->onFocusLost();
     engine::Director::getInstance()->pause();
     pro::SoundManager::pauseBgMusic();
 }

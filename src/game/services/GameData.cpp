@@ -20,6 +20,7 @@ constexpr const char* kCoin = "coin";
 constexpr const char* kLastTime = "lasttime";
 constexpr const char* kSequenceDay = "sequenceDayCount";
 constexpr const char* kDailyShowed = "dailyBonusDlgShowed";
+constexpr const char* kDailyShowedDay = "dailyBonusDlgDay";
 constexpr const char* kTutorial = "tutorial";
 constexpr const char* kTutorial1 = "tutorial1";
 constexpr const char* kLastDailyReward = "LastDailyRewardTime";
@@ -269,6 +270,17 @@ void GameData::increaseSequenceDay() {
 void GameData::setShowedDailyBonusDlg(bool showed) {
     _dailyBonusDlgShowed = showed;
     _store.setBoolForKey(kDailyShowed, showed);
+}
+
+bool GameData::isShowedDailyBonusDlgToday() {
+    const long today = static_cast<long>(engine::Clock::localMidnight(engine::Clock::now()));
+    return _store.getIntegerForKey(kDailyShowedDay, 0) == static_cast<int>(today);
+}
+
+void GameData::setShowedDailyBonusDlgToday() {
+    const long today = static_cast<long>(engine::Clock::localMidnight(engine::Clock::now()));
+    _store.setIntegerForKey(kDailyShowedDay, static_cast<int>(today));
+    setShowedDailyBonusDlg(true);
 }
 
 long GameData::getLastDailyRewardTime() {

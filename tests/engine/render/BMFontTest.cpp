@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/platform/Log.h"
+#include "engine/render/Label.h"
 #include "engine/render/RenderFixtures.h"
+#include "engine/render/Texture2D.h"
 
 using namespace engine;
+using namespace std::string_literals;
 
 TEST(RenderBMFont, ParsesCommonPagesGlyphsAndKerning) {
     FixtureScope scope;
@@ -46,6 +51,98 @@ TEST(RenderBMFont, MalformedFilesAreRefusedWithTheLine) {
         EXPECT_EQ(parseBMFont(c.text, "", error), nullptr) << c.text;
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
     }
+}
+
+// tiny-xml.fnt and tiny-bin.fnt are tiny.fnt written in BMFont's XML and binary forms by
+// tools/testfiles/make-testfiles.
+TEST(RenderBMFont, TextXmlAndBinaryFormsGiveTheSameFont) {
+    FixtureScope scope;
+    const BMFontConfig* text = BMFont::get("tiny.fnt");
+    ASSERT_NE(text, nullptr);
+    for (const char* file : {"tiny-xml.fnt", "tiny-bin.fnt"}) {
+        SCOPED_TRACE(file);
+        LogCapture log;
+        const BMFontConfig* font = BMFont::get(file);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(log.lines().size(), 0u);
+        EXPECT_EQ(font->face, text->face);
+        EXPECT_EQ(font->size, text->size);
+        EXPECT_EQ(font->lineHeight, text->lineHeight);
+        EXPECT_EQ(font->base, text->base);
+        EXPECT_EQ(font->pages, text->pages);
+        EXPECT_EQ(font->kerning, text->kerning);
+        ASSERT_EQ(font->glyphs.size(), text->glyphs.size());
+        for (const auto& [id, g] : text->glyphs) {
+            const BMGlyph* o = font->glyph(id);
+            ASSERT_NE(o, nullptr) << id;
+            EXPECT_EQ(o->rect, g.rect) << id;
+            EXPECT_EQ(std::tie(o->xOffset, o->yOffset, o->xAdvance, o->page),
+                      std::tie(g.xOffset, g.yOffset, g.xAdvance, g.page))
+                << id;
+        }
+    }
+}
+
+TEST(RenderBMFont, MalformedXmlAndBinaryFilesAreRefusedWithThePlace) {
+    const std::string common = "\x02\x0F\0\0\0\x08\0\x06\0\x10\0\x08\0\x01\0\0\0\0\0\0"s;
+    const std::string page = "\x03\x06\0\0\0a.png\0"s;
+    struct Case {
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"<font><common lineHeight=\"8\"", "XML error at byte"},
+        {"<?xml version=\"1.0\"?><fnt/>", "no <font> element"},
+        {"<font><common lineHeight=\"8\" base=\"6\"/><pages><page id=\"0\" file=\"a.png\"/>"
+         "</pages><chars><char id=\"65\" x=\"0\"/></chars></font>",
+         "<char> at byte"},
+        {"<font><pages><page id=\"0\" file=\"a.png\"/></pages></font>", "no \"common\""},
+        {"BMF\x02"s + common + page, "version 2; only version 3"},
+        {"BMF\x03"s + common.substr(0, 10), "runs past the end"},
+        {"BMF\x03"s + common + "\x03\x05\0\0\0a.png"s, "page name without its end"},
+        {"BMF\x03"s + common + page + "\x04\x13\0\0\0"s + std::string(19, '\0'),
+         "whole number of 20-byte chars"},
+        {"BMF\x03"s + common + page + "\x04"s, "block header cut short"},
+        {"BMF\x03"s + page, "no \"common\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(parseBMFont(c.bytes, "", error), nullptr) << c.bytes;
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_NE(parseBMFont("BMF\x03"s + common + page, "", error), nullptr) << error;
+}
+
+// grey.fnt (tools/testfiles/make-testfiles): an 8-bit greyscale page without alpha, glyphs in
+// the alpha channel and colour channels one, as BMFont exports an 8-bit page; its space glyph
+// is a 1 × 1 box of the page.
+TEST(RenderBMFont, GreyscalePageOfAnAlphaFontIsCoverageAndSpacesDrawNothing) {
+    FixtureScope scope;
+    const BMFontConfig* font = BMFont::get("grey.fnt");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->alphaChnl, 0);
+    Texture2D* page = BMFont::pageTexture(*font, 0);
+    ASSERT_NE(page, nullptr);
+    const std::vector<uint8_t>& px = page->getPixels();
+    ASSERT_EQ(px.size(), 4u * 2u * 4u);
+    // Grey 255, 128 and 0 become white coverage 255, 128 and 0 (premultiplied), not opaque grey.
+    EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.begin() + 12),
+              (std::vector<uint8_t>{255, 255, 255, 255, 128, 128, 128, 128, 0, 0, 0, 0}));
+
+    // A page with alpha of its own, or a font that does not keep glyphs in alpha, is left as
+    // it is.
+    Image rgba;
+    rgba.initWithRGBA(2, 1, {10, 10, 10, 255, 40, 40, 40, 200}, true);
+    EXPECT_FALSE(BMFont::applyGreyPageChannels(*font, rgba));
+    BMFontConfig colourFont;
+    Image grey;
+    grey.initWithRGBA(1, 1, {90, 90, 90, 255}, true);
+    EXPECT_FALSE(BMFont::applyGreyPageChannels(colourFont, grey));
+    EXPECT_EQ(grey.getPixels(), (std::vector<uint8_t>{90, 90, 90, 255}));
+
+    Label* label = Label::createWithBMFont("grey.fnt", "A A");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getGlyphCount(), 2u) << "the 1 x 1 space only advances";
 }
 
 TEST(RenderBMFont, MissingFileGivesOneLogLine) {

@@ -1,5 +1,5 @@
 // A particle file may carry its texture inside: a base64 PNG, plain or gzip-packed (what
-// particle editors write). Both must give the picture, not plain squares.
+// particle editors write), PNG or TIFF. Each must give the picture, not plain squares.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -95,4 +95,25 @@ TEST_F(ParticleTexture, APackedPictureThatUnpacksWithoutEndIsRefused) {
     ASSERT_TRUE(ParticleSystem::create(path)) << "plain squares, not a failure";
     EXPECT_EQ(log.count("unpacks to over 16 MB"), 1);
     EXPECT_FALSE(TextureCache::getInstance()->getTextureForKey(path + "#textureImageData"));
+}
+
+// straight-alpha.tif (tools/testfiles/make-testfiles): a 2 × 1 TIFF with straight alpha whose
+// first pixel is (200, 100, 50, 128). The TIFF decoder premultiplies; the texture must hold
+// the colours multiplied by alpha once, not twice (that drew semi-transparent texels too dark).
+TEST_F(ParticleTexture, EmbeddedTiffIsPremultipliedOncePlainOrGzipPacked) {
+    const std::vector<uint8_t> tiff = readBytes(fixtureDir() + "images/straight-alpha.tif");
+    ASSERT_FALSE(tiff.empty());
+    TempDir dir;
+    for (bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "gzip-packed" : "plain");
+        const std::string path = dir.path() + (packed ? "packed-tiff.plist" : "tiff.plist");
+        writeParticleFile(path, packed ? gzipped(tiff) : tiff);
+        ASSERT_TRUE(ParticleSystem::create(path));
+        Texture2D* t = TextureCache::getInstance()->getTextureForKey(path + "#textureImageData");
+        ASSERT_TRUE(t);
+        const std::vector<uint8_t>& px = t->getPixels();
+        ASSERT_EQ(px.size(), 8u);
+        EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.end()),
+                  (std::vector<uint8_t>{100, 50, 25, 128, 255, 255, 255, 255}));
+    }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <ctime>
 #include <map>
 
 #include "game/bot/Autoplay.h"
@@ -197,23 +198,43 @@ TEST(AutoplayPool, ResultsDoNotDependOnTheNumberOfJobs) {
 }
 
 TEST(AutoplayPool, AMissingOrCrashingLevelIsAnErrorAndTheOthersStillPlay) {
-    AutoplayOptions options;
-    options.firstLevel = 12;
-    options.lastLevel = 14;
-    options.runs = 4;
-    options.jobs = 2;
-    AutoplayOutcome crash =
-        runAutoplay(options, [] { return std::make_unique<FakePlayoutDriver>(); });
-    ASSERT_EQ(crash.levels.size(), 3u);
-    EXPECT_TRUE(crash.levels[0].error.empty());
-    EXPECT_EQ(crash.levels[0].runs, 4);
-    EXPECT_NE(crash.levels[1].error.find("crashed"), std::string::npos)
-        << "level 13 crashes; got \"" << crash.levels[1].error << '"';
-    EXPECT_TRUE(crash.levels[2].error.empty());
+    // Level 13 crashes its worker; with one job that worker also had level 14 to play.
+    for (int jobs : {1, 2}) {
+        AutoplayOptions options;
+        options.firstLevel = 12;
+        options.lastLevel = 14;
+        options.runs = 4;
+        options.jobs = jobs;
+        AutoplayOutcome crash =
+            runAutoplay(options, [] { return std::make_unique<FakePlayoutDriver>(); });
+        ASSERT_EQ(crash.levels.size(), 3u);
+        EXPECT_TRUE(crash.levels[0].error.empty()) << jobs << " jobs";
+        EXPECT_EQ(crash.levels[0].runs, 4) << jobs << " jobs";
+        EXPECT_NE(crash.levels[1].error.find("run 0 crashed"), std::string::npos)
+            << "level 13 crashes; got \"" << crash.levels[1].error << '"';
+        EXPECT_TRUE(crash.levels[2].error.empty()) << jobs << " jobs: " << crash.levels[2].error;
+        EXPECT_EQ(crash.levels[2].runs, 4) << jobs << " jobs";
+    }
 
     AutoplayOutcome missing = runFake(98, 99, 2, 1);
     EXPECT_TRUE(missing.levels[0].error.empty());
     EXPECT_EQ(missing.levels[1].error, "level 99 is not in the level pack");
+}
+
+TEST(AutoplayPool, CpuTimeCountsAllOfTheWorkersTime) {
+    // Each worker spends a tenth of a second of CPU starting its game, outside any playout.
+    AutoplayOptions options;
+    options.firstLevel = 1;
+    options.lastLevel = 4;
+    options.runs = 2;
+    options.jobs = 2;
+    AutoplayOutcome out = runAutoplay(options, [] {
+        const std::clock_t start = std::clock();
+        while (std::clock() - start < CLOCKS_PER_SEC / 10) {
+        }
+        return std::make_unique<FakePlayoutDriver>();
+    });
+    EXPECT_GE(out.speed.cpuSeconds, 2 * 0.1 * 0.95);
 }
 
 TEST(AutoplayPool, TheGameStartsOncePerJobNotOncePerLevel) {

@@ -2,6 +2,7 @@
 #include "game/dialogs/SmallDialogs.h"
 
 #include "engine/layout/Timeline.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/ui/Widgets.h"
 #include "game/bridge/GDPRManager.h"
 #include "game/dialogs/DialogFixture.h"
@@ -111,6 +112,27 @@ TEST_F(SmallDialogsTest, EachSliderChangesOnlyItsOwnVolume) {
     slide(find(settings, "slider_sound"), 0.5f);
     EXPECT_NEAR(pro::SoundManager::_effectsVolume, 0.5f, 0.05f);
     EXPECT_NEAR(pro::SoundManager::_bgMusicVolume, 0.25f, 0.05f);
+}
+
+TEST_F(SmallDialogsTest, AVolumeIsSavedWhenItsSliderIsLetGoInSettingsAndPause) {
+    LevelBuilder b;
+    auto level = b.build(4);
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    for (int dialog = 0; dialog < 2; ++dialog) {
+        pro::SoundManager::setEffectsVolume(1.0f);
+        pro::SoundManager::setBgMusicVolume(1.0f);
+        engine::RefPtr<pro::Popup> shown =
+            dialog == 0 ? open<pro::Popup>(SettingsDialog::create(), 3)
+                        : open<pro::Popup>(GamePauseDialog::createWithLevel(level.get()));
+        slide(find(shown.get(), "slider_music"), 0.25f);
+        slide(find(shown.get(), "slider_sound"), 0.5f);
+        EXPECT_NEAR(store->getFloatForKey("bgMusicVolume", 0.7f), 0.25f, 0.05f) << dialog;
+        EXPECT_NEAR(store->getFloatForKey("effectsVolume", 0.7f), 0.5f, 0.05f) << dialog;
+        pro::SoundManager::readSettings();
+        EXPECT_NEAR(pro::SoundManager::_bgMusicVolume, 0.25f, 0.05f) << "read back at start";
+        shown->close(nullptr);
+        settle();
+    }
 }
 
 TEST_F(SmallDialogsTest, WithdrawingConsentClosesSettingsAndAsksAgainOverTheMap) {
