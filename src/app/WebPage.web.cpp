@@ -138,7 +138,7 @@ EMSCRIPTEN_KEEPALIVE void gemlore_visibility(int hidden) {
 }
 
 // The game's state as JSON: {"scene": "title" | "map" | "level", "moves", "score", "topLevel",
-// "coins", "ended", "frames"}. The returned text lives until the next call.
+// "coins", "ended", "paused", "frames"}. The returned text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     static std::string text;
     GamePlayScene* game = GamePlayScene::_instance;
@@ -149,10 +149,11 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer,
                   "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
-                  "\"ended\":%s,\"frames\":%lu}",
+                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu}",
                   scene, level ? level->remainMove : -1, level ? level->score : -1,
                   int(data->_topLevel), int(data->_coin),
                   board && board->play.ended ? "true" : "false",
+                  board && board->play.paused ? "true" : "false",
                   engine::Director::getInstance()->getTotalFrames());
     text = buffer;
     return text.c_str();

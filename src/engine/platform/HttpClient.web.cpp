@@ -25,15 +25,15 @@ EM_JS(char*, web_http_url_problem, (const char* url), {
     var problem = null;
     try {
         var u = new URL(text);
-        var scheme = u.protocol.replace(/ : $ /, "").toLowerCase();
-        if (scheme != = "http" && scheme != = "https")
+        var scheme = u.protocol.slice(0, -1).toLowerCase();
+        if (scheme != "http" && scheme != "https")
             problem = 'unsupported URL scheme "' + scheme + '" (only http and https)';
         else if (!u.hostname)
             problem = "malformed URL: no host name";
     } catch (e) {
         problem = "malformed URL: " + text;
     }
-    if (problem == = null)
+    if (problem == null)
         return 0;
     var size = lengthBytesUTF8(problem) + 1;
     var out = _malloc(size);
@@ -45,7 +45,7 @@ EM_JS(char*, web_http_url_problem, (const char* url), {
 EM_JS(void, web_http_start, (int id, const char* url, double timeoutMs, double maxBody), {
     var http = Module.gemloreHttp || (Module.gemloreHttp = {transfers : {}});
     var address = UTF8ToString(url);
-    var https = / ^https : / i.test(address);
+    var https = address.slice(0, 6).toLowerCase() == "https:";
     var t = {done : false, status : 0, error : "", body : null, aborter : new AbortController()};
     http.transfers[id] = t;
     var timer = setTimeout(
@@ -63,7 +63,7 @@ EM_JS(void, web_http_start, (int id, const char* url, double timeoutMs, double m
     fetch(address, {credentials : "omit", redirect : "follow", signal : t.aborter.signal})
         .then(function(reply) {
             t.status = reply.status;
-            if (https && / ^http : / i.test(reply.url))
+            if (https && reply.url.slice(0, 5).toLowerCase() == "http:")
                 return end("redirected from https to http");
             var length = Number(reply.headers.get("Content-Length"));
             if (length > maxBody)
