@@ -91,9 +91,9 @@ fuzz:
 
 # The web build: libraries for WebAssembly from Debian's sources (built once into
 # WEB_LIBS and reused), then the game with emscripten into build/web.
-WEB      := build/web
+WEB      ?= build/web
 WEB_LIBS ?= build/web-libs
-WEB_CMAKE := build/web-cmake
+WEB_CMAKE ?= build/web-cmake
 EMENV    := NODE_PATH=/usr/share/nodejs
 
 web:
