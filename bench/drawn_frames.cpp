@@ -36,10 +36,16 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "game/board/Board.h"
 #include "game/bot/Autoplay.h"
-#include "game/scenes/GameState.h"
 
 namespace {
+
+// Bonus time runs on the board after a win, until the moves left are spent.
+bool inBonusTime(const ScenePlayoutDriver& d) {
+    const Board* b = d.board();
+    return b && b->play.bonusTime;
+}
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
@@ -248,7 +254,7 @@ int main(int argc, char** argv) {
                     if (!swaps.empty() && swaps.front().judgement > 0)
                         d.performSwap(swaps.front());
                 }
-                Case& c = GameState::_isBonusTime ? bonus : moves;
+                Case& c = inBonusTime(d) ? bonus : moves;
                 double t = timed([&] { d.stepFrame(); });
                 if (c.frames < frames)
                     c.add(t, fill, *target->renderer());
