@@ -36,10 +36,12 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "game/board/Board.h"
 #include "game/bot/Autoplay.h"
 
 namespace {
 
+// Bonus time runs on the board after a win, until the moves left are spent.
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
