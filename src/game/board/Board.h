@@ -178,8 +178,6 @@ public:
     bool isInside(const pro::IntVec2& pos) const {
         return pos.row >= 0 && pos.row < rows && pos.col >= 0 && pos.col < cols;
     }
-    // The neighbour of pos towards dir (false when there is none on the board).
-    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     Cell* getCell(int row, int col) const;
     CandySprite* getCandy(int row, int col) const;
     // A dying piece leaves its slot.
