@@ -142,7 +142,7 @@ bool Board::initWithLevel(Level* lvl, GamePlayScene* inScene) {
     boosterMode = false;
     skipFirstWorldStep = true;
     hintTimer = 0.0f;
-    cascade = turnScore = busyCount = dyingCount = 0;
+    cascade = turnScore = busyCount = dyingCount = settleExplosions = 0;
     draggedBlock = nullptr;
 
     initFill();

@@ -101,6 +101,10 @@ public:
     bool skipFirstWorldStep = false;
     float hintTimer = 0.0f;
     int cascade = 0;
+    int settleExplosions = 0;  // explode passes that cleared something since the board last waited
+    // A settle that clears more often than this never ends (a colour set that matches
+    // wherever it falls): the fault is logged and the level is lost.
+    static constexpr int kMaxSettleExplosions = 200;
     int turnScore = 0;
     int busyCount = 0;
     int dyingCount = 0;

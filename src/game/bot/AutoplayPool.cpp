@@ -5,6 +5,7 @@
 // playout,
 //   {"chunk":0,"run":3,"won":true,"moves_left":4,"score":12000,"stars":2,"frames":1800,
 //    "stalled":false,"cpu":0.031}
+// (with "warnings":["..."] when loading the level clamped values),
 // the worker {"chunk":0,"error":"..."} when that chunk's level cannot be played or a
 // playout crashed (it goes on with its next chunk), and {"done":true} when all its chunks
 // are over. A pipe that closes without "done" crashed: its unfinished chunks fail.
@@ -52,6 +53,7 @@ struct LevelTally {
     std::vector<PlayoutResult> runs;  // indexed by run
     std::vector<bool> have;
     std::string error;
+    std::vector<std::string> warnings;  // what loading the level clamped, from its first run
 };
 
 double processCpuSeconds() {
@@ -77,7 +79,8 @@ bool writeAll(int fd, const std::string& text) {
 
 constexpr int kExitLevelRefused = 3;
 
-std::string resultLine(int chunk, int run, const PlayoutResult& r, double cpuSeconds) {
+std::string resultLine(int chunk, int run, const PlayoutResult& r, double cpuSeconds,
+                       const std::vector<std::string>& warnings) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
@@ -99,6 +102,13 @@ std::string resultLine(int chunk, int run, const PlayoutResult& r, double cpuSec
     w.Bool(r.stalled);
     w.Key("cpu");
     w.Double(cpuSeconds);
+    if (!warnings.empty()) {
+        w.Key("warnings");
+        w.StartArray();
+        for (const std::string& s : warnings)
+            w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+        w.EndArray();
+    }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
@@ -138,7 +148,9 @@ bool playIsolated(int fd, PlayoutDriver& driver, int index, const Chunk& chunk, 
             ::_exit(kExitLevelRefused);
         }
         // A new process starts its CPU clock at zero: this is the playout's own time.
-        ::_exit(writeAll(fd, resultLine(index, run, result, processCpuSeconds())) ? 0 : 1);
+        const std::string line =
+            resultLine(index, run, result, processCpuSeconds(), driver.levelWarnings());
+        ::_exit(writeAll(fd, line) ? 0 : 1);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -238,6 +250,7 @@ public:
             LevelStats stats;
             if (t.error.empty()) {
                 stats = summarizeLevel(m_options.firstLevel + l, t.runs);
+                stats.warnings = t.warnings;
             } else {
                 stats.level = m_options.firstLevel + l;
                 stats.error = t.error;
@@ -336,6 +349,10 @@ private:
         r.frames = integer("frames");
         if (d.HasMember("cpu") && d["cpu"].IsNumber())
             m_cpuSeconds += d["cpu"].GetDouble();
+        if (t.warnings.empty() && d.HasMember("warnings") && d["warnings"].IsArray())
+            for (const rapidjson::Value& s : d["warnings"].GetArray())
+                if (s.IsString())
+                    t.warnings.emplace_back(s.GetString(), s.GetStringLength());
         t.have[run] = true;
         ++m_done;
         if (m_progress)

@@ -14,6 +14,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/event/Touch.h"
+#include "engine/platform/Log.h"
 #include "game/board/Block.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprites.h"
@@ -74,6 +75,7 @@ void Board::update(float dt) {
         if (dyingCount > 0)
             return;
         idlePasses = 0;
+        settleExplosions = 0;
         if (checkGameEnd())
             return;
         if (!checkAndGetHints()) {
@@ -126,7 +128,21 @@ void Board::update(float dt) {
             state = 3;
             break;
         case 2:
-            idlePasses = explodeCandies() ? 0 : idlePasses + 1;
+            if (explodeCandies()) {
+                idlePasses = 0;
+                if (++settleExplosions > kMaxSettleExplosions && level && !level->isFailed) {
+                    engine::logf(engine::LogLevel::Error, "Board",
+                                 "level %d: the board cleared %d times without settling; it "
+                                 "never settles (a fault of the level), so the level is lost",
+                                 level->number, kMaxSettleExplosions);
+                    settleExplosions = 0;
+                    level->isFailed = true;
+                    checkGameEnd();
+                    return;
+                }
+            } else {
+                idlePasses += 1;
+            }
             state = 3;
             break;
         case 3:

@@ -72,14 +72,16 @@ protected:
 TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
     fs::create_directories(writable() + "appOld");  // unpacked in an earlier run
     _server.setReply(
-        kFeed, {200, "[" + element("https://store.test/a", _server.url("/a.zip"), "appA") + "," +
-                         element("https://store.test/old", _server.url("/old.zip"), "appOld") +
-                         R"(, {"link": "x", "imageUrl": "y"})" +
-                         R"(, {"link": "x", "imageUrl": 5, "imageName": "n"})" + "," +
-                         element("l", _server.url("/e.zip"), "../escape") + "," +
-                         element("l", "http://promo.test/plain.zip", "appPlain") +
-                         R"(, 17, {"link": "l2", "imageUrl": ")" + _server.url("/b.zip") +
-                         R"(", "imageName": "appB", "extra": [1]}])"});
+        kFeed,
+        {200, "[" + element("https://store.test/a", _server.url("/a.zip"), "appA") + "," +
+                  element("https://store.test/old", _server.url("/old.zip"), "appOld") +
+                  R"(, {"link": "x", "imageUrl": "y"})" +
+                  R"(, {"link": "x", "imageUrl": 5, "imageName": "n"})" + "," +
+                  element("https://store.test/l", _server.url("/e.zip"), "../escape") + "," +
+                  element("https://store.test/l", "http://promo.test/plain.zip", "appPlain") + "," +
+                  element("javascript:alert(1)", _server.url("/j.zip"), "appJ") + "," +
+                  R"( 17, {"link": "https://store.test/b", "imageUrl": ")" + _server.url("/b.zip") +
+                  R"(", "imageName": "appB", "extra": [1]}])"});
     _server.setReply("/a.zip", {200, archive("appA")});
     _server.setReply("/b.zip", {200, archive("appB")});
     engine::LogCapture log;
@@ -94,7 +96,9 @@ TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
     EXPECT_EQ(GGBridge::BlockLinker[0].link, "https://store.test/a");
     EXPECT_EQ(GGBridge::BlockLinker[0].imageName, "appA");
     EXPECT_EQ(GGBridge::BlockLinker[1].imageName, "appOld");
-    EXPECT_EQ(GGBridge::BlockLinker[2].link, "l2");
+    EXPECT_EQ(GGBridge::BlockLinker[2].link, "https://store.test/b");
+    EXPECT_EQ(log.count("link \"javascript:alert(1)\" refused: not http or https"), 1)
+        << "a link the game would never open is refused when the feed is read";
     EXPECT_TRUE(GGBridge::BlockLinker[1].ready) << "an existing folder is ready at once";
     EXPECT_FALSE(GGBridge::BlockLinker[0].ready) << "not ready before the main thread hears";
 
@@ -120,14 +124,14 @@ TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
     EXPECT_TRUE(log.contains("feed element 4: image name \"../escape\" refused"));
     EXPECT_TRUE(
         log.contains("feed element 5: image address \"http://promo.test/plain.zip\" refused"));
-    EXPECT_TRUE(log.contains("feed element 6 is not an object; skipped"));
+    EXPECT_TRUE(log.contains("feed element 7 is not an object; skipped"));
 }
 
 TEST_F(Feed, EntriesWithOneAddressShareOneArchiveName) {
     std::string url = _server.url("/shared.zip");
     std::string archiveName = writable() + engine::md5Hex(url);
-    _server.setReply(
-        kFeed, {200, "[" + element("l1", url, "appX") + "," + element("l2", url, "appY") + "]"});
+    _server.setReply(kFeed, {200, "[" + element("https://store.test/1", url, "appX") + "," +
+                                      element("https://store.test/2", url, "appY") + "]"});
     _server.setReply("/shared.zip", {200, "this is not a zip archive"});
     {
         engine::LogCapture log;
@@ -170,7 +174,7 @@ TEST_F(Feed, FailuresAreLoggedAndLeaveEntriesNotReady) {
         {"feed not JSON", {200, "[{"}, 0, "feed reply is not a JSON array"},
         {"empty feed", {200, "[]"}, 0, "response code: 200"},
         {"archive missing",
-         {200, "[" + element("l", _server.url("/gone.zip"), "appG") + "]"},
+         {200, "[" + element("https://store.test/l", _server.url("/gone.zip"), "appG") + "]"},
          1,
          "response code: 404"},
     };
@@ -314,7 +318,8 @@ TEST(ZipTools, SafeNamesAndWriteToLocal) {
 }
 
 TEST_F(Feed, TheDirectorsFrameStepMarksFinishedEntriesReady) {
-    _server.setReply(kFeed, {200, "[" + element("l", _server.url("/d.zip"), "appD") + "]"});
+    _server.setReply(
+        kFeed, {200, "[" + element("https://store.test/l", _server.url("/d.zip"), "appD") + "]"});
     _server.setReply("/d.zip", {200, archive("appD")});
     GGBridge::initADsForZy();
     engine::Director* director = engine::Director::getInstance();
@@ -333,7 +338,7 @@ TEST_F(Feed, ImageNamesThatCouldLeaveTheWritableFolderAreRefused) {
                                  "a/b",  ".",  "",      "linked", "app\\u0000x"};
     std::string feed = "[";
     for (const std::string& name : names)
-        feed += element("l", _server.url("/n.zip"), name) + ",";
+        feed += element("https://store.test/l", _server.url("/n.zip"), name) + ",";
     feed.back() = ']';
     _server.setReply(kFeed, {200, feed});
     engine::LogCapture log;
