@@ -2,6 +2,7 @@
 #   make play          install what is missing, build (Release), start the game
 #   make test          build and run every test, then again under ASan + UBSan
 #   make bench         build (Release) and run the benchmarks
+#   make kill-test     the crash test at full length: 1,000 kills of the real game
 #   make format        apply clang-format;  make format-check  only check it
 #   make assets        regenerate art, sounds and fonts from tools/
 JOBS ?= $(shell nproc)
@@ -13,7 +14,7 @@ TEST    := build/test
 ASAN    := build/asan
 BENCH   := build/bench
 
-.PHONY: all deps build play test test-plain test-asan bench format format-check assets fuzz clean
+.PHONY: all deps build play test test-plain test-asan bench kill-test format format-check assets fuzz clean
 
 all: build
 
@@ -50,6 +51,13 @@ bench: deps
 	cmake --build $(BENCH) -j $(JOBS)
 	@set -e; for b in $(BENCH)/bench/bench_*; do echo "== $$b"; $$b; done
 	@if [ -x bench/run-extra ]; then bench/run-extra $(BENCH); fi
+
+# The kill test of `make test` (200 kills) at full length, on the plain test build.
+kill-test:
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(TEST) -j $(JOBS) --target game_tests gemlore
+	GEMLORE_KILLS=$${GEMLORE_KILLS:-1000} $(TEST)/tests/game_tests \
+	  --gtest_filter='RobustnessProgress.SigkillAtRandomMomentsNeverLosesAFlushedLevel'
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
 
