@@ -4,6 +4,7 @@
 #   make bench         build (Release) and run the benchmarks
 #   make package       build (Release) the Debian package build/release/package/gemlore_*.deb
 #   make install       install (Release) under PREFIX (default /usr/local)
+#   make kill-test     the crash test at full length: 1,000 kills of the real game
 #   make format        apply clang-format;  make format-check  only check it
 #   make lint          clang-tidy's bug-finding checks (.clang-tidy) over the sources
 #   make assets        regenerate art, sounds and fonts from tools/
@@ -21,8 +22,8 @@ BENCH   := build/bench
 
 PREFIX  ?= /usr/local
 
-.PHONY: all deps test-deps build play test test-plain test-asan bench package install format \
-  format-check lint assets fuzz clean web web-serve test-web bench-web
+.PHONY: all deps test-deps build play test test-plain test-asan bench kill-test package install \
+  format format-check lint assets fuzz clean web web-serve test-web bench-web
 
 all: build
 
@@ -74,6 +75,13 @@ package: deps
 install: build
 	cmake --build $(RELEASE) -j $(JOBS) --target gemlore_dist_files
 	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The kill test of `make test` (200 kills) at full length, on the plain test build.
+kill-test: test-deps
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(TEST) -j $(JOBS) --target game_tests gemlore
+	GEMLORE_KILLS=$${GEMLORE_KILLS:-1000} $(TEST)/tests/game_tests \
+	  --gtest_filter='RobustnessProgress.SigkillAtRandomMomentsNeverLosesAFlushedLevel'
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/WinLoop.h"
 #include "engine/core/Director.h"
 #include "engine/core/WindowInput.h"
 #include "engine/platform/AudioEngine.h"
@@ -196,12 +197,15 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
     {
         GameApplication application(game);
         application.applicationDidFinishLaunching();
+        WinLoop winLoop;
         for (int frame = 0; run.frames < 0 || frame < run.frames; ++frame) {
             if (Director::getInstance()->isEndRequested())
                 break;
             stepFrame(Director::getInstance(), host, overlay);
             if (target)
                 target->finishFrame();  // as a swap would: no frames pile up in the driver
+            if (run.winLevels)
+                winLoop.step();
         }
         if (target) {
             if (target->savePNG(run.screenshot))

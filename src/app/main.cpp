@@ -1,4 +1,5 @@
 // gemlore: the game's entry point. Parses the command line and runs the game (RunLoop.cpp).
+// Exit codes: 0 done, 1 the game could not run, 2 a usage or set-up error (CommandLine.h).
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -6,14 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/ControlsHelp.h"
 #include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/UserDefault.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
+#include "game/level/LevelManager.h"
 #include "game/services/Localization.h"
 #include "host/Host.h"
 
@@ -21,13 +25,14 @@ int main(int argc, char** argv) {
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     app.footer(app::kControlsHelp);
-    bool version = false, headless = false, fullscreen = false, dev = false, map = false;
+    bool version = false, headless = false, fullscreen = false, dev = false, map = false,
+         winLevels = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;
     int level = 0, frames = -1;
     long seed = 0;
     app.add_flag("--version", version, "Print the version and exit");
-    app.add_option("--level", level, "Start this level at once (the map is under it)")
-        ->check(CLI::PositiveNumber);
+    CLI::Option* levelOption =
+        app.add_option("--level", level, "Start this level at once (the map is under it)");
     app.add_option("--screenshot", screenshot,
                    "Render the game offscreen and save a frame as PNG (title screen, the map "
                    "with --map, or the level with --level)");
@@ -46,7 +51,11 @@ int main(int argc, char** argv) {
     CLI::Option* seedOption = app.add_option("--seed", seed, "Fixed random seed");
     app.add_flag("--dev", dev, "Developer keys in a level: 0 wins, 1 fails, 2 empties the moves");
     app.add_flag("--headless", headless,
-                 "Run without a window or sound (offscreen renders always are)");
+                 "Run without a window or sound (offscreen renders always are); needs --frames "
+                 "or --win-levels");
+    app.add_flag("--win-levels", winLevels,
+                 "With --headless: win level after level on the stored progress (a crash "
+                 "test's load), until --frames or killed");
 
     // The host application's stand-in and the online services (see docs/hosts.md).
     std::string hostName = "none";
@@ -72,7 +81,11 @@ int main(int argc, char** argv) {
     app.add_flag("--json", bot.json, "The bot's report as one JSON object");
     app.add_option("--policy", bot.policy,
                    "The bot's choice of swap: best, random, mixed or casual");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : app::kExitUsage;  // --help is no error
+    }
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
         return 0;
@@ -84,23 +97,39 @@ int main(int argc, char** argv) {
         run.width = render.width = 720;  // offscreen frames are drawn at the design size
         run.height = render.height = 1280;
     }
-    if (!window.empty() &&
-        (std::sscanf(window.c_str(), "%dx%d", &run.width, &run.height) != 2 || run.width <= 0 ||
-         run.height <= 0 || run.width > 8192 || run.height > 8192)) {
-        std::fprintf(stderr, "gemlore: --window wants WxH, e.g. 720x1280\n");
-        return 2;
+    if (!window.empty() && !app::parseWindowSize(window, run.width, run.height)) {
+        std::fprintf(stderr, "gemlore: --window %s: wants WxH, 1 to 8192 each, e.g. 720x1280\n",
+                     window.c_str());
+        return app::kExitUsage;
+    }
+    if (headless && frames < 0 && !winLevels && !autoplay) {
+        std::fprintf(stderr,
+                     "gemlore: --headless needs --frames N (nothing ends a game that "
+                     "no one plays) or --win-levels\n");
+        return app::kExitUsage;
+    }
+    if (winLevels && !headless) {
+        std::fprintf(stderr, "gemlore: --win-levels needs --headless\n");
+        return app::kExitUsage;
     }
     render.width = run.width;
     render.height = run.height;
 
-    std::string assets = engine::FileUtils::findAssetFolder(data, argv[0]);
-    if (!assets.empty())
-        engine::FileUtils::getInstance()->setSearchPaths({assets});
-    engine::logf(engine::LogLevel::Info, "Main", "assets: %s",
-                 assets.empty() ? "none" : assets.c_str());
+    // Relative folders are made absolute once, here, before anything joins them with names.
+    std::string assets =
+        data.empty() ? engine::FileUtils::findAssetFolder("", argv[0]) : app::absolutePath(data);
+    std::string problem = assets.empty() ? "no asset folder next to the binary or in the source "
+                                           "tree; use --data DIR"
+                                         : app::checkAssetFolder(assets);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "gemlore: %s\n", problem.c_str());
+        return app::kExitUsage;
+    }
+    engine::FileUtils::getInstance()->setSearchPaths({assets});
+    engine::logf(engine::LogLevel::Info, "Main", "assets: %s", assets.c_str());
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
-        engine::FileUtils::getInstance()->setWritablePath(writable);
+        engine::FileUtils::getInstance()->setWritablePath(app::absolutePath(writable));
     if (autoplay) {
         // One --seed serves both the game and the bot's runs.
         if (seedOption->count() > 0)
@@ -127,6 +156,13 @@ int main(int argc, char** argv) {
             settings->set(key, option->as<std::string>());
     std::unique_ptr<host::Host> host = host::createHost(hostName);
 
+    if (levelOption->count() > 0) {
+        problem = app::checkStartLevel(level, pro::LevelManager::getInstance()->getLevelCount());
+        if (!problem.empty()) {
+            std::fprintf(stderr, "gemlore: %s\n", problem.c_str());
+            return app::kExitUsage;
+        }
+    }
     GameOptions game;
     if (seedOption->count() > 0)
         game.seed = seed;
@@ -142,6 +178,14 @@ int main(int argc, char** argv) {
             run.frames = 150;  // past the title screen's loading bar and the level's fade
     } else if (headless) {
         run.mode = app::RunOptions::Mode::Headless;
+        run.winLevels = winLevels;
+        if (winLevels && game.startLevel == 0)
+            game.startLevel = 1;  // the map; the loop goes on with the top level
+    } else if (!app::displayAvailable()) {
+        std::fprintf(stderr, "gemlore: no display found; use --headless or --screenshot\n");
+        return app::kExitCannotRun;
     }
-    return app::runGame(game, run, host.get());
+    int rc = app::runGame(game, run, host.get());
+    engine::UserDefault::destroyInstance();  // closed: the store file alone is a whole save
+    return rc;
 }

@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -216,7 +217,9 @@ BoardFixture::BoardFixture(const std::vector<std::string>& picture, BoardOptions
         std::pair<int, int> t = k < options.targets.size() ? options.targets[k] : std::pair{0, 0};
         json << (k ? "," : "") << "{\"target\":" << t.first << ",\"count\":" << t.second << "}";
     }
-    json << "],\"scores\":[1000,2000,3000],\"color\":" << options.colorMask
+    // A level needs a few colours; boards with fewer (no new pieces) get theirs after loading.
+    const bool fewColours = std::popcount(unsigned(options.colorMask) & 0x7Fu) < Level::kMinColors;
+    json << "],\"scores\":[1000,2000,3000],\"color\":" << (fewColours ? 0x7F : options.colorMask)
          << ",\"generateButterflies\":" << (options.generateButterflies ? "true" : "false") << "}";
 
     rapidjson::Document doc;
@@ -224,6 +227,8 @@ BoardFixture::BoardFixture(const std::vector<std::string>& picture, BoardOptions
     EXPECT_FALSE(doc.HasParseError()) << "the fixture wrote a level entry that is not JSON";
     _level = new Level();
     EXPECT_TRUE(_level->init(1, doc)) << "the level entry built from the picture was refused";
+    if (fewColours)
+        _level->setColors(options.colorMask);
 
     if (options.art) {
         engine::FileUtils::getInstance()->addSearchPath(

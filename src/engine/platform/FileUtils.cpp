@@ -34,14 +34,22 @@ std::string FileUtils::withSlash(const std::string& path) {
     return path + '/';
 }
 
+std::string FileUtils::absoluteFolder(const std::string& path) {
+    if (path.empty())
+        return path;
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    return withSlash(ec ? path : full.lexically_normal().string());
+}
+
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     _searchPaths.clear();
     for (const std::string& p : paths)
-        _searchPaths.push_back(withSlash(p));
+        _searchPaths.push_back(absoluteFolder(p));
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
-    std::string p = withSlash(path);
+    std::string p = absoluteFolder(path);
     if (front)
         _searchPaths.insert(_searchPaths.begin(), p);
     else
@@ -52,6 +60,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty())
         return "";
     std::error_code ec;
+    // A full path (what this returned before, kept by a caller) is not joined again.
     if (name.front() == '/')
         return fs::exists(name, ec) ? name : "";
     for (const std::string& dir : _searchPaths) {
@@ -119,7 +128,7 @@ std::string FileUtils::getWritablePath() const {
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
-    _writablePath = withSlash(path);
+    _writablePath = absoluteFolder(path);
 }
 
 bool FileUtils::createDirectory(const std::string& path) const {

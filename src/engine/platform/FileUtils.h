@@ -17,7 +17,7 @@ public:
     static FileUtils* getInstance();
     static void destroyInstance();
 
-    // Search paths, each ending with '/'. The first match wins.
+    // Search paths, made absolute, each ending with '/'. The first match wins.
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return _searchPaths; }
@@ -56,6 +56,10 @@ public:
 private:
     FileUtils();
     static std::string withSlash(const std::string& path);
+    // `path` made absolute against the working folder, ending with '/' (search paths and the
+    // writable folder are kept so: names found through them are full paths, never joined
+    // with a search path a second time).
+    static std::string absoluteFolder(const std::string& path);
 
     std::vector<std::string> _searchPaths;
     std::string _writablePath;

@@ -125,7 +125,12 @@ UserDefault::~UserDefault() {
 
 void UserDefault::closeDatabase() {
     if (_db) {
-        // Unflushed changes are dropped with the open transaction, if any.
+        // Unflushed changes are dropped with the open transaction, if any. The write-ahead
+        // log is folded into the main file first, so that the file alone is a whole save
+        // (closing the last connection removes the emptied log).
+        if (!sqlite3_get_autocommit(_db))
+            exec(_db, "ROLLBACK");
+        exec(_db, "PRAGMA wal_checkpoint(TRUNCATE)");
         sqlite3_close_v2(_db);
         _db = nullptr;
     }
@@ -413,6 +418,7 @@ bool UserDefault::flush() {
         logf(LogLevel::Info, kTag, "%s: settings store written again", _path.c_str());
     _failing = false;
     _pending.clear();
+    ++_completedFlushes;
     if (afterFlushHook())
         afterFlushHook()();
     return true;

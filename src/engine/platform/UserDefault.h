@@ -34,7 +34,8 @@ class UserDefault {
 public:
     // The process's store in FileUtils' writable folder, opened on first use.
     static UserDefault* getInstance();
-    // Closes the process's store without flushing; the next getInstance() reopens it.
+    // Closes the process's store without flushing (its write-ahead log folded into the
+    // file, which is then a whole save on its own); the next getInstance() reopens it.
     static void destroyInstance();
     // The file name of the process's store inside the writable folder.
     static constexpr const char* kFileName = "UserDefault.sqlite";
@@ -77,6 +78,8 @@ public:
 
     // True when changes are waiting for a flush.
     bool hasPendingChanges() const { return !_pending.empty(); }
+    // Flushes that wrote changes to the disk since the store was made.
+    long completedFlushes() const { return _completedFlushes; }
     const std::string& path() const { return _path; }
     // Tests: make the database refuse to grow, as a full disk would (true), or lift it.
     void simulateDiskFull(bool full);
@@ -104,6 +107,7 @@ private:
     std::set<std::string> _mismatchLogged;
     bool _failing = false;  // the last flush failed; warned already
     std::string _lastError;
+    long _completedFlushes = 0;
 
     static UserDefault* _instance;
 };

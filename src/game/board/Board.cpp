@@ -143,7 +143,7 @@ bool Board::initWithLevel(Level* lvl, BoardScene* inScene) {
     boosterMode = false;
     turn.skipFirstWorldStep = true;
     hint.timer = 0.0f;
-    turn.cascade = turn.score = busyCount = dyingCount = 0;
+    turn.cascade = turn.score = turn.settleExplosions = busyCount = dyingCount = 0;
     touch.draggedBlock = nullptr;
 
     initFill();

@@ -7,6 +7,7 @@
 // its result pipe with one line per playout,
 //   {"chunk":0,"run":3,"won":true,"moves_left":4,"score":12000,"stars":2,"frames":1800,
 //    "stalled":false}
+// (with "warnings":["..."] when loading the level clamped values),
 // {"chunk":0,"error":"..."} when that chunk's level cannot be played, then
 // {"chunk_done":0}, and {"done":true} once its command pipe closes. A playout stopped in
 // mid-move (stalled) may leave state behind, so after one the worker says
@@ -62,6 +63,7 @@ struct LevelTally {
     std::vector<PlayoutResult> runs;  // indexed by run
     std::vector<bool> have;
     std::string error;
+    std::vector<std::string> warnings;  // what loading the level clamped, from its first run
 };
 
 // User plus system time of this process and of every child process waited for so far.
@@ -111,7 +113,8 @@ bool readLine(int fd, std::string& buffer, std::string& line) {
 
 constexpr int kExitLevelRefused = 3;
 
-std::string resultLine(int chunk, int run, const PlayoutResult& r) {
+std::string resultLine(int chunk, int run, const PlayoutResult& r,
+                       const std::vector<std::string>& warnings) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
@@ -131,6 +134,13 @@ std::string resultLine(int chunk, int run, const PlayoutResult& r) {
     w.Int64(r.frames);
     w.Key("stalled");
     w.Bool(r.stalled);
+    if (!warnings.empty()) {
+        w.Key("warnings");
+        w.StartArray();
+        for (const std::string& s : warnings)
+            w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+        w.EndArray();
+    }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
@@ -161,7 +171,7 @@ bool playHere(int fd, PlayoutDriver& driver, int index, const Chunk& chunk, int 
         writeAll(fd, errorLine(index, error.empty() ? "the level cannot be played" : error));
         return false;
     }
-    writeAll(fd, resultLine(index, run, result));
+    writeAll(fd, resultLine(index, run, result, driver.levelWarnings()));
     if (stalled)
         *stalled = result.stalled;
     return true;
@@ -300,6 +310,7 @@ public:
             LevelStats stats;
             if (t.error.empty()) {
                 stats = summarizeLevel(_options.firstLevel + l, t.runs);
+                stats.warnings = t.warnings;
             } else {
                 stats.level = _options.firstLevel + l;
                 stats.error = t.error;
@@ -464,6 +475,10 @@ private:
         r.score = static_cast<int>(integer("score"));
         r.stars = static_cast<int>(integer("stars"));
         r.frames = integer("frames");
+        if (t.warnings.empty() && d.HasMember("warnings") && d["warnings"].IsArray())
+            for (const rapidjson::Value& s : d["warnings"].GetArray())
+                if (s.IsString())
+                    t.warnings.emplace_back(s.GetString(), s.GetStringLength());
         t.have[run] = true;
         ++_done;
         if (_progress)

@@ -94,7 +94,8 @@ std::string formatReportTable(const std::vector<LevelStats>& levels, const Simul
             "95% interval", "left", "p10", "p90", "score", "stars 0/1/2/3", "frames");
     for (const LevelStats& l : levels) {
         if (!l.error.empty()) {
-            appendf(out, "%5d  error: %s\n", l.level, l.error.c_str());
+            appendf(out, "%5d  error: ", l.level);
+            out += l.error + "\n";  // whole, however long the pack's reason
             continue;
         }
         char stars[32];
@@ -108,6 +109,8 @@ std::string formatReportTable(const std::vector<LevelStats>& levels, const Simul
                 stars, l.framesMean);
         if (l.stalled > 0)
             appendf(out, "%5s  %d run(s) stalled and were counted as lost\n", "", l.stalled);
+        for (const std::string& warning : l.warnings)
+            out += "       warning: " + warning + "\n";
     }
     appendf(out,
             "speed: %.0f frames/s and %.1f playouts/s per core (%.2f s of CPU, %.2f s wall, "
@@ -134,6 +137,13 @@ std::string formatReportJson(const std::vector<LevelStats>& levels, const Simula
             w.String(l.error.c_str(), static_cast<rapidjson::SizeType>(l.error.size()));
             w.EndObject();
             continue;
+        }
+        if (!l.warnings.empty()) {
+            w.Key("warnings");
+            w.StartArray();
+            for (const std::string& s : l.warnings)
+                w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+            w.EndArray();
         }
         w.Key("win_rate");
         w.Double(l.winRate);

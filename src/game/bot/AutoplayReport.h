@@ -29,7 +29,8 @@ struct LevelStats {
     double framesMean = 0;
     long framesTotal = 0;
     int stalled = 0;
-    std::string error;  // why the level could not be played; empty when it was
+    std::string error;                  // why the level could not be played; empty when it was
+    std::vector<std::string> warnings;  // values of the level's entry that were clamped
 };
 
 struct SimulationSpeed {

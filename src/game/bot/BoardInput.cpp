@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/event/InputQueue.h"
 #include "game/board/Board.h"
+#include "game/level/LevelManager.h"
 
 namespace bot {
 
@@ -65,6 +66,16 @@ void queueSwapDrag(Board& board, const SwapCandidate& swap) {
     input->touchBegan(at);
     input->touchMoved(to);
     input->touchEnded(to);
+}
+
+std::string levelRefusal(int level) {
+    std::string error = "level " + std::to_string(level) + " cannot be read from the level pack";
+    const std::vector<std::string>& notes = pro::LevelManager::getInstance()->getLoadNotes();
+    return notes.empty() ? error : error + " (" + notes.back() + ")";
+}
+
+std::vector<std::string> levelLoadWarnings() {
+    return pro::LevelManager::getInstance()->getLoadNotes();
 }
 
 }  // namespace bot

@@ -4,9 +4,12 @@
 // waits to explode. The ranked swaps are the board's own ranking (getSwapPossibilities:
 // every cell's swap to the right and downwards, best first). A swap is made as a finger
 // makes it: a touch on the piece, moved 0.6 cell towards the neighbour (past the half cell
-// at which the board takes it), lifted; all three are queued for the next frame.
+// at which the board takes it), lifted; all three are queued for the next frame. What the
+// level pack said about the level being started reaches the bot's report through the two
+// last helpers.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Types.h"
@@ -26,5 +29,9 @@ void rankedSwaps(Board& board, std::vector<SwapCandidate>& out);
 engine::Vec2 cellOnScreen(const Board& board, pro::IntVec2 cell);
 engine::Vec2 swapDrag(const Board& board, Direction dir);
 void queueSwapDrag(Board& board, const SwapCandidate& swap);
+// Why level `level` could not be built, with the pack's reason when it gave one.
+std::string levelRefusal(int level);
+// The clamps the pack reported for the level last built.
+std::vector<std::string> levelLoadWarnings();
 
 }  // namespace bot

@@ -74,7 +74,7 @@ bool BoardPlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         return false;
     }
     if (!levels->setCurrentLevel(level)) {
-        *error = "level " + std::to_string(level) + " cannot be read from the level pack";
+        *error = bot::levelRefusal(level);
         return false;
     }
     _level = levels->getCurrentLevel();
@@ -150,4 +150,8 @@ int BoardPlayoutDriver::score() const {
 
 int BoardPlayoutDriver::stars() const {
     return isWon() ? _level->getStar() : 0;
+}
+
+std::vector<std::string> BoardPlayoutDriver::levelWarnings() const {
+    return bot::levelLoadWarnings();
 }

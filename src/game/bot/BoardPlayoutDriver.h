@@ -35,6 +35,7 @@ public:
     BoardPlayoutDriver& operator=(const BoardPlayoutDriver&) = delete;
 
     bool startLevel(int level, std::uint32_t seed, std::string* error) override;
+    std::vector<std::string> levelWarnings() const override;
     void stepFrame() override;
     bool isReadyForInput() const override;
     bool isSettled() const override;

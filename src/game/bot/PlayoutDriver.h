@@ -30,6 +30,9 @@ public:
     // Loads level `level` and starts it with the game's random sequence seeded by `seed`.
     // False when the level cannot be played, with the reason in `error`.
     virtual bool startLevel(int level, std::uint32_t seed, std::string* error) = 0;
+    // What loading the started level clamped (one line each, naming the key); empty for a
+    // clean entry.
+    virtual std::vector<std::string> levelWarnings() const { return {}; }
     // Runs one frame of 1/60 s.
     virtual void stepFrame() = 0;
     // Whether the board takes a touch now: it has settled and no dialog or effect holds

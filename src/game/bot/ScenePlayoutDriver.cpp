@@ -172,7 +172,7 @@ bool ScenePlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
     }
     pro::Math::setSeed(static_cast<long>(seed));
     if (!LevelSelectScene::_instance->playLevel(level)) {
-        *error = "level " + std::to_string(level) + " cannot be read from the level pack";
+        *error = bot::levelRefusal(level);
         return false;
     }
     stepFrame();  // the pushed screen becomes the running scene
@@ -246,4 +246,8 @@ int ScenePlayoutDriver::score() const {
 
 int ScenePlayoutDriver::stars() const {
     return isWon() ? _level->getStar() : 0;
+}
+
+std::vector<std::string> ScenePlayoutDriver::levelWarnings() const {
+    return bot::levelLoadWarnings();
 }

@@ -42,6 +42,7 @@ public:
     ScenePlayoutDriver& operator=(const ScenePlayoutDriver&) = delete;
 
     bool startLevel(int level, std::uint32_t seed, std::string* error) override;
+    std::vector<std::string> levelWarnings() const override;
     void stepFrame() override;
     bool isReadyForInput() const override;
     bool isSettled() const override;

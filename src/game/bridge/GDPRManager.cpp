@@ -59,6 +59,18 @@ std::string GDPRManager::getPrivacyPolicyUrl() {
 void GDPRManager::loadEEAFromAdmob() {
     _state = 0;
     OnlineSettings* settings = OnlineSettings::getInstance();
+    if (settings->consentUrl().empty() && settings->publisherId().empty()) {
+        // No service configured is the normal set-up: said once a process, for information.
+        _state = 2;
+        static bool s_said = false;
+        if (!s_said)
+            engine::logf(engine::LogLevel::Info, kLogTag,
+                         "%s not sent: no consent service configured (consent_url and "
+                         "publisher_id in %s)",
+                         kRequestTag, OnlineSettings::kFileName);
+        s_said = true;
+        return;
+    }
     if (settings->consentUrl().empty() || settings->publisherId().empty()) {
         _state = 2;
         engine::logf(engine::LogLevel::Warn, kLogTag,

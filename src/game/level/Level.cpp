@@ -8,6 +8,8 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <bit>
+#include <string>
 
 #include "engine/platform/Log.h"
 #include "game/foundation/TargetCode.h"
@@ -136,6 +138,16 @@ bool checkEntry(const Value& entry, EntryCheck& check) {
                   "is not an array of 2 objects with integer \"target\" and \"count\"");
     check.integerArray(entry, "scores", 3, "is not an array of 3 integers");
     check.integer(entry, "color");
+    if (check.ok()) {
+        int colours =
+            std::popcount(unsigned(entry["color"].GetInt()) & ((1u << Level::kMaxColors) - 1));
+        if (colours < Level::kMinColors) {
+            std::string problem = "enables " + std::to_string(colours) +
+                                  " colour(s); a level needs at least " +
+                                  std::to_string(Level::kMinColors);
+            check.fail("color", problem.c_str());
+        }
+    }
     const Value* gb = check.member(entry, "generateButterflies", false);
     if (gb && !gb->IsBool())
         check.fail("generateButterflies", "is not a boolean");
@@ -158,6 +170,21 @@ void CellInfo::setValues(int r, int c, int cellValue, int mapValue) {
     extraValue = cellValue / 100000;
     blockNumber = mapValue / 100;
     conveyer = static_cast<ConveyerType>(mapValue % 100);
+}
+
+void Level::setColors(int mask) {
+    colorCount = 0;
+    for (int k = 0; k < kMaxColors; ++k) {
+        colors[k] = colorBackup[k] = CandyColor::None;
+    }
+    for (int k = 0; k < kMaxColors; ++k) {
+        if (mask & (1 << k)) {
+            colors[colorCount] = colorBackup[colorCount] = static_cast<CandyColor>(k + 1);
+            ++colorCount;
+        }
+    }
+    // resetfillcolor() restores this count, also when bonus time never widened the set.
+    savedColorCount = colorCount;
 }
 
 bool Level::init(int levelNumber, const Value& entry, const std::string& source) {
@@ -227,20 +254,8 @@ bool Level::init(int levelNumber, const Value& entry, const std::string& source)
         scores[k] = check.clamp(entry["scores"][k].GetInt(), 0, 1 << 30, "scores");
     }
 
-    // 7. Colours: bit k enables colour k + 1, in ascending order.
-    int mask = entry["color"].GetInt();
-    colorCount = 0;
-    for (int k = 0; k < kMaxColors; ++k) {
-        colors[k] = colorBackup[k] = CandyColor::None;
-    }
-    for (int k = 0; k < kMaxColors; ++k) {
-        if (mask & (1 << k)) {
-            colors[colorCount] = colorBackup[colorCount] = static_cast<CandyColor>(k + 1);
-            ++colorCount;
-        }
-    }
-    // resetfillcolor() restores this count, also when bonus time never widened the set.
-    savedColorCount = colorCount;
+    // 7. Colours.
+    setColors(entry["color"].GetInt());
 
     // 8. Butterflies: the rate spreads a butterfly target's count over the moves.
     auto gb = entry.FindMember("generateButterflies");

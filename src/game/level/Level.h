@@ -31,6 +31,9 @@ public:
     static constexpr int kMaxCols = 11;
     static constexpr int kMaxTargets = 2;
     static constexpr int kMaxColors = 7;
+    // Fewer colours cannot be played: one colour matches wherever it falls, so the board
+    // never settles, and two leave almost no arrangement without a ready-made line.
+    static constexpr int kMinColors = 3;
 
     struct Point {
         float x = 0.0f;
@@ -81,8 +84,13 @@ public:
     // Reads level `number` from its pack entry, derives the board data and resets the
     // play. Returns false, with one log line naming `source`, the level and the key, when
     // the entry lacks a required key or has one of the wrong shape; values outside their
-    // range are clamped with a log line.
+    // range are clamped with a log line. A "color" mask of fewer than kMinColors colours
+    // refuses the level.
     bool init(int number, const rapidjson::Value& entry, const std::string& source = "levels.txt");
+    // The colour set of `mask` (bit k enables colour k + 1, in ascending order), also as the
+    // backup that bonus time restores. init() takes it from the entry; tests that want a
+    // board with fewer colours than a level may have (no new pieces at all) set it after.
+    void setColors(int mask);
 
     // ---- derivations (LevelConstruct.cpp) ----
     void initConstruct();

@@ -73,7 +73,15 @@ Level* LevelManager::getLevel(int index) const {
     if (index < 0 || index >= _levelCount)
         return nullptr;
     Level* level = new Level();
-    if (!level->init(index + 1, (*_document)["levels"][index], _source)) {
+    _loadNotes.clear();
+    int sink = engine::addLogSink(
+        [this](engine::LogLevel, std::string_view tag, std::string_view message) {
+            if (tag == kTag)
+                _loadNotes.emplace_back(message);
+        });
+    bool ok = level->init(index + 1, (*_document)["levels"][index], _source);
+    engine::removeLogSink(sink);
+    if (!ok) {
         delete level;
         return nullptr;
     }

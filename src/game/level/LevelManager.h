@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/level/Level.h"
 
@@ -45,6 +46,9 @@ public:
     // The level after the current one; false at the end of the pack or with none current.
     bool gotoNextLevel();
     Level* getCurrentLevel() const { return _currentLevel; }
+    // What reading the last level built said (also logged): the reason it was refused, or
+    // the values that were clamped; empty for a clean entry.
+    const std::vector<std::string>& getLoadNotes() const { return _loadNotes; }
 
 private:
     LevelManager();
@@ -53,6 +57,7 @@ private:
     Level* _currentLevel = nullptr;
     std::unique_ptr<rapidjson::Document> _document;
     std::string _source = kPackFileName;
+    mutable std::vector<std::string> _loadNotes;
 
     static LevelManager* _instance;
 };

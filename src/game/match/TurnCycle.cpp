@@ -14,6 +14,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/event/Touch.h"
+#include "engine/platform/Log.h"
 #include "game/board/Block.h"
 #include "game/board/Board.h"
 #include "game/board/BoardScene.h"
@@ -73,6 +74,7 @@ void Board::update(float dt) {
         if (dyingCount > 0)
             return;
         turn.idlePasses = 0;
+        turn.settleExplosions = 0;
         if (checkGameEnd())
             return;
         if (!checkAndGetHints()) {
@@ -125,7 +127,21 @@ void Board::update(float dt) {
             turn.state = TurnState::Drop;
             break;
         case TurnState::Explode:
-            turn.idlePasses = explodeCandies() ? 0 : turn.idlePasses + 1;
+            if (explodeCandies()) {
+                turn.idlePasses = 0;
+                if (++turn.settleExplosions > kMaxSettleExplosions && level && !level->isFailed) {
+                    engine::logf(engine::LogLevel::Error, "Board",
+                                 "level %d: the board cleared %d times without settling; it "
+                                 "never settles (a fault of the level), so the level is lost",
+                                 level->number, kMaxSettleExplosions);
+                    turn.settleExplosions = 0;
+                    level->isFailed = true;
+                    checkGameEnd();
+                    return;
+                }
+            } else {
+                turn.idlePasses += 1;
+            }
             turn.state = TurnState::Drop;
             break;
         case TurnState::Drop:

@@ -64,6 +64,10 @@ bool LevelSelectScene::init() {
         logf(LogLevel::Error, kTag, "%s: the map has no usable segments", kSegmentsLayout);
 
     _indicator = Sprite::create(kIndicatorImage);
+    if (!_indicator) {
+        // The image is missing (logged by the loader): an empty sprite keeps its place.
+        _indicator = Sprite::create();
+    }
     _indicator->setAnchorPoint(Vec2(0.5f, 0.0f));
     _indicator->setScale(0.5f);
     _scrollView->addChild(_indicator, kIndicatorZ);

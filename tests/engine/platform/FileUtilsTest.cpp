@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/platform/AppDescriptor.h"
 #include "support/TempDir.h"
 
 using engine::FileUtils;
+namespace fs = std::filesystem;
 
 TEST(FileUtils, SearchPathsAreTriedInOrderAndMissingFilesReadEmpty) {
     TempDir first, second;
@@ -92,5 +94,26 @@ TEST(FileUtils, FoldersAndFilesCanBeCreatedRenamedAndRemoved) {
     ASSERT_TRUE(fu->writeStringToFile("x", dir.path() + "plain"));
     EXPECT_FALSE(fu->createDirectory(dir.path() + "plain/sub"));
     EXPECT_FALSE(fu->writeStringToFile("y", dir.path() + "plain/sub/file"));
+    FileUtils::destroyInstance();
+}
+
+// Relative folders are made absolute when they are set: a name found through them is a full
+// path, and asking for that path again finds the same file instead of joining it with the
+// search path a second time (which made every sound of a relative --data "not found").
+TEST(FileUtils, RelativeSearchPathsAndWritableFolderBecomeAbsolute) {
+    TempDir dir;
+    fs::create_directories(dir.path() + "data/sounds");
+    std::ofstream(dir.path() + "data/sounds/a.ogg") << "x";
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    FileUtils* f = FileUtils::getInstance();
+    f->setSearchPaths({"data"});
+    f->setWritablePath("write");
+    fs::current_path(before);
+    EXPECT_EQ(f->getSearchPaths(), std::vector<std::string>{dir.path() + "data/"});
+    EXPECT_EQ(f->getWritablePath(), dir.path() + "write/");
+    const std::string full = f->fullPathForFilename("sounds/a.ogg");
+    EXPECT_EQ(full, dir.path() + "data/sounds/a.ogg");
+    EXPECT_EQ(f->fullPathForFilename(full), full) << "a full path is found as it is";
     FileUtils::destroyInstance();
 }

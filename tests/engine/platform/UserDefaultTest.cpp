@@ -14,6 +14,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "support/TempDir.h"
+#include "support/WriteLock.h"
 
 using engine::FileUtils;
 using engine::LogCapture;
@@ -270,26 +271,21 @@ TEST(UserDefault, FullDiskKeepsChangesForTheNextFlush) {
 }
 
 TEST(UserDefault, ReadOnlyFolderKeepsValuesInMemory) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
     const std::string folder = dir.path() + "ro/";
     fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    {
-        UserDefault store(folder + "store.sqlite");
-        store.setBoolForKey("tutorial", true);
-        EXPECT_FALSE(store.flush());
-        EXPECT_TRUE(store.getBoolForKey("tutorial", false));
-    }
-    fs::permissions(folder, fs::perms::owner_all);
+    WriteLock lock(folder);
+    if (!lock.locked())
+        GTEST_SKIP() << lock.why();
+    UserDefault store(folder + "store.sqlite");
+    store.setBoolForKey("tutorial", true);
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.getBoolForKey("tutorial", false));
 }
 
 // A store that exists but cannot be written at start is read, and a later flush writes only
 // this run's changes: a value another run stored meanwhile stays.
 TEST(UserDefault, StoreThatCannotBeWrittenAtStartIsReadAndLaterGetsOnlyTheChanges) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores permissions";
     struct Case {
         const char* what;
         bool folder;  // the folder is read-only, else the file
@@ -306,9 +302,9 @@ TEST(UserDefault, StoreThatCannotBeWrittenAtStartIsReadAndLaterGetsOnlyTheChange
             store.setIntegerForKey("coin", 40);
             ASSERT_TRUE(store.flush());
         }
-        const fs::path locked = c.folder ? fs::path(folder) : fs::path(path);
-        const fs::perms before = fs::status(locked).permissions();
-        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        WriteLock lock(c.folder ? folder : path);
+        if (!lock.locked())
+            GTEST_SKIP() << lock.why();
 
         LogCapture capture;
         UserDefault store(path);
@@ -318,7 +314,7 @@ TEST(UserDefault, StoreThatCannotBeWrittenAtStartIsReadAndLaterGetsOnlyTheChange
         EXPECT_EQ(capture.count("cannot open the settings store for writing"), 1);
         EXPECT_EQ(capture.lines().size(), 1u) << "one warning for the start and the failed flush";
 
-        fs::permissions(locked, before);
+        lock.unlock();
         {
             UserDefault other(path);
             other.setIntegerForKey("coin", 99);
@@ -366,4 +362,22 @@ TEST(UserDefault, FlushedValuesSurviveAKilledProcess) {
     UserDefault store(path);
     EXPECT_EQ(store.getIntegerForKey("coin", 0), 500) << "the flushed value survives";
     EXPECT_FALSE(store.hasKey("unflushed"));
+}
+
+// Closing the store folds its write-ahead log into the file: a copy of UserDefault.sqlite
+// alone (what a player backs up) is a whole save.
+TEST(UserDefault, ClosedStoreFileAloneIsAWholeSave) {
+    TempDir dir;
+    const std::string path = dir.path() + "store.sqlite";
+    {
+        UserDefault store(path);
+        store.setIntegerForKey("toplevel", 37);
+        ASSERT_TRUE(store.flush());
+        EXPECT_TRUE(fs::exists(path + "-wal")) << "while open, the changes are in the log";
+    }
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+    const std::string copy = dir.path() + "copy.sqlite";
+    fs::copy_file(path, copy);
+    UserDefault restored(copy);
+    EXPECT_EQ(restored.getIntegerForKey("toplevel", 1), 37);
 }

@@ -1,6 +1,7 @@
 // Both drivers on the real level pack (the board alone, and the in-level screen the bot
 // plays on): whole playouts, the touch path, refused levels, repeatable pools.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include "engine/platform/FileUtils.h"
 #include "game/board/Board.h"
@@ -11,6 +12,8 @@
 #include "game/bot/BoardPlayoutDriver.h"
 #include "game/bot/ScenePlayoutDriver.h"
 #include "game/level/Level.h"
+#include "game/level/LevelBuilder.h"
+#include "game/level/LevelManager.h"
 #include "game/scenes/GamePlayScene.h"
 
 namespace {
@@ -161,4 +164,43 @@ TEST(ScenePlayoutDriver, TheTutorialLevelsArePlayedWithoutWaitingForTheirTutoria
             driver.stepFrame();
         EXPECT_TRUE(driver.isReadyForInput()) << "level " << level << " waits for its tutorial";
     }
+}
+
+TEST(AutoplayLevelNotes, RefusedAndClampedLevelsAreNamedWithTheirReasonInTheReport) {
+    LevelBuilder clean, clamped, refused;
+    clamped.movecount = -3;
+    refused.color = 0b1;
+    const std::string pack = LevelBuilder::pack({clean.json(), clamped.json(), refused.json()});
+    AutoplayOptions options;
+    options.firstLevel = 1;
+    options.lastLevel = 3;
+    options.runs = 2;
+    AutoplayOutcome out = runAutoplay(options, [&pack] {
+        std::unique_ptr<PlayoutDriver> driver = makeDriver(false);
+        pro::LevelManager::getInstance()->loadFromText(pack, "levels.txt");
+        return driver;
+    });
+    ASSERT_EQ(out.levels.size(), 3u);
+    EXPECT_TRUE(out.levels[0].error.empty() && out.levels[0].warnings.empty());
+    ASSERT_EQ(out.levels[1].warnings.size(), 1u) << out.levels[1].error;
+    EXPECT_NE(out.levels[1].warnings[0].find("level 2: \"movecount\" -3 is outside"),
+              std::string::npos)
+        << out.levels[1].warnings[0];
+    EXPECT_EQ(out.levels[1].runs, 2) << "a clamped level is still played";
+    EXPECT_NE(out.levels[2].error.find("level 3 cannot be read from the level pack"),
+              std::string::npos);
+    EXPECT_NE(out.levels[2].error.find("\"color\" enables 1 colour(s)"), std::string::npos)
+        << out.levels[2].error;
+
+    rapidjson::Document d;
+    d.Parse(formatReportJson(out.levels, out.speed).c_str());
+    ASSERT_FALSE(d.HasParseError());
+    EXPECT_FALSE(d["levels"][0].HasMember("warnings"));
+    ASSERT_TRUE(d["levels"][1]["warnings"].IsArray());
+    EXPECT_EQ(d["levels"][1]["warnings"][0].GetString(), out.levels[1].warnings[0]);
+    EXPECT_EQ(d["levels"][2]["error"].GetString(), out.levels[2].error);
+    const std::string table = formatReportTable(out.levels, out.speed);
+    EXPECT_NE(table.find("warning: " + out.levels[1].warnings[0] + "\n"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("3  error: " + out.levels[2].error + "\n"), std::string::npos) << table;
 }

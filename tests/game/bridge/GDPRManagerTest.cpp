@@ -122,6 +122,18 @@ TEST_F(GDPRConsent, WithoutConfigurationTheCheckFailsAtOnceAndSaysSo) {
         GDPRManager::destroyInstance();
     }
     EXPECT_TRUE(_server.requests().empty());
+
+    // Neither set is the normal set-up: one information line a process, not a warning.
+    engine::LogCapture log;
+    for (int start = 0; start < 2; ++start) {
+        OnlineSettings::destroyInstance();
+        OnlineSettings::getInstance();
+        EXPECT_EQ(GDPRManager::getInstance()->getState(), 2);
+        GDPRManager::destroyInstance();
+    }
+    EXPECT_LE(log.count("no consent service configured"), 1);
+    for (const auto& line : log.lines())
+        EXPECT_NE(line.level, engine::LogLevel::Warn) << line.message;
 }
 
 TEST_F(GDPRConsent, AReplyForADestroyedManagerIsIgnored) {

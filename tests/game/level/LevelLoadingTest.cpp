@@ -111,9 +111,8 @@ TEST(LevelLoading, ColourMaskEnablesColoursInAscendingOrder) {
     };
     const Case cases[] = {
         {0b1010010, {2, 5, 7}},
-        {0, {}},
         {127, {1, 2, 3, 4, 5, 6, 7}},
-        {0b110000001, {1}},  // bits above the seventh are not colours
+        {0b110000111, {1, 2, 3}},  // bits above the seventh are not colours
     };
     for (const Case& c : cases) {
         LevelBuilder b;
@@ -126,6 +125,17 @@ TEST(LevelLoading, ColourMaskEnablesColoursInAscendingOrder) {
         EXPECT_EQ(got, c.colors) << "colour mask " << c.mask;
         for (int k = 0; k < level->colorCount; ++k)
             EXPECT_EQ(level->colorBackup[k], level->colors[k]);
+    }
+}
+
+TEST(LevelLoading, ColourMasksOfFewerThanThreeColoursRefuseTheLevel) {
+    for (int mask : {0, 0b0000100, 0b1000001, 0b110000001}) {
+        LevelBuilder b;
+        b.color = mask;
+        engine::LogCapture log;
+        EXPECT_FALSE(b.build(4)) << "colour mask " << mask;
+        EXPECT_EQ(log.count("level 4: \"color\" enables"), 1) << "colour mask " << mask;
+        EXPECT_EQ(log.count("a level needs at least 3"), 1);
     }
 }
 

@@ -20,9 +20,9 @@ std::unique_ptr<Level> levelWithTargets(std::pair<int, int> a, std::pair<int, in
 }
 
 std::unique_ptr<Level> levelWithColors(int mask) {
-    LevelBuilder builder;
-    builder.color = mask;
-    return builder.build();
+    auto level = LevelBuilder().build();
+    level->setColors(mask);  // also sets fewer colours than a pack's level may have
+    return level;
 }
 
 }  // namespace

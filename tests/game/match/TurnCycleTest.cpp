@@ -2,6 +2,7 @@
 // butterflies' climb and spawning, and the world step.
 #include <gtest/gtest.h>
 
+#include "engine/platform/Log.h"
 #include "game/board/Block.h"
 #include "game/board/CandySprites.h"
 #include "game/board/Cell.h"
@@ -179,4 +180,20 @@ TEST(TurnCycle, ConveyerCarriesItsPiecesOneTile) {
     f.stepSeconds(0.5f);
     EXPECT_EQ(b.busyCount, 0);
     EXPECT_EQ(f.at(0, 1), r) << "the top-left piece rode right";
+}
+
+TEST(TurnCycle, ABoardThatNeverSettlesIsReportedAndLost) {
+    // One colour (the target wants another) matches wherever it falls: every refill clears
+    // again. The pack refuses such levels; the bound keeps any other endless settle from
+    // hanging the game.
+    BoardFixture f({". . .", ". . .", ". . ."},
+                   BoardOptions().withColors(0b1).withTarget(3, 5).withoutArt());
+    RecordingScene scene;
+    f.board().scene = &scene;
+    engine::LogCapture log;
+    for (int k = 0; k < 40000 && scene.failures == 0; ++k)
+        f.step();
+    EXPECT_EQ(scene.failures, 1) << "the endless settle ends the level";
+    EXPECT_TRUE(f.level().isFailed);
+    EXPECT_EQ(log.count("never settles (a fault of the level)"), 1);
 }

@@ -1,0 +1,94 @@
+#include "app/WinLoop.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/UserDefault.h"
+#include "game/level/Level.h"
+#include "game/scenes/GamePlayScene.h"
+#include "game/scenes/GameState.h"
+#include "game/scenes/LevelSelectScene.h"
+#include "game/services/GameData.h"
+
+namespace app {
+
+void WinLoop::report(const char* what, int level) {
+    const std::string line = std::string(what) + " " + std::to_string(level) + "\n";
+    std::fflush(stdout);
+    if (::write(STDOUT_FILENO, line.data(), line.size()) == ssize_t(line.size()))
+        ::fsync(STDOUT_FILENO);  // a file: on the disk before the next win; a pipe: no-op
+}
+
+void WinLoop::step() {
+    GameData* data = GameData::getInstance();
+    engine::Director* director = engine::Director::getInstance();
+    if (!_started) {
+        _started = true;
+        report("start", data->_topLevel);
+    }
+    GamePlayScene* scene = GamePlayScene::_instance;
+    if (_playing == 0) {
+        // On the map (the level the game was started with is left for the top one).
+        if (scene) {
+            director->popToRootScene();
+            return;
+        }
+        if (!LevelSelectScene::_instance || ++_framesOnMap < 2)
+            return;
+        _framesOnMap = 0;
+        // Played as by a player who has seen the two tutorials: they wait for taps.
+        if (!data->isTutorialShown())
+            data->setTutorialShown(true);
+        if (!data->isTutorialShown1())
+            data->setTutorialShown1(true);
+        int next = data->_topLevel;
+        if (next == _stuck && next > 1)
+            --next;  // the level below, which was won, is won again
+        // The flags of the level before stay set on the map; a level starts with them clear.
+        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
+        if (LevelSelectScene::_instance->playLevel(next)) {
+            _playing = next;
+            _framesPlaying = 0;
+        }
+        return;
+    }
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    {
+        if (++_framesPlaying > kMaxFramesToWin) {
+            // Something on the screen waits for a tap (a level's introduction): give it up.
+            engine::logf(
+                engine::LogLevel::Warn, "WinLoop",
+                "level %d was not won and stored within %d frames; replaying the one below",
+                _playing, kMaxFramesToWin);
+            _stuck = _playing;
+            _playing = 0;
+            director->popToRootScene();
+            return;
+        }
+    }
+    if (!GameState::_isEnded) {
+        if (scene && scene->getLevel()) {
+            Level* level = scene->getLevel();
+            level->forceSuccess = true;
+            level->remainMove = 0;                                    // no bonus time to wait for
+            level->score = std::max(level->score, level->scores[0]);  // a one-star win
+            level->score = std::max(level->score, level->scores[0]);  // a one-star win
+        }
+        return;
+    }
+    // Won: the success dialog stores the win with the first flush from now on.
+    if (_flushesAtWin < 0)
+        _flushesAtWin = store->completedFlushes();
+    if (store->completedFlushes() > _flushesAtWin && !store->hasPendingChanges()) {
+        report("top", data->_topLevel);
+        _playing = 0;
+        _flushesAtWin = -1;
+    }
+}
+
+}  // namespace app

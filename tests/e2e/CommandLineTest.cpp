@@ -1,0 +1,141 @@
+// The gemlore binary's command line and set-up checks, run as a player runs them: each bad
+// form gives one line on standard error and its documented exit code (CommandLine.h).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string err;
+};
+
+// Runs gemlore with `args` in folder `cwd` (the test's own when empty) and `env` added to a
+// headless environment; standard output is dropped.
+Outcome runGemlore(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                   const std::string& cwd = "") {
+    TempDir scratch;
+    const std::string errPath = scratch.path() + "err.txt";
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
+            _exit(125);
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr))
+            _exit(126);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        for (const std::string& e : env) {
+            size_t eq = e.find('=');
+            if (eq == std::string::npos)
+                ::unsetenv(e.c_str());
+            else
+                ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        std::vector<char*> argv{const_cast<char*>(GEMLORE_BINARY)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(GEMLORE_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(errPath);
+    run.err.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+const std::string kAssets = std::string(GEMLORE_SOURCE_DIR) + "/assets";
+
+}  // namespace
+
+TEST(CommandLine, SetUpAndUsageErrorsExitWithOneLine) {
+    TempDir dir;
+    const std::string empty = dir.path() + "empty";
+    fs::create_directories(empty);
+    const std::string writable = dir.path() + "w";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--data", "/nonexistent", "--headless", "--frames", "1"},
+         "the asset folder /nonexistent does not exist"},
+        {{"--data", empty, "--screenshot", dir.path() + "s.png"},
+         "lacks levels.txt, texts/English.txt, images, scene, fonts/fnt_common.fnt, sounds"},
+        {{"--data", empty, "--autoplay", "--levels", "1-2"}, "lacks levels.txt"},
+        {{"--data", kAssets, "--headless"}, "--headless needs --frames N"},
+        {{"--data", kAssets, "--win-levels"}, "--win-levels needs --headless"},
+        {{"--data", kAssets, "--headless", "--frames", "1", "--level", "0"},
+         "--level 0 is not a level: use 1 to 450"},
+        {{"--data", kAssets, "--headless", "--frames", "1", "--level", "451"}, "use 1 to 450"},
+        {{"--data", kAssets, "--headless", "--frames", "1", "--window", "720x1280junk"},
+         "--window 720x1280junk: wants WxH"},
+        {{"--bogus"}, "--bogus"},
+        {{"--frames", "many"}, "--frames"},
+        {{"--lang", "xx"}, "--lang"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--writable", writable});
+        const Outcome run = runGemlore(args, {"SDL_VIDEODRIVER=offscreen"});
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        EXPECT_EQ(run.exitCode, app::kExitUsage) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Segmentation"), std::string::npos);
+    }
+    EXPECT_EQ(runGemlore({"--help"}).exitCode, 0) << "help is no error";
+}
+
+TEST(CommandLine, NoDisplayIsAnErrorUnlessOffscreenWasAsked) {
+    TempDir dir;
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const Outcome window =
+        runGemlore({"--data", kAssets, "--writable", dir.path(), "--frames", "5"}, noDisplay);
+    EXPECT_EQ(window.exitCode, app::kExitCannotRun) << window.err;
+    EXPECT_NE(window.err.find("no display found; use --headless or --screenshot"),
+              std::string::npos)
+        << window.err;
+    const Outcome headless = runGemlore(
+        {"--data", kAssets, "--writable", dir.path(), "--headless", "--frames", "5"}, noDisplay);
+    EXPECT_EQ(headless.exitCode, 0) << headless.err;
+}
+
+// A relative --data and --writable are taken from the folder gemlore starts in: the store
+// lands there, and no sound is "not found" (a relative search path used to be put in front
+// of names already found through it).
+TEST(CommandLine, RelativeFoldersAreResolvedOnce) {
+    TempDir dir;
+    fs::create_directory_symlink(kAssets, dir.path() + "data");
+    const Outcome run = runGemlore(
+        {"--data", "data", "--writable", "save", "--headless", "--frames", "120", "--level", "1"},
+        {"SDL_VIDEODRIVER=offscreen"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(dir.path() + "save/UserDefault.sqlite"));
+    EXPECT_FALSE(fs::exists(dir.path() + "save/UserDefault.sqlite-wal"))
+        << "a normal exit folds the write-ahead log into the store";
+}
+
+TEST(CommandLine, WindowSizeIsReadStrictly) {
+    int w = 0, h = 0;
+    for (const char* bad : {"720x1280junk", "x1280", "720x", "0x5", "9000x10", "+720x1280",
+                            "720X1280", " 720x1280", "720x-1", ""})
+        EXPECT_FALSE(app::parseWindowSize(bad, w, h)) << bad;
+    ASSERT_TRUE(app::parseWindowSize("720x1280", w, h));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(720, 1280));
+    EXPECT_TRUE(app::parseWindowSize("8192x1", w, h));
+}
