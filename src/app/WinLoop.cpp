@@ -9,9 +9,9 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
+#include "game/board/Board.h"
 #include "game/level/Level.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/services/GameData.h"
 
@@ -49,10 +49,9 @@ void WinLoop::step() {
         int next = data->_topLevel;
         if (next == _stuck && next > 1)
             --next;  // the level below, which was won, is won again
-        // The flags of the level before stay set on the map; a level starts with them clear.
-        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
         if (LevelSelectScene::_instance->playLevel(next)) {
             _playing = next;
+            _won = false;
             _framesPlaying = 0;
         }
         return;
@@ -71,12 +70,15 @@ void WinLoop::step() {
             return;
         }
     }
-    if (!GameState::_isEnded) {
+    // The board's play state ends with its scene: a win is remembered until it is stored.
+    const Board* board = scene ? scene->getBoard() : nullptr;
+    if (board && board->play.ended)
+        _won = true;
+    if (!_won) {
         if (scene && scene->getLevel()) {
             Level* level = scene->getLevel();
             level->forceSuccess = true;
             level->remainMove = 0;                                    // no bonus time to wait for
-            level->score = std::max(level->score, level->scores[0]);  // a one-star win
             level->score = std::max(level->score, level->scores[0]);  // a one-star win
         }
         return;
