@@ -29,7 +29,7 @@ struct RunOptions {
     bool fullscreen = false;  // true: full screen whatever the last run did
     int frames = -1;          // frames to run, then quit (-1: until the end)
     std::string screenshot;   // the PNG a screenshot run writes
-    bool winLevels = false;  // headless: win level after level (WinLoop.h)
+    bool winLevels = false;   // headless: win level after level (WinLoop.h)
 };
 
 // Runs the game until it ends; returns the process exit code.

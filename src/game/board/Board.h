@@ -80,8 +80,8 @@ struct Turn {
     bool shaking = false;       // a reshuffle plays
     int fruitlessShuffles = 0;  // automatic reshuffles in a row that left no swap
     bool skipFirstWorldStep = false;
-    int cascade = 0;  // explosions in this turn's chain (raises the group score)
-    int score = 0;    // points of this turn
+    int cascade = 0;           // explosions in this turn's chain (raises the group score)
+    int score = 0;             // points of this turn
     int settleExplosions = 0;  // explode passes that cleared something since the board waited
 };
 
