@@ -9,9 +9,9 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
+#include "game/board/Board.h"
 #include "game/level/Level.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/services/GameData.h"
 
@@ -49,8 +49,7 @@ void WinLoop::step() {
         int next = data->_topLevel;
         if (next == _stuck && next > 1)
             --next;  // the level below, which was won, is won again
-        // The flags of the level before stay set on the map; a level starts with them clear.
-        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
+        _ended = false;
         if (LevelSelectScene::_instance->playLevel(next)) {
             _playing = next;
             _framesPlaying = 0;
@@ -71,7 +70,9 @@ void WinLoop::step() {
             return;
         }
     }
-    if (!GameState::_isEnded) {
+    if (const Board* board = scene ? scene->getBoard() : nullptr)
+        _ended = _ended || board->play.ended;
+    if (!_ended) {
         if (scene && scene->getLevel()) {
             Level* level = scene->getLevel();
             level->forceSuccess = true;
