@@ -3,8 +3,14 @@
 #   make test          build and run every test, then again under ASan + UBSan
 #   make bench         build (Release) and run the benchmarks
 #   make kill-test     the crash test at full length: 1,000 kills of the real game
+#   make package       build (Release) the Debian package build/release/package/gemlore_*.deb
+#   make install       install (Release) under PREFIX (default /usr/local)
 #   make format        apply clang-format;  make format-check  only check it
+#   make lint          clang-tidy's bug-finding checks (.clang-tidy) over the sources
 #   make assets        regenerate art, sounds and fonts from tools/
+#   make web           the game for web browsers (build/web; docs/web.md)
+#   make web-serve     build it and serve it on 127.0.0.1
+#   make test-web      drive it in headless Chromium;  make bench-web  its benchmarks
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS ?=
@@ -14,12 +20,18 @@ TEST    := build/test
 ASAN    := build/asan
 BENCH   := build/bench
 
-.PHONY: all deps build play test test-plain test-asan bench kill-test format format-check assets fuzz clean
+PREFIX  ?= /usr/local
+
+.PHONY: all deps test-deps build play test test-plain test-asan bench kill-test package install format \
+  format-check lint assets fuzz clean web web-serve test-web bench-web
 
 all: build
 
 deps:
 	@scripts/install-deps
+
+test-deps:
+	@scripts/install-deps --test
 
 $(RELEASE)/CMakeCache.txt: | deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF $(CMAKE_FLAGS)
@@ -30,7 +42,7 @@ build: deps $(RELEASE)/CMakeCache.txt
 play: build
 	./$(RELEASE)/gemlore $(ARGS)
 
-test: deps test-plain test-asan
+test: test-deps test-plain test-asan
 
 test-plain:
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS)
@@ -46,7 +58,7 @@ test-asan:
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench: test-deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF -DGEMLORE_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH) -j $(JOBS)
 	@set -e; for b in $(BENCH)/bench/bench_*; do echo "== $$b"; $$b; done
@@ -59,13 +71,34 @@ kill-test:
 	GEMLORE_KILLS=$${GEMLORE_KILLS:-1000} $(TEST)/tests/game_tests \
 	  --gtest_filter='RobustnessProgress.SigkillAtRandomMomentsNeverLosesAFlushedLevel'
 
+# The package installs under /usr; the build folder of `make play` serves both.
+package: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake --build $(RELEASE) -j $(JOBS)
+	cd $(RELEASE) && cpack -G DEB
+	@ls $(RELEASE)/package/gemlore_*.deb
+
+install: build
+	cmake --build $(RELEASE) -j $(JOBS) --target gemlore_dist_files
+	cmake --install $(RELEASE) --prefix $(PREFIX)
+
 FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
 
 format:
 	clang-format -i $(FORMAT_FILES)
 
-format-check:
+format-check: test-deps
 	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+# Over the test build's compile commands (it configures that build if needed); any finding
+# fails. RapidJSON's iterators trip clang's C++20 reversed-operator warning: not ours to fix.
+lint: test-deps
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	run-clang-tidy -p $(TEST) -j $(JOBS) -quiet -extra-arg=-Wno-ambiguous-reversed-operator \
+	  '$(CURDIR)/(src|tests|bench|fuzz)/' >$(TEST)/lint.log 2>&1 \
+	  || { sed 's/\x1b\[[0-9;]*m//g' $(TEST)/lint.log | grep -E 'warning:|error:' | sort -u; exit 1; }
+	@echo "lint: no finding ($(TEST)/lint.log)"
 
 assets:
 	scripts/install-deps --tools
@@ -74,6 +107,29 @@ assets:
 fuzz:
 	scripts/install-deps --fuzz
 	@if [ -x fuzz/run ]; then fuzz/run; else echo "no fuzz targets yet"; fi
+
+# The web build: libraries for WebAssembly from Debian's sources (built once into
+# WEB_LIBS and reused), then the game with emscripten into build/web.
+WEB      := build/web
+WEB_LIBS ?= build/web-libs
+WEB_CMAKE := build/web-cmake
+EMENV    := NODE_PATH=/usr/share/nodejs
+
+web:
+	@scripts/install-deps --web
+	JOBS=$(JOBS) scripts/web-libs $(WEB_LIBS)
+	$(EMENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF \
+	  -DGEMLORE_WEB_LIBS=$(abspath $(WEB_LIBS)) -DGEMLORE_WEB_OUT=$(abspath $(WEB)) $(CMAKE_FLAGS)
+	$(EMENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target gemlore
+
+web-serve: web
+	web/serve.py $(WEB)
+
+test-web: web
+	tests/web/run-browser-tests $(WEB)
+
+bench-web: web
+	bench/web/run-web-bench $(WEB)
 
 clean:
 	rm -rf build

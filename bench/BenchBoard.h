@@ -30,7 +30,9 @@ inline ScenePlayoutDriver& driver() {
     static ScenePlayoutDriver* s_driver = [] {
         engine::FileUtils::getInstance()->setSearchPaths(
             {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
-        return new ScenePlayoutDriver();
+        auto* d = new ScenePlayoutDriver();
+        d->warmCaches();  // a measured playout plays; it does not load
+        return d;
     }();
     static const bool s_cleanup = [] {
         return std::atexit([] {
@@ -47,17 +49,17 @@ inline ScenePlayoutDriver& driver() {
 // a renderer): what drawing costs a headless frame is the difference.
 class WithoutDrawing {
 public:
-    explicit WithoutDrawing(bool active) : m_active(active) {
-        if (m_active)
+    explicit WithoutDrawing(bool active) : _active(active) {
+        if (_active)
             engine::Director::getInstance()->setRenderer(nullptr);
     }
     ~WithoutDrawing() {
-        if (m_active)
+        if (_active)
             engine::Director::getInstance()->setRenderer(driver().renderer());
     }
 
 private:
-    bool m_active;
+    bool _active;
 };
 
 // Steps until the board takes input; false when it did not within maxFrames.

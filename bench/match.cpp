@@ -18,7 +18,6 @@
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
 #include "game/match/MatchScratch.h"
-#include "game/scenes/GameState.h"
 
 namespace {
 
@@ -61,7 +60,6 @@ struct Stage {
     explicit Stage(long seed) {
         engine::setLogStderrLevel(engine::LogLevel::Error);
         pro::Math::setSeed(seed);
-        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
         engine::Director* director = engine::Director::getInstance();
         director->setRenderer(&renderer);
         engine::Scene* scene = engine::Scene::create();
@@ -81,7 +79,8 @@ struct Stage {
     // Steps until the board waits for the player; returns the frames it took.
     int settle(int maxFrames = 20000) {
         int frames = 0;
-        while (frames < maxFrames && !(board->state == 4 && board->idle && board->busyCount == 0)) {
+        while (frames < maxFrames && !(board->turn.state == TurnState::AwaitingSwap &&
+                                       board->turn.idle && board->busyCount == 0)) {
             engine::Director::getInstance()->step(kFrame);
             ++frames;
         }
@@ -130,9 +129,9 @@ void BM_CascadeTurnHeadless(benchmark::State& state) {
         Board* b = stage->board;
         b->canSwapCandies({4, 5}, Direction::Right, nullptr, true, true, nullptr, nullptr);
         b->swapCandiesInternal(b->getCandy(4, 5), b->getCandy(4, 6));
-        b->idle = false;
-        b->state = 2;
-        b->idlePasses = 0;
+        b->turn.idle = false;
+        b->turn.state = TurnState::Explode;
+        b->turn.idlePasses = 0;
         state.ResumeTiming();
         frames += stage->settle();
         state.PauseTiming();

@@ -1,5 +1,9 @@
 # Every library comes from Debian's packages (scripts/install-deps) and is found
-# through pkg-config, one imported target each.
+# through pkg-config, one imported target each. The web build has its own (WebDependencies).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 

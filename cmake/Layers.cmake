@@ -1,14 +1,41 @@
-# gemlore_layer(NAME DIR ...): a static library of every .cpp under DIR.
+# The layers: engine <- game <- host <- app. Each layer sees only itself and the layers below
+# it, and the compiler enforces that: a layer's headers are reached through an include root
+# of its own under the build tree (build/layers/<layer>/<layer> links to src/<layer>), and a
+# target gets the roots of the layers it links to and no others. So `#include "game/..."` in
+# an engine file fails with "No such file", as tests/layering checks.
+
+# gemlore_layer_root(LAYER OUT_VAR): makes LAYER's include root and puts its path in OUT_VAR.
+function(gemlore_layer_root layer out)
+  set(root ${CMAKE_BINARY_DIR}/layers/${layer})
+  if(NOT IS_SYMLINK ${root}/${layer})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${layer} ${root}/${layer} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# gemlore_layer(NAME LAYER): a static library of every .cpp under src/LAYER, with that
+# layer's include root. It sees lower layers by linking them (target_link_libraries).
 # New files join their layer by being created; no list to edit.
-function(gemlore_layer name dir)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+function(gemlore_layer name layer)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
+  # NAME.web.cpp is the web build's NAME.cpp: one of the two joins the layer.
+  set(web_sources ${sources})
+  list(FILTER web_sources INCLUDE REGEX "\\.web\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "\\.web\\.cpp$")
+  if(EMSCRIPTEN)
+    foreach(web ${web_sources})
+      string(REGEX REPLACE "\\.web\\.cpp$" ".cpp" desktop "${web}")
+      list(REMOVE_ITEM sources "${desktop}")
+    endforeach()
+    list(APPEND sources ${web_sources})
+  endif()
   if(NOT sources)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${stub} "// ${name} has no sources yet\n")
     set(sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_definitions(${name} PUBLIC GEMLORE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                            GEMLORE_VERSION="${PROJECT_VERSION}")
+  gemlore_layer_root(${layer} root)
+  target_include_directories(${name} PUBLIC ${root})
 endfunction()

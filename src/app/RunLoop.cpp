@@ -11,18 +11,27 @@
 
 #include "app/WinLoop.h"
 #include "engine/core/Director.h"
+#include "engine/core/WindowInput.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/platform/WindowInput.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/GLES2Renderer.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/DesktopControls.h"
 #include "host/Host.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/WebPage.h"
+#endif
 
 namespace app {
 namespace {
@@ -89,6 +98,7 @@ public:
     void beginFrame(int w, int h) override {
         _frameWidth = w;
         _frameHeight = h;
+        _inner->setFrameOrigin(_frameX, _frameY);  // the Director's one drawing rectangle
         _inner->beginFrame(w, h);
     }
     void endFrame() override {
@@ -144,6 +154,10 @@ public:
         if (!_overlay.isShown())
             WindowInput::onKey(key, pressed);
     }
+    void onWheel(float x, float y, float steps) override {
+        if (!_overlay.isShown())
+            WindowInput::onWheel(x, y, steps);
+    }
 
 private:
     const AdOverlayView& _overlay;
@@ -188,6 +202,8 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
             if (Director::getInstance()->isEndRequested())
                 break;
             stepFrame(Director::getInstance(), host, overlay);
+            if (target)
+                target->finishFrame();  // as a swap would: no frames pile up in the driver
             if (run.winLevels)
                 winLoop.step();
         }
@@ -204,13 +220,48 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
     return rc;
 }
 
-int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
-    WindowConfig config;
-    config.title = "Gemlore";
+// The window's size and full-screen state between runs (the settings store).
+constexpr const char* kWindowWidthKey = "window_width";
+constexpr const char* kWindowHeightKey = "window_height";
+constexpr const char* kWindowFullscreenKey = "window_fullscreen";
+
+WindowConfig windowConfigFor(const RunOptions& run) {
+    WindowConfig config;  // the product's title and default size (AppDescriptor)
+    const int defaultWidth = config.width;
+    const int defaultHeight = config.height;
+    config.resizable = true;
+    UserDefault* store = UserDefault::getInstance();
     config.width = run.width;
     config.height = run.height;
-    config.resizable = true;
-    config.fullscreen = run.fullscreen;
+    if (config.width <= 0 || config.height <= 0) {
+        config.width = store->getIntegerForKey(kWindowWidthKey, defaultWidth);
+        config.height = store->getIntegerForKey(kWindowHeightKey, defaultHeight);
+        if (config.width < 64 || config.height < 64 || config.width > 8192 ||
+            config.height > 8192) {
+            config.width = defaultWidth;
+            config.height = defaultHeight;
+        }
+    }
+    config.fullscreen = run.fullscreen || store->getBoolForKey(kWindowFullscreenKey, false);
+    config.iconPath = FileUtils::getInstance()->fullPathForFilename("images/icon.png");
+    return config;
+}
+
+void rememberWindow(const Window& window) {
+    int w = 0, h = 0;
+    bool fullscreen = false;
+    window.getRestoreState(w, h, fullscreen);
+    UserDefault* store = UserDefault::getInstance();
+    if (w > 0 && h > 0) {
+        store->setIntegerForKey(kWindowWidthKey, w);
+        store->setIntegerForKey(kWindowHeightKey, h);
+    }
+    store->setBoolForKey(kWindowFullscreenKey, fullscreen);
+    store->flush();
+}
+
+int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    const WindowConfig config = windowConfigFor(run);
     // The title screen's pictures decode on the texture cache's thread while the window
     // and its GL context open (most of a bare window's start-up).
     TextureCache::getInstance()->startDecodeThread();
@@ -236,7 +287,11 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
     director->setRenderer(&renderer);
 
     {
-        GameApplication application(game);
+        DesktopControls controls;  // before the first scene, which may hand it its grid
+        // The title screen does not need the level pack: it is read after the first frame.
+        GameOptions options = game;
+        options.deferLevelPack = true;
+        GameApplication application(options);
         GameInput input(overlay);
         input.onBackground = [&application] { application.applicationDidEnterBackground(); };
         input.onForeground = [&application] { application.applicationWillEnterForeground(); };
@@ -256,8 +311,12 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             Director* d = Director::getInstance();
             if (d->isEndRequested())
                 break;
+            controls.updateMarkers();
             stepFrame(d, host, overlay);
             window->swapBuffers();
+            // A swap to an offscreen surface (SDL's offscreen driver) sends nothing on to
+            // the rasteriser: without this, every frame's commands would pile up.
+            glFlush();
             if (frame + 1 == run.frames) {
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
                 break;
@@ -286,6 +345,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             else if (now - next > frameTime * 4)
                 next = now;  // far behind (a stall): do not rush to catch up
         }
+        rememberWindow(*window);
         TextureCache::getInstance()->stopDecodeThread();
         Director::getInstance()->setRenderer(nullptr);
     }
@@ -293,9 +353,109 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The web page's loop: the browser calls frame() before each repaint. The game steps at most
+// 60 times a second whatever the display's rate; the pictures and sounds start-up left for
+// later load a few milliseconds a frame, as in the desktop window (there is no decoding
+// thread: the web build is single-threaded). Everything lives on the heap because the page
+// keeps running after runWindow returns to the browser.
+struct WebSession {
+    host::Host* host = nullptr;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<GLES2Renderer> gl;
+    AdOverlayView overlay;
+    std::unique_ptr<OverlayRenderer> renderer;
+    std::unique_ptr<GameApplication> application;
+    std::unique_ptr<GameInput> input;
+    bool deferredLeft = true;
+    bool windowBackground = false;  // the window lost focus
+    bool pageHidden = false;        // the page is not visible
+    bool paused = false;            // the application was told it is in the background
+    double lastStep = 0;            // ms, the browser's clock
+    int frame = 0;
+
+    void updateBackground() {
+        const bool background = windowBackground || pageHidden;
+        if (background == paused)
+            return;
+        paused = background;
+        if (background)
+            application->applicationDidEnterBackground();
+        else
+            application->applicationWillEnterForeground();
+    }
+
+    void step() {
+        const double now = emscripten_get_now();
+        const double interval = Director::getInstance()->getAnimationInterval() * 1000.0;
+        if (frame > 0 && now - lastStep < interval * 0.75)
+            return;  // a faster display than 60 Hz: this repaint shows the last frame again
+        lastStep = now;
+        window->pollEvents(*input);
+        stepFrame(Director::getInstance(), host, overlay);
+        if (deferredLeft && frame > 0)
+            deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);
+        web::frameDrawn(frame, emscripten_get_now() - now);
+        ++frame;
+    }
+};
+
+int runWebWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    auto* s = new WebSession();  // lives as long as the page
+    s->host = host;
+    WindowConfig config;
+    config.title = "Gemlore";
+    web::pageSize(config.width, config.height);
+    if (config.width <= 0 || config.height <= 0) {
+        config.width = run.width;
+        config.height = run.height;
+    }
+    config.resizable = true;  // the canvas follows the page's size
+    GameApplication::prefetchFirstScreen(game);
+    s->window = SdlWindow::create(config);
+    if (!s->window)
+        return 1;
+    s->gl = GLES2Renderer::create();
+    if (!s->gl)
+        return 1;
+    s->renderer = std::make_unique<OverlayRenderer>(s->gl.get(), &s->overlay);
+    Director* director = Director::getInstance();
+    director->setKeepsDesignAspect(true);
+    int w = 0, h = 0;
+    s->window->getDrawableSize(w, h);
+    if (w > 0 && h > 0)
+        director->setFrameSize(float(w), float(h));
+    director->setRenderer(s->renderer.get());
+    s->application = std::make_unique<GameApplication>(game);
+    s->input = std::make_unique<GameInput>(s->overlay);
+    s->input->onBackground = [s] {
+        s->windowBackground = true;
+        s->updateBackground();
+    };
+    s->input->onForeground = [s] {
+        s->windowBackground = false;
+        s->updateBackground();
+    };
+    web::onVisibilityChange([s](bool hidden) {
+        s->pageHidden = hidden;
+        s->updateBackground();
+    });
+    web::saveAfterEachFlush();
+    AudioEngine::getInstance()->setDeferPreloads(true);
+    s->application->applicationDidFinishLaunching();
+    emscripten_set_main_loop_arg([](void* session) { static_cast<WebSession*>(session)->step(); },
+                                 s, 0, 1);
+    return 0;  // not reached: the browser runs the loop from here on
+}
+#endif
+
 }  // namespace
 
 int runGame(const GameOptions& game, const RunOptions& run, host::Host* host) {
+#ifdef __EMSCRIPTEN__
+    if (run.mode == RunOptions::Mode::Window)
+        return runWebWindow(game, run, host);
+#endif
     if (run.mode == RunOptions::Mode::Window)
         return runWindow(game, run, host);
     return runOffscreen(game, run, host);

@@ -22,12 +22,14 @@ namespace app {
 struct RunOptions {
     enum class Mode { Window, Headless, Screenshot };
     Mode mode = Mode::Window;
-    int width = 384;  // window points: a 480 × 800 frame at zoom 0.8
-    int height = 640;
-    bool fullscreen = false;
-    int frames = -1;         // frames to run, then quit (-1: until the end)
-    std::string screenshot;  // the PNG a screenshot run writes
-    bool winLevels = false;  // headless: win level after level (WinLoop.h)
+    // Window points; 0 × 0 reopens the size of the last run (first: the AppDescriptor's
+    // default size). The window's size and full-screen state are kept for the next run.
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;  // true: full screen whatever the last run did
+    int frames = -1;          // frames to run, then quit (-1: until the end)
+    std::string screenshot;   // the PNG a screenshot run writes
+    bool winLevels = false;   // headless: win level after level (WinLoop.h)
 };
 
 // Runs the game until it ends; returns the process exit code.

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ControlsHelp.h"
+#include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
@@ -19,8 +22,11 @@
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
+    engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
-    bool version = false, headless = false, fullscreen = false, dev = false, winLevels = false;
+    app.footer(app::kControlsHelp);
+    bool version = false, headless = false, fullscreen = false, dev = false, map = false;
+    bool winLevels = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;
     int level = 0, frames = -1;
     long seed = 0;
@@ -28,8 +34,9 @@ int main(int argc, char** argv) {
     CLI::Option* levelOption =
         app.add_option("--level", level, "Start this level at once (the map is under it)");
     app.add_option("--screenshot", screenshot,
-                   "Render the game offscreen and save a frame as PNG (title screen, or the "
-                   "level with --level)");
+                   "Render the game offscreen and save a frame as PNG (title screen, the map "
+                   "with --map, or the level with --level)");
+    app.add_flag("--map", map, "Open on the level map instead of the title screen");
     app.add_option("--frames", frames,
                    "Frames to run (--screenshot: before the capture; otherwise: then quit, "
                    "the window too)");
@@ -72,7 +79,8 @@ int main(int argc, char** argv) {
     app.add_option("--runs", bot.runs, "Playouts per level");
     app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
     app.add_flag("--json", bot.json, "The bot's report as one JSON object");
-    app.add_option("--policy", bot.policy, "The bot's choice of swap: best, random or mixed");
+    app.add_option("--policy", bot.policy,
+                   "The bot's choice of swap: best, random, mixed or casual");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -118,6 +126,7 @@ int main(int argc, char** argv) {
         return app::kExitUsage;
     }
     engine::FileUtils::getInstance()->setSearchPaths({assets});
+    engine::logf(engine::LogLevel::Info, "Main", "assets: %s", assets.c_str());
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
         engine::FileUtils::getInstance()->setWritablePath(app::absolutePath(writable));
@@ -127,6 +136,8 @@ int main(int argc, char** argv) {
             bot.seed = static_cast<std::uint32_t>(seed);
         return runAutoplayCommandLine(bot);
     }
+    if (!lang.empty())
+        pro::Localization::getInstance()->selectLanguageByName(lang);
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");
@@ -136,8 +147,6 @@ int main(int argc, char** argv) {
             render.frames = frames;
         return app::renderLayout(renderLayout, out, render);
     }
-    if (!lang.empty())
-        pro::Localization::getInstance()->selectLanguageByName(lang);
 
     // gemlore.ini in the writable folder first, then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
@@ -158,6 +167,7 @@ int main(int argc, char** argv) {
     if (seedOption->count() > 0)
         game.seed = seed;
     game.startLevel = level;
+    game.openMap = map;
     game.developerKeys = dev;
     run.fullscreen = fullscreen;
     run.frames = frames;

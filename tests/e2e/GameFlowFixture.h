@@ -33,7 +33,6 @@
 #include "game/level/LevelManager.h"
 #include "game/scenes/GameApplication.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/services/GameData.h"
 #include "support/TempDir.h"
@@ -49,7 +48,6 @@ protected:
         files->setSearchPaths({std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
         engine::Clock::setNow(kNoon);
         audio = engine::AudioEngine::getInstance()->useNullAudio();
-        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
     }
     void TearDown() override {
         app.reset();
@@ -113,9 +111,9 @@ protected:
     // Runs frames until the board takes a move; false when the level ended or paused.
     bool waitForMove(Board* board) {
         for (int i = 0; i < 1200; ++i) {
-            if (GameState::_isEnded || GameState::_isPaused)
+            if (play().ended || play().paused)
                 return false;
-            if (board->state == 4 && board->idle)
+            if (board->turn.state == TurnState::AwaitingSwap && board->turn.idle)
                 return true;
             step();
         }
@@ -194,6 +192,11 @@ protected:
     GameData& data() { return *GameData::getInstance(); }
     LevelSelectScene* map() { return LevelSelectScene::_instance; }
     GamePlayScene* game() { return GamePlayScene::_instance; }
+    // The level's play state; all false outside a level.
+    PlayState play() {
+        const Board* board = game() ? game()->getBoard() : nullptr;
+        return board ? board->play : PlayState{};
+    }
 
     bool keepDailyBonus = false;
     TempDir _dir;

@@ -6,6 +6,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "game/board/CandySprite.h"
+#include "game/bridge/GDPRManager.h"
+#include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
@@ -50,7 +52,7 @@ TEST_F(GameFlow, TitleToMapToAWonLevelAndBackShowsTheStarsAndTheNextLevel) {
     ASSERT_TRUE(waitForMove(game()->getBoard()));
     EXPECT_EQ(game()->getLevel()->remainMove, movesBefore - 1) << "a swap counts one move";
     EXPECT_GT(game()->getLevel()->score, 0) << "the swap matched and scored";
-    for (int i = 0; i < 40 && !GameState::_isEnded; ++i)
+    for (int i = 0; i < 40 && !play().ended; ++i)
         if (!playMove())
             break;
     ASSERT_TRUE(game()->getLevel()->isSuccess()) << "the greedy player wins level 1";
@@ -72,7 +74,7 @@ TEST_F(GameFlow, TitleToMapToAWonLevelAndBackShowsTheStarsAndTheNextLevel) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(one->_stars[i]->isVisible(), i < stars) << "star " << i + 1;
     EXPECT_TRUE(two->_button->isEnabled()) << "the next level is unlocked";
-    EXPECT_TRUE(two->_blue->isVisible());
+    EXPECT_TRUE(two->_current->isVisible()) << "the next level is the current one";
     EXPECT_FALSE(two->_silver->isVisible());
 
     engine::UserDefault* store = engine::UserDefault::getInstance();
@@ -94,7 +96,7 @@ TEST_F(GameFlow, ALostLevelOffersMovesThenQuitsToTheRetryDialogAndKeepsTheEnergy
         offer = OutofMovesDialog::_instance;
     }
     ASSERT_TRUE(offer) << "running out of moves opens the out-of-moves dialog";
-    EXPECT_TRUE(GameState::_isPaused);
+    EXPECT_TRUE(play().paused);
     step(30);
     tap(find(offer, "btn_close"));
     waitForMap();
@@ -280,6 +282,34 @@ TEST_F(GameFlow, TheDailyBonusOpensOnTheFirstVisitToTheMap) {
     goToMap();
     EXPECT_TRUE(find(map(), "btnClaim")) << "the daily bonus dialog is open";
     EXPECT_TRUE(data().isShowedDailyBonusDlg());
+}
+
+TEST_F(GameFlow, TheDailyBonusOpensByItselfOnceADayWhileABonusCanBeClaimed) {
+    keepDailyBonus = true;
+    launch();
+    goToMap();
+    ASSERT_TRUE(find(map(), "btnClaim"));
+    tap(find(map(), "btn_close"));
+    step(30);
+    ASSERT_FALSE(find(map(), "btnClaim")) << "closed without claiming";
+    map()->refresh(false);
+    step(30);
+    EXPECT_FALSE(find(map(), "btnClaim")) << "not twice on one day";
+    engine::Clock::setNow(kNoon + 86400);
+    map()->refresh(false);
+    step(30);
+    EXPECT_TRUE(find(map(), "btnClaim")) << "the next day, the unclaimed bonus opens again";
+}
+
+TEST_F(GameFlow, TheConsentCheckSendsItsGeoTestSwitchOnlyWhileTheSettingIsOn) {
+    launch();
+    EXPECT_EQ(GDPRManager::DEBUG_GEO, 1) << "on unless gemlore.ini turns it off";
+    app.reset();
+    engine::Director::destroyInstance();
+    OnlineSettings::getInstance()->set(OnlineSettings::kConsentDebugGeo, "off");
+    launch();
+    EXPECT_EQ(GDPRManager::DEBUG_GEO, -1) << "no debug_geo in the request";
+    OnlineSettings::destroyInstance();
 }
 
 TEST_F(GameFlow, TheRateDialogWaitsForLevel21) {

@@ -1,5 +1,6 @@
 // The in-level screen: the booster bar's selection, the back key and the developer keys.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include "e2e/GameFlowFixture.h"
 
@@ -10,6 +11,8 @@
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
 #include "game/level/Level.h"
+#include "game/scenes/SwapTutorial.h"
+#include "game/services/Localization.h"
 
 namespace {
 
@@ -23,7 +26,8 @@ protected:
         launch(options);
         for (int i = 0; i < 600; ++i) {
             step();
-            if (game() && game()->getBoard()->state == 4 && game()->getBoard()->idle)
+            if (game() && game()->getBoard()->turn.state == TurnState::AwaitingSwap &&
+                game()->getBoard()->turn.idle)
                 return;
         }
         FAIL() << "level 1 never waited for a move";
@@ -70,7 +74,7 @@ TEST_F(InLevel, ASecondBoosterReplacesTheFirstAndTheBackKeyOnlyCancels) {
     key(engine::KeyCode::Back);
     EXPECT_EQ(game()->getSelectedItem(), GamePlayScene::kNoItem);
     EXPECT_FALSE(game()->getBoard()->boosterMode);
-    EXPECT_FALSE(GameState::_isPaused) << "the back key only cancelled the selection";
+    EXPECT_FALSE(play().paused) << "the back key only cancelled the selection";
     EXPECT_EQ(director->getSceneCount(), 2u);
 }
 
@@ -132,16 +136,24 @@ TEST_F(InLevel, WithDeveloperKeysZeroWinsTheLevel) {
     EXPECT_TRUE(game()->getLevel()->isSuccess());
 }
 
+TEST_F(InLevel, WithDeveloperKeysTwoEmptiesTheMovesAndTheTopBarShowsIt) {
+    startLevel(true);
+    ASSERT_NE(textOf(find(game(), "move")), "0");
+    key(engine::KeyCode::Digit2);
+    EXPECT_EQ(game()->getLevel()->remainMove, 0);
+    EXPECT_EQ(textOf(find(game(), "move")), "0");
+}
+
 TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
     startLevel();
     key(engine::KeyCode::Back);
-    EXPECT_TRUE(GameState::_isPaused);
+    EXPECT_TRUE(play().paused);
     step(30);
     engine::Node* quit = find(game(), "btn_quit");
     ASSERT_TRUE(quit) << "the quit dialog is open";
     tap(quit);
     key(engine::KeyCode::Back);
-    EXPECT_TRUE(GameState::_isPaused) << "the back key cannot resume a level that has ended";
+    EXPECT_TRUE(play().paused) << "the back key cannot resume a level that has ended";
     for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
         step();
     EXPECT_EQ(director->getSceneCount(), 1u) << "the level ended and the map is back";
@@ -184,6 +196,52 @@ TEST_F(InLevel, OnlyTheFirstFourLevelsAskForAnAdvertWhenTheyEnd) {
 
 namespace {
 
+TEST_F(InLevel, Level1ShowsTheFirstHintsDragUntilTheFirstSwapAndOnlyOnTheFirstVisit) {
+    startLevel();
+    step(2);
+    engine::Node* hand = find(game(), SwapTutorial::kHandName);
+    ASSERT_TRUE(hand) << "the hand shows as soon as the board waits for a move";
+    EXPECT_FALSE(play().paused) << "the lesson does not hold play";
+    Board* board = game()->getBoard();
+    pro::IntVec2 from, to;
+    ASSERT_TRUE(SwapTutorial::hintDrag(*board, &from, &to));
+    EXPECT_EQ(std::abs(from.row - to.row) + std::abs(from.col - to.col), 1);
+    auto at = [&](const pro::IntVec2& cell) {
+        return hand->getParent()->convertToNodeSpace(
+            board->rootNode->convertToWorldSpace(board->getCellPos(cell)));
+    };
+    // The hand drags from the hint's moving piece to its neighbour, again and again.
+    float nearFrom = 1e9f, nearTo = 1e9f;
+    for (int i = 0; i < 150; ++i) {
+        step();
+        nearFrom = std::min(nearFrom, hand->getPosition().distance(at(from)));
+        nearTo = std::min(nearTo, hand->getPosition().distance(at(to)));
+    }
+    EXPECT_LT(nearFrom, 2.0f);
+    EXPECT_LT(nearTo, 2.0f);
+    engine::Node* text = find(game(), SwapTutorial::kTextName);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(textOf(text), pro::Localization::getInstance()->getString(SwapTutorial::kTextKey));
+    EXPECT_FALSE(textOf(text).empty());
+
+    EXPECT_FALSE(data().isSwapTutorialShown());
+    const int moves = game()->getLevel()->remainMove;
+    ASSERT_TRUE(playMove());
+    for (int i = 0; i < 120 && game()->getLevel()->remainMove == moves; ++i)
+        step();
+    ASSERT_LT(game()->getLevel()->remainMove, moves) << "the swap spent a move";
+    step(2);
+    EXPECT_FALSE(find(game(), SwapTutorial::kHandName)) << "the first swap ends the lesson";
+    EXPECT_TRUE(data().isSwapTutorialShown());
+
+    game()->endGame();
+    for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
+        step();
+    ASSERT_TRUE(map()->playLevel(1));
+    step(60);
+    EXPECT_FALSE(find(game(), SwapTutorial::kHandName)) << "the second visit has no hand";
+}
+
 TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
     loadLongPack(120);
     GameOptions options;
@@ -191,14 +249,14 @@ TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
     launch(options);
     step(30);
     ASSERT_TRUE(game());
-    EXPECT_TRUE(GameState::_isPaused) << "the level waits for the tutorial";
+    EXPECT_TRUE(play().paused) << "the level waits for the tutorial";
     EXPECT_TRUE(find(game(), "lbl_text")) << "the tutorial is open";
     for (int i = 0; i < 4; ++i) {
         tapAt(engine::Vec2(360, 640));
         step(20);
     }
     step(30);
-    EXPECT_FALSE(GameState::_isPaused) << "closing the tutorial starts the level";
+    EXPECT_FALSE(play().paused) << "closing the tutorial starts the level";
     EXPECT_TRUE(data().isTutorialShown());
 
     game()->endGame();
@@ -206,7 +264,7 @@ TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
         step();
     ASSERT_TRUE(map()->playLevel(115));
     step(30);
-    EXPECT_FALSE(GameState::_isPaused) << "the second visit starts at once";
+    EXPECT_FALSE(play().paused) << "the second visit starts at once";
     EXPECT_FALSE(find(game(), "lbl_text"));
 }
 
@@ -228,8 +286,8 @@ TEST_F(InLevel, BuyingFiveMovesPlaysOn) {
     step(30);
     tap(find(offer, "btn_continue_1"));
     EXPECT_EQ(data()._coin, 30) << "five moves cost 50 coins";
-    EXPECT_FALSE(GameState::_isPaused) << "play goes on";
-    EXPECT_FALSE(GameState::_isEnded);
+    EXPECT_FALSE(play().paused) << "play goes on";
+    EXPECT_FALSE(play().ended);
     ASSERT_TRUE(waitForMove(game()->getBoard()));
     EXPECT_EQ(game()->getLevel()->remainMove, 5) << "the bought moves are all there to play";
     EXPECT_TRUE(playMove()) << "the board takes the next move";

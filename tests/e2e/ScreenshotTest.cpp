@@ -6,12 +6,9 @@
 #include "e2e/GameFlowFixture.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/ui/Button.h"
+#include "support/PixelMean.h"
 
 namespace {
-
-struct Mean {
-    double r = 0, g = 0, b = 0;
-};
 
 class SceneScreenshot : public GameFlowFixture {
 protected:
@@ -32,18 +29,8 @@ protected:
     }
     // Mean colour of a rectangle given in design points (y up).
     Mean mean(float x, float y, float w, float h) {
-        const std::vector<uint8_t> px = target->capture();
-        const float sx = 360.0f / 720.0f, sy = 640.0f / 1280.0f;
-        Mean m;
-        int n = 0;
-        for (int py = int((1280 - y - h) * sy); py < int((1280 - y) * sy); ++py)
-            for (int pxx = int(x * sx); pxx < int((x + w) * sx); ++pxx, ++n) {
-                const uint8_t* p = &px[(size_t(py) * 360 + size_t(pxx)) * 4];
-                m.r += p[0], m.g += p[1], m.b += p[2];
-            }
-        if (n > 0)
-            m.r /= n, m.g /= n, m.b /= n;
-        return m;
+        return meanOf(target->capture(), target->width(), target->height(),
+                      engine::Rect(x, y, w, h));
     }
     void keep(const char* name) {
         if (const char* dir = std::getenv("GEMLORE_SCENE_SHOTS"))
@@ -97,13 +84,13 @@ TEST_F(SceneScreenshot, AWonLevelCelebratesAndTheMapShowsTheResult) {
     input().keyReleased(engine::KeyCode::Digit0);
     ASSERT_TRUE(playMove());
     int frames = 0;
-    for (; frames < 60 * 20 && !GameState::_isBonusTime; ++frames)
+    for (; frames < 60 * 20 && !play().bonusTime; ++frames)
         step();
     step(40);
     keep("bonus_time.png");
     for (; frames < 60 * 40 && director->getSceneCount() > 1; ++frames) {
         step();
-        if (GameState::_isEnded && !GameState::_isBonusTime && frames % 30 == 0)
+        if (play().ended && !play().bonusTime && frames % 30 == 0)
             keep("celebration.png");
     }
     step(40);

@@ -341,3 +341,14 @@ std::vector<std::string> BoardFixture::pieces() const {
     }
     return out;
 }
+
+std::vector<std::string> randomPicture(int rows, int cols) {
+    std::vector<std::string> picture;
+    for (int i = 0; i < rows; ++i) {
+        std::string row;
+        for (int j = 0; j < cols; ++j)
+            row += j ? " *" : "*";
+        picture.push_back(row);
+    }
+    return picture;
+}

@@ -112,6 +112,9 @@ struct BoardOptions {
     }
 };
 
+// A rows × cols picture whose every cell holds a gem the first fill colours ("*").
+std::vector<std::string> randomPicture(int rows, int cols);
+
 class BoardFixture {
 public:
     explicit BoardFixture(const std::vector<std::string>& picture, BoardOptions options = {});

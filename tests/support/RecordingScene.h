@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "game/board/Board.h"
+#include "game/board/BoardScene.h"
 #include "game/board/CandySprite.h"
-#include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 
-class RecordingScene : public GamePlayScene {
+class RecordingScene : public BoardScene {
 public:
     int failures = 0;
     int fiveLeft = 0;
@@ -18,14 +18,16 @@ public:
     std::vector<std::string> builtinEffects;
     std::vector<CandySprite*> boosterPicks;
 
-    // The flags are statics: a test's failure or win must not leak into the next test.
-    ~RecordingScene() override {
-        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
+    // Becomes the board's scene; a failure then holds the board's play.
+    void attach(Board& b) {
+        _board = &b;
+        b.scene = this;
     }
 
     void onGameFailed() override {
         ++failures;
-        GameState::_isPaused = true;
+        if (_board)
+            _board->play.paused = true;
     }
     void showBuiltinEffect(const char* name, bool, std::function<void()> done) override {
         builtinEffects.push_back(name);
@@ -41,4 +43,7 @@ public:
             n += e == effect;
         return n;
     }
+
+private:
+    Board* _board = nullptr;
 };

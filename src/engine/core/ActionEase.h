@@ -1,9 +1,7 @@
-// Easing: curves that reshape an interval action's time, and the wrappers that apply them.
+// Ease wrappers: interval actions whose time runs through one of the curves of Easing.h.
 //
-// The free functions in namespace `tween` map t in 0..1 to the eased value (the standard
-// Penner formulas; back, elastic and bounce may leave 0..1 on the way). They are shared with
-// the layout timelines. An ease wrapper has the duration of its inner action and passes the
-// eased time on; at t = 1 it always passes exactly 1, so the end value stays exact.
+// An ease wrapper has the duration of its inner action and passes the eased time on; at
+// t = 1 it always passes exactly 1, so the end value stays exact.
 //
 //   node->runAction(EaseBackOut::create(ScaleTo::create(0.06f, 1.0f)));
 #pragma once
@@ -11,36 +9,9 @@
 #include <functional>
 
 #include "engine/core/ActionInterval.h"
+#include "engine/core/Easing.h"
 
 namespace engine {
-
-namespace tween {
-float linear(float t);
-float sineIn(float t);
-float sineOut(float t);
-float sineInOut(float t);
-float quadIn(float t);
-float quadOut(float t);
-float quadInOut(float t);
-float cubicIn(float t);
-float cubicOut(float t);
-float cubicInOut(float t);
-// t^rate, and its mirrored forms.
-float easeIn(float t, float rate);
-float easeOut(float t, float rate);
-float easeInOut(float t, float rate);
-// Overshoot 1.70158.
-float backIn(float t);
-float backOut(float t);
-float backInOut(float t);
-float bounceIn(float t);
-float bounceOut(float t);
-float bounceInOut(float t);
-// Period defaults to 0.3 in the wrappers.
-float elasticIn(float t, float period);
-float elasticOut(float t, float period);
-float elasticInOut(float t, float period);
-}  // namespace tween
 
 // Wraps an interval action and reshapes its time with a curve.
 class ActionEase : public ActionInterval {
@@ -109,9 +80,9 @@ ENGINE_DECLARE_EASE(EaseBounceInOut)
 ENGINE_DECLARE_EASE_PARAM(EaseIn, 2.0f)
 ENGINE_DECLARE_EASE_PARAM(EaseOut, 2.0f)
 ENGINE_DECLARE_EASE_PARAM(EaseInOut, 2.0f)
-ENGINE_DECLARE_EASE_PARAM(EaseElasticIn, 0.3f)
-ENGINE_DECLARE_EASE_PARAM(EaseElasticOut, 0.3f)
-ENGINE_DECLARE_EASE_PARAM(EaseElasticInOut, 0.3f)
+ENGINE_DECLARE_EASE_PARAM(EaseElasticIn, tween::kElasticPeriod)
+ENGINE_DECLARE_EASE_PARAM(EaseElasticOut, tween::kElasticPeriod)
+ENGINE_DECLARE_EASE_PARAM(EaseElasticInOut, tween::kElasticPeriod)
 
 #undef ENGINE_DECLARE_EASE
 #undef ENGINE_DECLARE_EASE_PARAM

@@ -1,6 +1,6 @@
 #include "engine/layout/Timeline.h"
 
-#include <cmath>
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/render/Sprite.h"
@@ -9,27 +9,10 @@
 namespace engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-
 // The newest timeline started on each node; older ones retire.
 std::unordered_map<Node*, Timeline*>& latestTimeline() {
     static std::unordered_map<Node*, Timeline*> s_latest;
     return s_latest;
-}
-
-float bounceOut(float t) {
-    if (t < 1 / 2.75f)
-        return 7.5625f * t * t;
-    if (t < 2 / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return 7.5625f * t * t + 0.75f;
-    }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return 7.5625f * t * t + 0.9375f;
-    }
-    t -= 2.625f / 2.75f;
-    return 7.5625f * t * t + 0.984375f;
 }
 
 Node* findPathBelow(Node* root, const std::string& path) {
@@ -64,54 +47,6 @@ Node* findPath(Node* target, const std::string& path) {
 }
 
 }  // namespace
-
-float applyEase(Ease ease, float t) {
-    switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::SineIn:
-            return 1 - std::cos(t * kPi / 2);
-        case Ease::SineOut:
-            return std::sin(t * kPi / 2);
-        case Ease::SineInOut:
-            return -0.5f * (std::cos(kPi * t) - 1);
-        case Ease::QuadIn:
-            return t * t;
-        case Ease::QuadOut:
-            return -t * (t - 2);
-        case Ease::QuadInOut:
-            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Ease::BackIn: {
-            const float s = 1.70158f;
-            return t * t * ((s + 1) * t - s);
-        }
-        case Ease::BackOut: {
-            const float s = 1.70158f;
-            float u = t - 1;
-            return u * u * ((s + 1) * u + s) + 1;
-        }
-        case Ease::BounceIn:
-            return 1 - bounceOut(1 - t);
-        case Ease::BounceOut:
-            return bounceOut(t);
-        case Ease::ElasticIn: {
-            if (t <= 0 || t >= 1)
-                return t;
-            const float p = 0.3f;
-            float u = t - 1;
-            return -std::pow(2.0f, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p);
-        }
-        case Ease::ElasticOut: {
-            if (t <= 0 || t >= 1)
-                return t;
-            const float p = 0.3f;
-            return std::pow(2.0f, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
-        }
-        case Ease::Step:
-            return t >= 1 ? 1.0f : 0.0f;
-    }
-    return t;
-}
 
 bool easeFromName(const std::string& name, Ease& out) {
     static const std::pair<const char*, Ease> kNames[] = {
@@ -247,6 +182,8 @@ void Timeline::resolveTracks() {
     _hold.assign(_data->tracks.size(), {0.0f, -INFINITY});  // nothing known yet
     _stillFrom = 0;
     _stillUntil = -1;  // nothing known yet
+    _moving.clear();
+    _fewerUntil = -INFINITY;
     for (const TimelineTrack& track : _data->tracks) {
         _trackNodes.emplace_back(findPath(_target, track.nodePath));
     }
@@ -257,8 +194,21 @@ void Timeline::applyFrame(float frame, bool force) {
     // Between two key frames of every track that hold still, nothing can change.
     if (!force && frame >= _stillFrom && frame < _stillUntil)
         return;
-    float stillFrom = -INFINITY, stillUntil = INFINITY;
-    for (size_t i = 0; i < _data->tracks.size() && i < _trackNodes.size(); ++i) {
+    // While the frame stays short of the first end of the holds seen by the last full pass,
+    // the tracks that held still then still do: only the others are looked at.
+    const bool fewer = !force && frame >= _fewerFrom && frame < _fewerUntil;
+    const bool classify = !force && !fewer;
+    if (classify) {
+        _moving.clear();
+        _fewerStillFrom = -INFINITY;
+        _fewerUntil = INFINITY;
+    }
+    float stillFrom = fewer ? _fewerStillFrom : -INFINITY;
+    float stillUntil = fewer ? _fewerUntil : INFINITY;
+    const size_t count = std::min(_data->tracks.size(), _trackNodes.size());
+    const size_t visits = fewer ? _moving.size() : count;
+    for (size_t n = 0; n < visits; ++n) {
+        const size_t i = fewer ? _moving[n] : n;
         Node* node = _trackNodes[i].get();
         const TimelineTrack& track = _data->tracks[i];
         // A track still between the two key frames it held still between last time changes
@@ -268,6 +218,10 @@ void Timeline::applyFrame(float frame, bool force) {
             if (frame >= h[0] && frame < h[1]) {
                 stillFrom = std::max(stillFrom, h[0]);
                 stillUntil = std::min(stillUntil, h[1]);
+                if (classify) {
+                    _fewerStillFrom = std::max(_fewerStillFrom, h[0]);
+                    _fewerUntil = std::min(_fewerUntil, h[1]);
+                }
                 continue;
             }
         }
@@ -279,6 +233,8 @@ void Timeline::applyFrame(float frame, bool force) {
         // values known to hold still are not even computed.
         if (!force && track.constant)
             continue;
+        if (classify)
+            _moving.push_back(static_cast<uint32_t>(i));
         const auto& kf = track.frames;
         // The last key at or before `frame`; playing moves forwards, so the search starts
         // from the key reached last time when it still qualifies.
@@ -358,6 +314,10 @@ void Timeline::applyFrame(float frame, bool force) {
     }
     _stillFrom = stillFrom;
     _stillUntil = stillUntil;
+    if (force)
+        _fewerUntil = -INFINITY;  // the next step makes a full pass
+    else if (classify)
+        _fewerFrom = frame;
 }
 
 void Timeline::step(float dt) {

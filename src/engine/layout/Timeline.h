@@ -11,6 +11,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,29 +20,12 @@
 #include <vector>
 
 #include "engine/core/Action.h"
+#include "engine/core/Easing.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
 
-enum class Ease {
-    Linear,
-    SineIn,
-    SineOut,
-    SineInOut,
-    QuadIn,
-    QuadOut,
-    QuadInOut,
-    BackIn,
-    BackOut,
-    BounceIn,
-    BounceOut,
-    ElasticIn,
-    ElasticOut,
-    Step
-};
-// The eased value of t in 0..1.
-float applyEase(Ease ease, float t);
 // The ease of a layout file's name, or false for an unknown name.
 bool easeFromName(const std::string& name, Ease& out);
 
@@ -136,6 +121,12 @@ protected:
     // Frames [_stillFrom, _stillUntil) over which no track's value moves.
     float _stillFrom = 0;
     float _stillUntil = -1;
+    // The tracks the last full pass (at frame _fewerFrom) found moving; the others hold
+    // still until _fewerUntil at least, starting no later than _fewerStillFrom.
+    std::vector<uint32_t> _moving;
+    float _fewerFrom = 0;
+    float _fewerUntil = -INFINITY;
+    float _fewerStillFrom = -INFINITY;
 };
 
 }  // namespace engine

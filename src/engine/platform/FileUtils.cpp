@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/platform/AppDescriptor.h"
 #include "engine/platform/Log.h"
 
 namespace fs = std::filesystem;
@@ -172,10 +173,16 @@ std::string FileUtils::findAssetFolder(const std::string& override, const std::s
         candidates.push_back(exe.parent_path() / "assets");
         candidates.push_back(exe.parent_path().parent_path() / "assets");
         candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+        // An installed program: PREFIX/bin/<program> finds its assets below PREFIX, wherever
+        // PREFIX was moved to.
+        if (!appDescriptor().installedAssetFolder.empty())
+            candidates.push_back(exe.parent_path().parent_path() /
+                                 appDescriptor().installedAssetFolder);
     }
-#ifdef GEMLORE_SOURCE_DIR
-    candidates.push_back(fs::path(GEMLORE_SOURCE_DIR) / "assets");
-#endif
+    if (!appDescriptor().installPrefixAssetFolder.empty())
+        candidates.push_back(appDescriptor().installPrefixAssetFolder);
+    if (!appDescriptor().sourceAssetFolder.empty())
+        candidates.push_back(appDescriptor().sourceAssetFolder);
     for (const fs::path& c : candidates)
         if (fs::is_directory(c, ec))
             return withSlash(fs::weakly_canonical(c, ec).string());
@@ -185,9 +192,10 @@ std::string FileUtils::findAssetFolder(const std::string& override, const std::s
 std::string FileUtils::defaultWritablePath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/')
-        return withSlash(std::string(xdg) + "/gemlore");
+        return withSlash(std::string(xdg) + "/" + appDescriptor().folderName);
     const char* home = std::getenv("HOME");
-    return withSlash(std::string(home && *home ? home : "/tmp") + "/.local/share/gemlore");
+    return withSlash(std::string(home && *home ? home : "/tmp") + "/.local/share/" +
+                     appDescriptor().folderName);
 }
 
 }  // namespace engine

@@ -44,10 +44,13 @@ public:
     bool removeDirectory(const std::string& path) const;  // with contents
     bool renameFile(const std::string& from, const std::string& to) const;
 
-    // The asset folder: `override` when given, else "assets" next to the binary
-    // (or one level up), else the source tree's "assets". "" when none exists.
+    // The asset folder: `override` when given, else "assets" next to the binary (or up to
+    // three levels up: a build folder), else the installed folder below the binary's prefix,
+    // else the configured prefix's, else the source tree's (all three from the AppDescriptor).
+    // "" when none exists.
     static std::string findAssetFolder(const std::string& override, const std::string& argv0);
-    // The default writable folder: $XDG_DATA_HOME/gemlore, else ~/.local/share/gemlore.
+    // The default writable folder: $XDG_DATA_HOME/<folder>, else ~/.local/share/<folder>, with
+    // the application's folder name (AppDescriptor).
     static std::string defaultWritablePath();
 
 private:

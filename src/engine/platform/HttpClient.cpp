@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/platform/AppDescriptor.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -150,7 +151,8 @@ void HttpClient::send(HttpRequest request) {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(_maxBodySize));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Gemlore/" GEMLORE_VERSION);
+    const AppDescriptor& app = appDescriptor();
+    curl_easy_setopt(e, CURLOPT_USERAGENT, (app.name + "/" + app.version).c_str());
     CURLMcode rc = curl_multi_add_handle(static_cast<CURLM*>(_multi), e);
     if (rc != CURLM_OK) {
         t->response.errorText = curl_multi_strerror(rc);

@@ -1,6 +1,7 @@
 #include "engine/platform/SdlWindow.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include "engine/platform/Log.h"
 
@@ -20,11 +21,57 @@ bool keyOf(SDL_Keycode code, WindowKey& key) {
         key = WindowKey(int(WindowKey::Digit1) + (code - SDLK_KP_1));
     } else if (code == SDLK_KP_0) {
         key = WindowKey::Digit0;
+    } else if (code == SDLK_LEFT) {
+        key = WindowKey::Left;
+    } else if (code == SDLK_RIGHT) {
+        key = WindowKey::Right;
+    } else if (code == SDLK_UP) {
+        key = WindowKey::Up;
+    } else if (code == SDLK_DOWN) {
+        key = WindowKey::Down;
+    } else if (code == SDLK_RETURN || code == SDLK_KP_ENTER) {
+        key = WindowKey::Enter;
+    } else if (code == SDLK_SPACE) {
+        key = WindowKey::Space;
+    } else if (code == SDLK_h) {
+        key = WindowKey::H;
     } else {
         return false;
     }
     return true;
 }
+
+bool padKeyOf(Uint8 button, WindowKey& key) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            key = WindowKey::Left;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            key = WindowKey::Right;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            key = WindowKey::Up;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            key = WindowKey::Down;
+            return true;
+        case SDL_CONTROLLER_BUTTON_A:
+            key = WindowKey::Enter;
+            return true;
+        case SDL_CONTROLLER_BUTTON_B:
+            key = WindowKey::Escape;
+            return true;
+        case SDL_CONTROLLER_BUTTON_START:
+            key = WindowKey::Pause;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A stick counts as pushed past half way and as released below a third (no flicker).
+constexpr int kStickPress = 16384;
+constexpr int kStickRelease = 10922;
 
 }  // namespace
 
@@ -71,6 +118,21 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
              SDL_GetError());
         return nullptr;
     }
+    if (!config.iconPath.empty()) {
+        if (SDL_Surface* icon = IMG_Load(config.iconPath.c_str())) {
+            SDL_SetWindowIcon(w->_window, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            logf(LogLevel::Warn, kTag, "no window icon: %s", IMG_GetError());
+        }
+    }
+    w->_windowedWidth = config.width;
+    w->_windowedHeight = config.height;
+    // Game controllers are optional: without the subsystem the game plays by mouse and keys.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) || SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        w->_padsStarted = true;
+    else
+        logf(LogLevel::Warn, kTag, "no game controllers: %s", SDL_GetError());
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context) {
         logf(LogLevel::Error, kTag, "no OpenGL ES 2 context (driver %s): %s",
@@ -83,6 +145,10 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
 }
 
 SdlWindow::~SdlWindow() {
+    for (auto& [id, pad] : _pads)
+        SDL_GameControllerClose(pad.controller);
+    if (_padsStarted)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (_context)
         SDL_GL_DeleteContext(_context);
     if (_window)
@@ -92,6 +158,54 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::getDrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(_window, &width, &height);
+}
+
+void SdlWindow::getRestoreState(int& width, int& height, bool& fullscreen) const {
+    fullscreen = isFullscreen();
+    width = _windowedWidth;
+    height = _windowedHeight;
+    if (!fullscreen && !(SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED))
+        SDL_GetWindowSize(_window, &width, &height);  // the size it has now
+}
+
+bool SdlWindow::isFullscreen() const {
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::toggleFullscreen() {
+    const bool leaving = isFullscreen();
+    if (!leaving && !(SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED))
+        SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);  // to come back to
+    SDL_SetWindowFullscreen(_window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::key(WindowKey key, bool pressed, WindowEventHandler& handler) {
+    handler.onKey(key, pressed);
+}
+
+void SdlWindow::stickAxis(Pad& pad, int axis, int value, WindowEventHandler& handler) {
+    // Each axis is one key at a time: its negative or its positive arrow.
+    const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    int& held = horizontal ? pad.stickX : pad.stickY;
+    int now = held;
+    if (value <= -kStickPress)
+        now = -1;
+    else if (value >= kStickPress)
+        now = 1;
+    else if (value > -kStickRelease && value < kStickRelease)
+        now = 0;
+    if (now == held)
+        return;
+    auto arrow = [horizontal](int sign) {
+        if (horizontal)
+            return sign < 0 ? WindowKey::Left : WindowKey::Right;
+        return sign < 0 ? WindowKey::Up : WindowKey::Down;  // the stick's y grows downwards
+    };
+    if (held != 0)
+        key(arrow(held), false, handler);
+    held = now;
+    if (held != 0)
+        key(arrow(held), true, handler);
 }
 
 void SdlWindow::swapBuffers() {
@@ -128,6 +242,8 @@ void SdlWindow::pollEvents(WindowEventHandler& handler) {
                 handler.onQuit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_RIGHT)
+                    key(WindowKey::Escape, true, handler);
                 if (e.button.button == SDL_BUTTON_LEFT && !_mouseDown) {
                     _mouseDown = true;
                     toPixels(e.button.x, e.button.y, x, y);
@@ -141,17 +257,83 @@ void SdlWindow::pollEvents(WindowEventHandler& handler) {
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_RIGHT)
+                    key(WindowKey::Escape, false, handler);
                 if (e.button.button == SDL_BUTTON_LEFT && _mouseDown) {
                     _mouseDown = false;
                     toPixels(e.button.x, e.button.y, x, y);
                     handler.onTouchEnded(x, y);
                 }
                 break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                toPixels(mx, my, x, y);
+                float steps = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                    steps = -steps;
+                if (steps != 0)
+                    handler.onWheel(x, y, -steps);
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                WindowKey key;
-                if (e.key.repeat == 0 && keyOf(e.key.keysym.sym, key))
-                    handler.onKey(key, e.type == SDL_KEYDOWN);
+                const SDL_Keycode code = e.key.keysym.sym;
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (code == SDLK_F11 || (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER))) {
+                    if (e.type == SDL_KEYDOWN && e.key.repeat == 0)
+                        toggleFullscreen();
+                    break;
+                }
+                // Held arrows repeat (the cursor walks on); other keys act once a press.
+                WindowKey k;
+                if (!keyOf(code, k))
+                    break;
+                const bool arrow = k == WindowKey::Left || k == WindowKey::Right ||
+                                   k == WindowKey::Up || k == WindowKey::Down;
+                if (e.key.repeat != 0 && !arrow)
+                    break;
+                if (e.key.repeat != 0)
+                    key(k, false, handler);  // a repeat is one more press
+                key(k, e.type == SDL_KEYDOWN, handler);
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    const SDL_JoystickID id =
+                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (_pads.count(id) == 0) {
+                        _pads[id].controller = pad;
+                        logf(LogLevel::Info, kTag, "game controller: %s",
+                             SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+                    } else {
+                        SDL_GameControllerClose(pad);  // already open: drop the extra reference
+                    }
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED: {
+                auto it = _pads.find(e.cdevice.which);
+                if (it != _pads.end()) {
+                    // Whatever it held is let go, so no arrow stays pressed.
+                    stickAxis(it->second, SDL_CONTROLLER_AXIS_LEFTX, 0, handler);
+                    stickAxis(it->second, SDL_CONTROLLER_AXIS_LEFTY, 0, handler);
+                    SDL_GameControllerClose(it->second.controller);
+                    _pads.erase(it);
+                }
+                break;
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                WindowKey k;
+                if (_pads.count(e.cbutton.which) && padKeyOf(e.cbutton.button, k))
+                    key(k, e.type == SDL_CONTROLLERBUTTONDOWN, handler);
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION: {
+                auto it = _pads.find(e.caxis.which);
+                if (it != _pads.end() && (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                                          e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY))
+                    stickAxis(it->second, e.caxis.axis, e.caxis.value, handler);
                 break;
             }
             case SDL_APP_WILLENTERBACKGROUND:
@@ -171,6 +353,9 @@ void SdlWindow::pollEvents(WindowEventHandler& handler) {
                         setBackground(false, handler);
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        if (!isFullscreen() &&
+                            !(SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED))
+                            SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
                         int w = 0, h = 0;
                         getDrawableSize(w, h);
                         handler.onResized(w, h);

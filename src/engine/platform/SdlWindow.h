@@ -5,13 +5,18 @@
 // current; it returns null with a log line when SDL or the driver cannot give a GL ES 2
 // context. Set SDL_VIDEODRIVER=offscreen (or call useOffscreenDriver() first) to render
 // with no display, as tests, --screenshot and --render-layout do.
+//
+// Game controllers (SDL's game controller API) are opened as they are plugged in and closed
+// as they go; their buttons and left stick arrive as keys (see Window.h).
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "engine/platform/Window.h"
 
 struct SDL_Window;
+struct _SDL_GameController;
 
 namespace engine {
 
@@ -25,6 +30,11 @@ public:
     void pollEvents(WindowEventHandler& handler) override;
     void swapBuffers() override;
     void getDrawableSize(int& width, int& height) const override;
+    void getRestoreState(int& width, int& height, bool& fullscreen) const override;
+    bool isFullscreen() const;
+    void toggleFullscreen();
+    // Game controllers open now.
+    int padCount() const { return int(_pads.size()); }
 
     SDL_Window* sdlWindow() const { return _window; }
 
@@ -33,11 +43,22 @@ private:
     // Window points → drawable pixels (both y down).
     void toPixels(int x, int y, float& px, float& py) const;
     void setBackground(bool background, WindowEventHandler& handler);
+    struct Pad {
+        _SDL_GameController* controller = nullptr;
+        int stickX = 0;  // -1, 0 or 1: the arrow the left stick holds down on each axis
+        int stickY = 0;
+    };
+    void key(WindowKey key, bool pressed, WindowEventHandler& handler);
+    void stickAxis(Pad& pad, int axis, int value, WindowEventHandler& handler);
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _mouseDown = false;
     bool _background = false;
+    bool _padsStarted = false;
+    std::map<int, Pad> _pads;  // by joystick instance id
+    int _windowedWidth = 0;    // the size in points when last neither full screen nor maximised
+    int _windowedHeight = 0;
 };
 
 }  // namespace engine

@@ -20,6 +20,11 @@ namespace {
 
 constexpr const char* kTag = "UserDefault";
 
+std::function<void()>& afterFlushHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Type names stored in the "type" column, in the order of UserDefault::Value's alternatives.
 constexpr const char* kTypeNames[] = {"bool", "int", "float", "double", "string", "data"};
 
@@ -414,7 +419,13 @@ bool UserDefault::flush() {
     _failing = false;
     _pending.clear();
     ++_completedFlushes;
+    if (afterFlushHook())
+        afterFlushHook()();
     return true;
+}
+
+void UserDefault::setAfterFlush(std::function<void()> hook) {
+    afterFlushHook() = std::move(hook);
 }
 
 bool UserDefault::writePending() {

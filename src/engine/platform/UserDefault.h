@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,6 +71,10 @@ public:
     // disk; false (with one warning per run of failures) when the disk refused, the changes stay
     // held.
     bool flush();
+
+    // Runs after every flush that wrote changes, for every store (empty: nothing). The web
+    // build saves the browser's file system there, so a flush is durable there too.
+    static void setAfterFlush(std::function<void()> hook);
 
     // True when changes are waiting for a flush.
     bool hasPendingChanges() const { return !_pending.empty(); }

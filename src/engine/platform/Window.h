@@ -6,11 +6,18 @@
 // Backspace and the digit keys are key events, losing focus or being minimised is "background"
 // and coming back "foreground", closing the window is "quit". Touch points are in drawable
 // pixels, y down from the top left, as InputQueue's *InPixels calls take them.
+//
+// Desktop conventions also arrive as keys: the right mouse button is Escape (back), the
+// arrows, Enter, Space and H are themselves, and a game controller's d-pad and left stick
+// are the arrows, its A button Enter, B Escape and Start Pause. The wheel is onWheel.
+// F11 and Alt+Enter toggle full screen inside the window itself; they reach no handler.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/platform/AppDescriptor.h"
 
 namespace engine {
 
@@ -26,7 +33,15 @@ enum class WindowKey {
     Digit6,
     Digit7,
     Digit8,
-    Digit9
+    Digit9,
+    Left,
+    Right,
+    Up,
+    Down,
+    Enter,
+    Space,
+    H,
+    Pause,  // a game controller's Start
 };
 
 class WindowEventHandler {
@@ -36,19 +51,24 @@ public:
     virtual void onTouchMoved(float x, float y) { (void)x, (void)y; }
     virtual void onTouchEnded(float x, float y) { (void)x, (void)y; }
     virtual void onKey(WindowKey key, bool pressed) { (void)key, (void)pressed; }
+    // The wheel turned at (x, y) in drawable pixels; `steps` > 0 scrolls the content down
+    // (the wheel turned towards the player shows what is further down).
+    virtual void onWheel(float x, float y, float steps) { (void)x, (void)y, (void)steps; }
     virtual void onResized(int pixelWidth, int pixelHeight) { (void)pixelWidth, (void)pixelHeight; }
     virtual void onEnterBackground() {}
     virtual void onEnterForeground() {}
     virtual void onQuit() {}
 };
 
+// A window as the application describes it (AppDescriptor), unless the caller says otherwise.
 struct WindowConfig {
-    std::string title = "Gemlore";
-    int width = 405;  // window points; 405 × 720 keeps the 9:16 design shape on a laptop
-    int height = 720;
+    std::string title = appDescriptor().name;
+    int width = appDescriptor().windowWidth;  // window points
+    int height = appDescriptor().windowHeight;
     bool resizable = true;
     bool fullscreen = false;
     bool hidden = false;
+    std::string iconPath;  // a PNG for the window's icon ("" keeps the desktop's default)
 };
 
 class Window {
@@ -60,6 +80,12 @@ public:
     virtual void swapBuffers() = 0;
     // The size of the drawing surface in pixels.
     virtual void getDrawableSize(int& width, int& height) const = 0;
+    // The window's size in points while not full screen, and whether it is full screen:
+    // what the next run reopens with.
+    virtual void getRestoreState(int& width, int& height, bool& fullscreen) const {
+        getDrawableSize(width, height);
+        fullscreen = false;
+    }
 };
 
 }  // namespace engine

@@ -105,6 +105,25 @@ void ScrollView::setContentOffsetInDuration(const Vec2& offset, float seconds) {
     _animDuration = seconds;
 }
 
+void ScrollView::scrollBy(const Vec2& delta) {
+    const Vec2 d = _direction == Direction::Vertical ? Vec2(0, delta.y) : Vec2(delta.x, 0);
+    setContentOffset(clampOffset(getContentOffset() + d));
+}
+
+void ScrollView::scrollToShow(const Rect& worldRect) {
+    const Vec2 lo = convertToNodeSpace(Vec2(worldRect.getMinX(), worldRect.getMinY()));
+    const Vec2 hi = convertToNodeSpace(Vec2(worldRect.getMaxX(), worldRect.getMaxY()));
+    const Size& view = getContentSize();
+    auto along = [](float low, float high, float size) {
+        if (low < 0)
+            return -low;
+        if (high > size)
+            return size - high;
+        return 0.0f;
+    };
+    scrollBy(Vec2(along(lo.x, hi.x, view.width), along(lo.y, hi.y, view.height)));
+}
+
 void ScrollView::jumpToPercentVertical(float percent) {
     float p = std::clamp(percent, 0.0f, 100.0f) / 100.0f;
     setContentOffset(Vec2(getContentOffset().x, minContainerOffset().y * (1.0f - p)));

@@ -53,6 +53,11 @@ public:
     void jumpToTop() { jumpToPercentVertical(0); }
     void jumpToBottom() { jumpToPercentVertical(100); }
 
+    // Moves the content by `delta` (design points), within its bounds (the mouse wheel).
+    void scrollBy(const Vec2& delta);
+    // Scrolls as little as needed for a world rectangle (a child's) to be inside the view.
+    void scrollToShow(const Rect& worldRect);
+
     void setBounceEnabled(bool enabled) { _bounce = enabled; }
     bool isBounceEnabled() const { return _bounce; }
     void setInertiaScrollEnabled(bool enabled) { _inertia = enabled; }

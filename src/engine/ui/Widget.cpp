@@ -96,6 +96,16 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
     return true;
 }
 
+bool Widget::acceptsTouchesNow() const {
+    if (!_touchEnabled || !_enabled || !_listener || !_listener->isRegistered() ||
+        _listener->isPaused() || !_listener->isEnabled())
+        return false;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible())
+            return false;
+    return _contentSize.width > 0 && _contentSize.height > 0;
+}
+
 ScrollView* Widget::enclosingScrollView() const {
     for (Node* n = getParent(); n; n = n->getParent()) {
         if (auto* s = dynamic_cast<ScrollView*>(n))

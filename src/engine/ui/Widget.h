@@ -37,6 +37,12 @@ public:
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchEnabled; }
     void setSwallowTouches(bool swallow);
+    // Whether touches reach the widget now: it takes touches, is enabled and shown, and its
+    // touch listener is registered and not paused (an open dialog pauses the listeners under
+    // it). Clipping is not looked at.
+    bool acceptsTouchesNow() const;
+    // The same, for a widget with a click or touch listener: a button a tap would press.
+    bool isTappable() const { return acceptsTouchesNow() && (_clickCallback || _touchCallback); }
     // True while a touch that began on the widget is held inside it.
     bool isHighlighted() const { return _highlighted; }
 

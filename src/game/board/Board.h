@@ -14,13 +14,18 @@
 //   board/BoardEffects.cpp   forwarding to the presentation (BoardEffects)
 //   match/*.cpp              the match engine: swaps, explosions, the turn cycle, ...
 //
-// Counters the turn cycle waits on: `busyCount` (pieces moving along a path and other
-// animations) and `dyingCount` (pieces playing their death).
+// State is grouped by concern: `turn` (the turn cycle), `play` (ended, paused, bonus time),
+// `bonus`, `hint`, `touch` and `drop` (gravity's plan); every board has its own, so two
+// boards in one process share nothing. Counters the turn cycle waits on: `busyCount`
+// (pieces moving along a path and other animations) and `dyingCount` (pieces playing their
+// death). The board calls its screen through BoardScene and its presentation through
+// BoardEffects; the match engine's own steps are private.
 #pragma once
 
 #include <functional>
 
 #include "engine/core/Scene.h"
+#include "game/board/PlayState.h"
 #include "game/foundation/CandyKind.h"
 #include "game/foundation/Direction.h"
 #include "game/foundation/Enums.h"
@@ -30,11 +35,11 @@
 
 class Block;
 class BoardEffects;
+class BoardScene;
 class CandyPath;
 class CandySource;
 class CandySprite;
 class Cell;
-class GamePlayScene;
 class Level;
 class SpawnManager;
 
@@ -53,19 +58,78 @@ enum class BoardLayer : int {
     Blocks = 11,       // blocks while they move
 };
 
+// The turn cycle's own state.
+enum class TurnState : int {
+    None = 0,          // before initWithLevel
+    Start = 1,         // the level starts: startup boosters, then the first drop
+    Explode = 2,       // an explode pass is next (queued groups explode first)
+    Drop = 3,          // a drop pass is next
+    AwaitingSwap = 4,  // settled: the board waits for the player
+    Won = 5,           // the level is won: bonus time, then the end
+};
+
+struct Turn {
+    TurnState state = TurnState::None;
+    int count = 0;              // turns counted
+    int idlePasses = 0;         // explode and drop passes in a row that changed nothing
+    bool firstDone = false;     // the opening settle is over (it is not a turn)
+    bool freeTurn = false;      // a booster's turn: not counted, no world step
+    bool freeMove = false;      // a pocket move or a cloud drop: not counted
+    bool startDone = false;     // this settle ran its world step
+    bool idle = false;          // waiting for the player's swap
+    bool shaking = false;       // a reshuffle plays
+    int fruitlessShuffles = 0;  // automatic reshuffles in a row that left no swap
+    bool skipFirstWorldStep = false;
+    int cascade = 0;           // explosions in this turn's chain (raises the group score)
+    int score = 0;             // points of this turn
+    int settleExplosions = 0;  // explode passes that cleared something since the board waited
+    // A settle that clears more often than this never ends (a colour set that matches
+    // wherever it falls): the fault is logged and the level is lost.
+    static constexpr int kMaxSettleExplosions = 200;
+};
+
+// The hint shown after the player waits; bonus time reuses the timer for its steps.
+struct Hint {
+    float timer = 0.0f;
+    pro::List<CandySprite*> candies;  // the current hint, moving piece first
+    bool shown = false;               // the hint pieces pulse now
+};
+
+// Bonus time's phase: its steps alternate explosions and conversions.
+struct BonusTimeStep {
+    bool convertedLast = false;  // the last step converted (the next waits 0.8 s, else 0.3 s)
+};
+
+// The touch in progress and the pieces it concerns.
+struct TouchState {
+    engine::Vec2 start;  // in rootNode's coordinates
+    pro::IntVec2 cell = pro::IntVec2::MINUS_ONE;
+    long long time = 0;                   // Clock seconds when the touch began
+    CandySprite* selected = nullptr;      // piece the touch started on
+    CandySprite* partner = nullptr;       // piece at the swap target
+    Cell* swapTarget = nullptr;           // target cell of the swap
+    Block* block = nullptr;               // cloud under the touch, a pick-up candidate
+    Block* draggedBlock = nullptr;        // cloud being carried
+    engine::Node* gloveEffect = nullptr;  // the glove's selection mark
+    bool listenerAdded = false;
+};
+
 class Board : public engine::Layer {
 public:
     static constexpr int kMaxRows = 9;
     static constexpr int kMaxCols = 11;
     static constexpr float kCellPoints = 78.0f;
-    static constexpr int kLayerSlots = 12;  // indexed by z-order; 8 is unused
+    static constexpr float kDesignHalfWidth = 360.0f;  // the board must fit the screen's width
+    static constexpr int kLayerSlots = 12;             // indexed by z-order; 8 is unused
+    // Automatic reshuffles in a row that leave no swap, after which the level is lost.
+    static constexpr int kMaxFruitlessShuffles = 12;
 
     static Board* create();
 
     // ---- grid and geometry ----
     SpawnManager* spawnManager = nullptr;
     Level* level = nullptr;
-    GamePlayScene* scene = nullptr;
+    BoardScene* scene = nullptr;      // not owned; null plays without a screen
     BoardEffects* effects = nullptr;  // not owned; null runs without presentation
     engine::Node* rootNode = nullptr;
     engine::Node* layers[kLayerSlots] = {};
@@ -85,42 +149,27 @@ public:
     float layerScale = 0.96f;
     pro::List<Block*> blocks;
 
-    // ---- turn state (the turn cycle's; reset by initWithLevel) ----
-    int state = 0;
-    int turnCount = 0;
-    int idlePasses = 0;
-    bool firstTurnDone = false;
-    bool freeTurn = false;
-    bool freeMove = false;
-    bool turnStartDone = false;
-    bool idle = false;
-    bool shaking = false;
-    int fruitlessShuffles = 0;  // automatic reshuffles in a row that left no swap
-    // After this many, a board that still offers no swap loses the level.
-    static constexpr int kMaxFruitlessShuffles = 12;
-    bool skipFirstWorldStep = false;
-    float hintTimer = 0.0f;
-    int cascade = 0;
-    int settleExplosions = 0;  // explode passes that cleared something since the board last waited
-    // A settle that clears more often than this never ends (a colour set that matches
-    // wherever it falls): the fault is logged and the level is lost.
-    static constexpr int kMaxSettleExplosions = 200;
-    int turnScore = 0;
+    // ---- turn, play and bonus-time state (reset by initWithLevel) ----
+    Turn turn;
+    PlayState play;
+    BonusTimeStep bonus;
     int busyCount = 0;
     int dyingCount = 0;
-    bool boosterMode = false;
-    Block* draggedBlock = nullptr;
+    bool boosterMode = false;  // the scene's booster selection is open
 
     // ---- construction and geometry (Board.cpp) ----
     // Builds the whole board for `lvl` (not owned) and fills it. Returns true.
-    bool initWithLevel(Level* lvl, GamePlayScene* inScene);
+    bool initWithLevel(Level* lvl, BoardScene* inScene);
     engine::Node* getLayer(BoardLayer z) const { return layers[static_cast<int>(z)]; }
     // Board point of the centre of cell pos.
     engine::Vec2 getCellPos(pro::IntVec2 pos) const;
     // The cell under board point p (written to out); true when it lies on the board.
     bool getInBoardPos(const engine::Vec2& p, pro::IntVec2* out) const;
-    // Columns the board is centred for (a 10-column board is centred as 9 or 11).
+    // Columns the board is centred for: its own, but a 10-column board with a belt in its
+    // first column is centred as 11.
     int getShowingCols() const;
+    // The largest scale at which the board and its outline fit the screen's width.
+    float widthFitScale() const;
     // Places a new piece of `kind` from the pool in cell (row, col).
     CandySprite* addNewCandy(int row, int col, CandyKind kind, int extraValue);
     // Adds a piece to the piece clip.
@@ -133,13 +182,12 @@ public:
     bool isInside(const pro::IntVec2& pos) const {
         return pos.row >= 0 && pos.row < rows && pos.col >= 0 && pos.col < cols;
     }
+    // The neighbour of pos towards dir (false when there is none on the board).
+    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     Cell* getCell(int row, int col) const;
     CandySprite* getCandy(int row, int col) const;
     // A dying piece leaves its slot.
     void notifyCandyDeath(int row, int col);
-
-    // ---- first fill (BoardFill.cpp) ----
-    void initFill();
 
     // ---- gravity and refill (BoardGravity.cpp) ----
     // Plans every fall and refill at once and starts the movements; true when any
@@ -152,18 +200,25 @@ public:
     bool startPlannedMoves();
     // Recomputes which source cells spawn.
     void resetSourceCells();
-    CandySprite* queryVerticalDrop(int row, int col, CandyPath& path);
-    CandySprite* queryDiagonalDrop(int row, int col, CandyPath& path);
-    // One planning sweep each; the number of cells filled.
-    int simulateVerticalDrop();
-    int simulateDiagonalDrop();
     void notifyCandyMoveStart(CandySprite* piece, Cell* from);
     void notifyCandyMoveEnd(CandySprite* piece, Cell* to);
     // The movable piece just above p (a butterfly's climbing partner); atTop tells
     // whether p stands where butterflies escape.
     CandySprite* getJustTopCandy(CandySprite* p, bool& atTop);
     // The drop map of the last plan (for tests): 1 piece, 0 empty, -1 open hole, -2 blocked.
-    static int dropMapAt(int row, int col);
+    int dropMapAt(int row, int col) const;
+    // The planning state of gravity: the drop map, and the cells whose diagonal query found
+    // nothing since the map last changed (asking again gives the same answer).
+    struct DropPlan {
+        int map[kMaxRows][kMaxCols] = {};
+        bool deadEnds[kMaxRows][kMaxCols] = {};
+        void forgetDeadEnds() {
+            for (auto& row : deadEnds)
+                for (bool& dead : row)
+                    dead = false;
+        }
+    };
+    DropPlan drop;
 
     // ---- blocks (BoardBlocks.cpp) ----
     Block* getBlock(int number) const;
@@ -184,18 +239,9 @@ public:
     // Explosions.cpp groups and specials, TurnCycle.cpp the per-frame cycle and the world
     // step, Hints.cpp hints and reshuffles, Boosters.cpp, BonusTime.cpp, Touch.cpp,
     // BoardPresentation.cpp score labels and board effects.
-    CandyListQueue pendingLists;          // groups waiting to explode, owned
-    pro::List<CandySprite*> hintCandies;  // the current hint, moving piece first
-    bool hintsShown = false;              // the hint pieces pulse now
-    engine::Vec2 touchStart;              // in rootNode's coordinates
-    pro::IntVec2 touchCell = pro::IntVec2::MINUS_ONE;
-    long long touchTime = 0;          // Clock seconds when the touch began
-    CandySprite* selected = nullptr;  // piece the touch started on
-    CandySprite* partner = nullptr;   // piece at the swap target
-    Cell* swapTarget = nullptr;       // target cell of the swap
-    Block* touchedBlock = nullptr;    // cloud under the touch, a pick-up candidate
-    engine::Node* gloveSelectEffect = nullptr;
-    bool touchListenerAdded = false;
+    CandyListQueue pendingLists;  // groups waiting to explode, owned
+    Hint hint;
+    TouchState touch;
 
     // Swaps and matches (SwapJudge.cpp).
     // Size of the match through pos (0: none); fills `list` (marking its pieces when
@@ -204,7 +250,6 @@ public:
     int canBeBroken(int row, int col);
     // Match sizes of every cell and their ranking, largest first; returns rows × cols.
     int getExplosionPossibilities(int* sizes, int* order);
-    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     // -1 not a move, 0 no match, 10 a special pair, else the larger match size (1 for a
     // pocket move that matches nothing); queues the move's groups when asked.
     int canSwapCandies(const pro::IntVec2& pos, Direction dir, CandySprite** partnerOut,
@@ -212,10 +257,71 @@ public:
     // Exchanges two pieces in the grid (a fixed b stays, a's slot empties).
     void swapCandiesInternal(CandySprite* a, CandySprite* b);
     void swapCandiesInternal(CandySprite* a, Cell* cell);
-    void clearCandiesReserved();
     // Queues every match group on the board, largest first, each piece in one group.
     void queueMatchGroups();
 
+    // Explosions (Explosions.cpp).
+    int explodeCandies();
+    int explodeCandyList(CandyList& list);
+    int explodeCandyByFunction(CandySprite* piece, ExplosionReason reason, ConvertTo convertTo,
+                               CandySprite* source, int score);
+    CandySprite* convertCandy(CandySprite* piece, ConvertTo convertTo, int value);
+
+    // The turn cycle (TurnCycle.cpp).
+    void update(float dt) override;
+    void onEnterTransitionDidFinish() override;
+    void onNewTurn();
+    bool onBeforeTurnStart();
+    bool onBeforeExplode();
+
+    // Hints and reshuffle (Hints.cpp).
+    int getSwapPossibilities(int* values, int* order);
+    int checkAndGetHints();
+    void showHints();
+    void shakeCandiesLatter(const std::function<void()>& done);
+
+    // Boosters (Boosters.cpp).
+    bool canUseBooster(BoosterType type) const;
+    bool useBooster(BoosterType type, CandySprite* first, CandySprite* second,
+                    const std::function<void()>& done);
+    void showGloveSelectedEffect(CandySprite* piece);
+    void hideGloveSelectedEffect();
+
+    // Bonus time (BonusTime.cpp).
+    void startBonusTime();
+    void stepBonusTime(float dt);
+
+    // Touch (Touch.cpp); locations in world coordinates.
+    static Direction getDirection(const engine::Vec2& delta);
+    bool onTouchBegan(const engine::Vec2& location);
+    void onTouchMoved(const engine::Vec2& location);
+    void onTouchEnded(const engine::Vec2& location);
+
+    // Presentation (BoardPresentation.cpp).
+    void showEffect(engine::Node* node, const engine::Vec2& position, float effectScale,
+                    engine::Action* action, float delay);
+    void showEffect(const char* file, const engine::Vec2& position, float effectScale,
+                    const std::function<void()>& done, float delay);
+    void playSelfAnimation(BoardAnimationType type);
+    void showHighScoreEffect(int score);
+    // ---- end match engine ----
+
+    // Gives the pieces back to the pool and deletes cells and sources; the destructor's
+    // work, callable early.
+    void teardown();
+
+    Board();
+    ~Board() override;
+
+private:
+    // The board's own steps, in the files named above; the first fill (BoardFill.cpp).
+    void initFill();
+    CandySprite* queryVerticalDrop(int row, int col, CandyPath& path);
+    CandySprite* queryDiagonalDrop(int row, int col, CandyPath& path);
+    // One planning sweep each; the number of cells filled.
+    int simulateVerticalDrop();
+    int simulateDiagonalDrop();
+    void clearCandiesReserved();
     // Areas (AreaQueries.cpp); each appends and returns how many it appended.
     int addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool* stop, bool unique);
     int getAliveCandiesAtRow(int row, int col, pro::List<CandySprite*>& list, bool includeCentre,
@@ -238,86 +344,31 @@ public:
     int getCellsAtList(const pro::List<CandySprite*>& list, pro::List<Cell*>& cellsOut);
     // Whether a queued group holds the piece.
     bool isDirty(CandySprite* piece) const;
-
-    // Explosions (Explosions.cpp).
-    int explodeCandies();
-    int explodeCandyList(CandyList& list);
-    int explodeCandyByFunction(CandySprite* piece, ExplosionReason reason, ConvertTo convertTo,
-                               CandySprite* source, int score);
     void explodeCandy(CandySprite* piece, ExplosionReason reason, int score, ConvertTo convertTo,
                       CandySprite* source, int value, bool hitCellAsSelf);
-    CandySprite* convertCandy(CandySprite* piece, ConvertTo convertTo, int value);
     int explodeSpecialCandies(CandyList& list, int groupScore);
     // Beams from a hypercube or darksphere to every piece of `list` (owned from here).
     int explodeFiveCandy(CandySprite* five, CandySprite* partnerPiece, ExplosionReason reason,
                          CandyList* list, int score, ConvertTo convertTo);
-
-    // The turn cycle (TurnCycle.cpp).
-    void update(float dt) override;
-    void onEnterTransitionDidFinish() override;
     int checkGameEnd();
-    void onNewTurn();
-    bool onBeforeTurnStart();
-    bool onBeforeExplode();
     void applyStartupBoosters() {}
     // Plays a built-in effect of the scene; without a scene `done` runs at once.
     void showSceneEffect(const char* name, bool loop, const std::function<void()>& done);
-
-    // Hints and reshuffle (Hints.cpp).
-    int getSwapPossibilities(int* values, int* order);
     // Judges the swap right and the swap down of every cell into values (2 per cell, cell
     // by cell); returns how many.
     int judgeSwaps(int* values);
-    int checkAndGetHints();
-    void showHints();
     void clearHints(bool forget);
     void shakeCandies(bool byBooster, const std::function<void()>& done);
     void shakeCandiesFormer(const std::function<void()>& done);
-    void shakeCandiesLatter(const std::function<void()>& done);
     // Live pieces a reshuffle may move.
     int getShuffleableCandies(pro::List<CandySprite*>& list);
-
-    // Boosters (Boosters.cpp).
-    bool canUseBooster(BoosterType type) const;
-    bool useBooster(BoosterType type, CandySprite* first, CandySprite* second,
-                    const std::function<void()>& done);
     void explodeHyperBooster(CandySprite* piece, CandyList* group,
                              const std::function<void()>& done);
-    void showGloveSelectedEffect(CandySprite* piece);
-    void hideGloveSelectedEffect();
-
-    // Bonus time (BonusTime.cpp).
-    void startBonusTime();
     void endBonusTime();
     void updateBonusTime(float dt);
-    void stepBonusTime(float dt);
-
-    // Touch (Touch.cpp); locations in world coordinates.
-    static Direction getDirection(const engine::Vec2& delta);
-    bool onTouchBegan(const engine::Vec2& location);
-    void onTouchMoved(const engine::Vec2& location);
-    void onTouchEnded(const engine::Vec2& location);
     void playSwapAnimation(CandySprite* piece, Cell* target, const std::function<void()>& done);
     void playNoSwapAnimation(CandySprite* piece, CandySprite* partnerPiece,
                              const std::function<void()>& done);
-
-    // Presentation (BoardPresentation.cpp).
-    void showEffect(engine::Node* node, const engine::Vec2& position, float effectScale,
-                    engine::Action* action, float delay);
-    void showEffect(const char* file, const engine::Vec2& position, float effectScale,
-                    const std::function<void()>& done, float delay);
-    void playSelfAnimation(BoardAnimationType type);
-    void showHighScoreEffect(int score);
-    // ---- end match engine ----
-
-    // Gives the pieces back to the pool and deletes cells and sources; the destructor's
-    // work, callable early.
-    void teardown();
-
-    Board();
-    ~Board() override;
-
-private:
     void buildCells();
     void buildCell(int i, int j);
 };

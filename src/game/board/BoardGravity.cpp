@@ -16,29 +16,16 @@
 #include "game/board/Cell.h"
 
 namespace {
-// One board plays at a time, so one map serves.
-int s_dropMap[Board::kMaxRows][Board::kMaxCols];
-// Cells whose diagonal query found nothing since the map last changed: asking again gives
-// the same answer, so the search does not walk the same dead ends over and over.
-bool s_diagonalDead[Board::kMaxRows][Board::kMaxCols];
-
-void forgetDeadEnds() {
-    for (auto& row : s_diagonalDead) {
-        for (bool& dead : row)
-            dead = false;
-    }
-}
-
 constexpr int kPiece = 1;
 constexpr int kEmpty = 0;
 constexpr int kOpenHole = -1;
 constexpr int kBlocked = -2;
 }  // namespace
 
-int Board::dropMapAt(int row, int col) {
+int Board::dropMapAt(int row, int col) const {
     if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols)
         return kBlocked;
-    return s_dropMap[row][col];
+    return drop.map[row][col];
 }
 
 void Board::resetSourceCells() {
@@ -88,7 +75,7 @@ void Board::planDrop() {
         for (int j = 0; j < cols; ++j) {
             Cell* cell = cells[i][j];
             if (!cell) {
-                s_dropMap[i][j] = kBlocked;
+                drop.map[i][j] = kBlocked;
                 continue;
             }
             cell->resetForMove();
@@ -96,13 +83,13 @@ void Board::planDrop() {
             if (piece)
                 piece->resetForMove();
             if (cell->isBlank)
-                s_dropMap[i][j] = cell->isOpen ? kOpenHole : kBlocked;
+                drop.map[i][j] = cell->isOpen ? kOpenHole : kBlocked;
             else if (cell->isPocketCell)
-                s_dropMap[i][j] = kBlocked;
+                drop.map[i][j] = kBlocked;
             else if (!piece)
-                s_dropMap[i][j] = kEmpty;
+                drop.map[i][j] = kEmpty;
             else
-                s_dropMap[i][j] = piece->isMovable() ? kPiece : kBlocked;
+                drop.map[i][j] = piece->isMovable() ? kPiece : kBlocked;
         }
     }
 
@@ -127,18 +114,18 @@ bool Board::startPlannedMoves() {
 }
 
 // Takes the planned piece out of cell (row, col).
-static CandySprite* takeSaved(Cell* cell, int row, int col) {
+static CandySprite* takeSaved(Board::DropPlan& drop, Cell* cell, int row, int col) {
     CandySprite* piece = cell ? cell->savedPiece : nullptr;
     if (cell)
         cell->savedPiece = nullptr;
-    s_dropMap[row][col] = kEmpty;
+    drop.map[row][col] = kEmpty;
     return piece;
 }
 
 CandySprite* Board::queryVerticalDrop(int row, int col, CandyPath& path) {
     for (int r = row; r >= 0; --r) {
         Cell* cell = cells[r][col];
-        switch (s_dropMap[r][col]) {
+        switch (drop.map[r][col]) {
             case kEmpty:
                 path.addStep(CandyPath::Fall, 1);
                 if (cell && cell->isSource && cell->source) {
@@ -147,7 +134,7 @@ CandySprite* Board::queryVerticalDrop(int row, int col, CandyPath& path) {
                 }
                 break;
             case kPiece:
-                return takeSaved(cell, r, col);
+                return takeSaved(drop, cell, r, col);
             case kOpenHole:
                 path.addStep(CandyPath::Fall, 1);
                 break;
@@ -161,10 +148,10 @@ CandySprite* Board::queryVerticalDrop(int row, int col, CandyPath& path) {
 CandySprite* Board::queryDiagonalDrop(int row, int col, CandyPath& path) {
     if (row < 0 || col < 0 || col >= cols)
         return nullptr;
-    const int v = s_dropMap[row][col];
+    const int v = drop.map[row][col];
     if (v == kPiece)
-        return takeSaved(cells[row][col], row, col);
-    if (v != kEmpty || s_diagonalDead[row][col])
+        return takeSaved(drop, cells[row][col], row, col);
+    if (v != kEmpty || drop.deadEnds[row][col])
         return nullptr;
 
     struct Attempt {
@@ -192,18 +179,18 @@ CandySprite* Board::queryDiagonalDrop(int row, int col, CandyPath& path) {
             return piece;
         }
     }
-    s_diagonalDead[row][col] = true;
+    drop.deadEnds[row][col] = true;
     return nullptr;
 }
 
 // One sweep with `query`; the number of cells filled.
 template <class Query>
 static int sweep(Board& board, Query query) {
-    forgetDeadEnds();
+    board.drop.forgetDeadEnds();
     int filled = 0;
     for (int i = board.rows - 1; i >= 0; --i) {
         for (int j = 0; j < board.cols; ++j) {
-            if (s_dropMap[i][j] != kEmpty)
+            if (board.drop.map[i][j] != kEmpty)
                 continue;
             CandyPath found;
             CandySprite* piece = query(i, j, found);
@@ -211,8 +198,8 @@ static int sweep(Board& board, Query query) {
                 continue;
             if (Cell* cell = board.cells[i][j])
                 cell->savedPiece = piece;
-            s_dropMap[i][j] = kPiece;
-            forgetDeadEnds();  // the map changed
+            board.drop.map[i][j] = kPiece;
+            board.drop.forgetDeadEnds();  // the map changed
             auto* next = new CandyPath();
             found.copyTo(*next);
             if (piece->path)

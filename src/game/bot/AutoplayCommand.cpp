@@ -17,7 +17,7 @@ int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     }
     std::optional<AutoplayPolicy> policy = parseAutoplayPolicy(line.policy);
     if (!policy) {
-        std::fprintf(stderr, "gemlore: --policy is best, random or mixed, not \"%s\"\n",
+        std::fprintf(stderr, "gemlore: --policy is best, random, mixed or casual, not \"%s\"\n",
                      line.policy.c_str());
         return 2;
     }
@@ -33,5 +33,5 @@ int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     // progress bar, once per playout; errors still show.
     engine::setLogStderrLevel(engine::LogLevel::Error);
     return runAutoplayCommand(options, line.json,
-                              [] { return std::make_unique<ScenePlayoutDriver>(); });
+                              [] { return std::make_unique<ScenePlayoutDriver>(false); });
 }

@@ -1,13 +1,14 @@
 // AutoplayPool: plays a range of levels many times over in worker processes.
 //
-// The work is cut into chunks (a level, or a slice of its runs when there are more jobs
-// than levels); up to `jobs` forked workers play one chunk each. A worker makes its driver
-// once (assets loaded, pools filled) and plays every run in a forked copy of itself, so
-// each playout starts from the same state of the process whatever ran before it; results
-// come back over a pipe as JSON lines. Run r of level L always uses playoutSeed(seed, L, r),
-// so the results do not depend on --jobs. A level that cannot load or a playout that
-// crashes turns into an error on that level; the run goes on. The parent never touches
-// the game: it only forks, reads and adds up.
+// The work is cut into chunks (a level, or slices of its runs, about four per job); up to
+// `jobs` forked workers take the chunks one at a time as they become free. A worker makes
+// its driver once (assets loaded, pools filled) and plays its runs one after the other in
+// its own process: a playout is a function of its level and seed alone. Results come back
+// over a pipe as JSON lines. Run r of level L always uses playoutSeed(seed, L, r), so the
+// results do not depend on --jobs. A level that cannot load or a playout that crashes
+// turns into an error on that level (a crash takes its worker down; a new one takes the
+// chunks still waiting); the run goes on. The parent never touches the game: it only
+// forks, hands out chunks, reads and adds up.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct AutoplayOptions {
     std::uint32_t seed = 0;
     AutoplayPolicy policy = AutoplayPolicy::Mixed;
     PlayoutLimits limits;
+    // Plays every run in a fresh fork of its worker (slower; the results are the same).
+    bool forkEachPlayout = false;
 };
 
 // Makes the driver a worker plays with; called in the worker process, once.

@@ -14,7 +14,7 @@ constexpr int kBarWidth = 40;
 }  // namespace
 
 AutoplayProgressBar::AutoplayProgressBar(std::FILE* out, bool terminal)
-    : m_out(out), m_terminal(terminal), m_last(std::chrono::steady_clock::now()) {}
+    : _out(out), _terminal(terminal), _last(std::chrono::steady_clock::now()) {}
 
 AutoplayProgressBar AutoplayProgressBar::forStandardError() {
     return AutoplayProgressBar(stderr, isatty(STDERR_FILENO) == 1);
@@ -39,23 +39,23 @@ std::string AutoplayProgressBar::formatBar(int done, int total, int width) {
 
 void AutoplayProgressBar::update(int done, int total) {
     auto now = std::chrono::steady_clock::now();
-    if (now - m_last < (m_terminal ? kTerminalInterval : kLineInterval) && m_drawn)
+    if (now - _last < (_terminal ? kTerminalInterval : kLineInterval) && _drawn)
         return;
-    if (!m_terminal && !m_drawn && now - m_last < kLineInterval)
+    if (!_terminal && !_drawn && now - _last < kLineInterval)
         return;
-    m_last = now;
-    m_drawn = true;
-    if (m_terminal)
-        std::fprintf(m_out, "\r%s", formatBar(done, total, kBarWidth).c_str());
+    _last = now;
+    _drawn = true;
+    if (_terminal)
+        std::fprintf(_out, "\r%s", formatBar(done, total, kBarWidth).c_str());
     else
-        std::fprintf(m_out, "autoplay: %d/%d playouts\n", done, total);
-    std::fflush(m_out);
+        std::fprintf(_out, "autoplay: %d/%d playouts\n", done, total);
+    std::fflush(_out);
 }
 
 void AutoplayProgressBar::finish(int done, int total) {
-    if (m_terminal)
-        std::fprintf(m_out, "\r%s\n", formatBar(done, total, kBarWidth).c_str());
+    if (_terminal)
+        std::fprintf(_out, "\r%s\n", formatBar(done, total, kBarWidth).c_str());
     else
-        std::fprintf(m_out, "autoplay: %d/%d playouts, done\n", done, total);
-    std::fflush(m_out);
+        std::fprintf(_out, "autoplay: %d/%d playouts, done\n", done, total);
+    std::fflush(_out);
 }

@@ -23,8 +23,8 @@ public:
     static std::string formatBar(int done, int total, int width);
 
 private:
-    std::FILE* m_out;
-    bool m_terminal;
-    bool m_drawn = false;
-    std::chrono::steady_clock::time_point m_last;
+    std::FILE* _out;
+    bool _terminal;
+    bool _drawn = false;
+    std::chrono::steady_clock::time_point _last;
 };

@@ -36,7 +36,7 @@ struct LevelStats {
 struct SimulationSpeed {
     double framesPerSecond = 0;    // per core
     double playoutsPerSecond = 0;  // per core
-    double cpuSeconds = 0;         // spent in playouts, summed over the workers
+    double cpuSeconds = 0;         // user + system time of the bot and all its workers
     double wallSeconds = 0;
     int jobs = 1;
 };

@@ -5,7 +5,6 @@
 #include "engine/event/InputQueue.h"
 #include "game/board/Board.h"
 #include "game/level/LevelManager.h"
-#include "game/scenes/GameState.h"
 
 namespace bot {
 
@@ -13,8 +12,15 @@ namespace {
 
 constexpr float kDragCells = 0.6f;
 
-engine::Vec2 dragStep(Direction d, float length) {
-    switch (d) {
+}  // namespace
+
+engine::Vec2 cellOnScreen(const Board& board, pro::IntVec2 cell) {
+    return board.rootNode->convertToWorldSpace(board.getCellPos(cell));
+}
+
+engine::Vec2 swapDrag(const Board& board, Direction dir) {
+    const float length = board.cellSize.width * kDragCells;
+    switch (dir) {
         case Direction::Up:  // the board's y axis points up, rows grow downwards
             return {0.0f, length};
         case Direction::Down:
@@ -28,15 +34,14 @@ engine::Vec2 dragStep(Direction d, float length) {
     }
 }
 
-}  // namespace
-
 bool boardTakesInput(const Board& b) {
-    return !GameState::_isEnded && !GameState::_isPaused && b.state == 4 && b.idle &&
-           b.busyCount == 0 && !b.shaking && !b.boosterMode && !b.draggedBlock;
+    return !b.play.ended && !b.play.paused && b.turn.state == TurnState::AwaitingSwap &&
+           b.turn.idle && b.busyCount == 0 && !b.turn.shaking && !b.boosterMode &&
+           !b.touch.draggedBlock;
 }
 
 bool boardAtRest(const Board& b) {
-    return b.busyCount == 0 && b.dyingCount == 0 && !b.shaking && b.pendingLists.count == 0;
+    return b.busyCount == 0 && b.dyingCount == 0 && !b.turn.shaking && b.pendingLists.count == 0;
 }
 
 void rankedSwaps(Board& board, std::vector<SwapCandidate>& out) {
@@ -55,8 +60,8 @@ void rankedSwaps(Board& board, std::vector<SwapCandidate>& out) {
 }
 
 void queueSwapDrag(Board& board, const SwapCandidate& swap) {
-    const engine::Vec2 at = board.rootNode->convertToWorldSpace(board.getCellPos(swap.cell));
-    const engine::Vec2 to = at + dragStep(swap.dir, board.cellSize.width * kDragCells);
+    const engine::Vec2 at = cellOnScreen(board, swap.cell);
+    const engine::Vec2 to = at + swapDrag(board, swap.dir);
     engine::InputQueue* input = engine::Director::getInstance()->getInputQueue();
     input->touchBegan(at);
     input->touchMoved(to);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Types.h"
 #include "game/bot/PlayoutDriver.h"
 
 class Board;
@@ -23,6 +24,10 @@ bool boardTakesInput(const Board& board);
 bool boardAtRest(const Board& board);
 // The board's swaps that are moves at all (judgement 0 or more), best-ranked first.
 void rankedSwaps(Board& board, std::vector<SwapCandidate>& out);
+// The centre of a cell on the screen, and the finger's way from there for a swap towards
+// `dir` (tests drag with them too).
+engine::Vec2 cellOnScreen(const Board& board, pro::IntVec2 cell);
+engine::Vec2 swapDrag(const Board& board, Direction dir);
 void queueSwapDrag(Board& board, const SwapCandidate& swap);
 // Why level `level` could not be built, with the pack's reason when it gave one.
 std::string levelRefusal(int level);

@@ -18,7 +18,6 @@
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 #include "game/match/BoardPresentation.h"
-#include "game/scenes/GameState.h"
 
 namespace {
 
@@ -28,12 +27,12 @@ constexpr float kFrameTime = 1.0f / 60.0f;
 
 BoardPlayoutDriver::BoardPlayoutDriver() {
     engine::Director* director = engine::Director::getInstance();
-    m_renderer = new engine::NullRenderer();
-    director->setRenderer(m_renderer);
+    _renderer = new engine::NullRenderer();
+    director->setRenderer(_renderer);
     director->runWithScene(engine::Scene::create());
     engine::AudioEngine::getInstance()->useNullAudio();
     SpawnManager::getInstance()->preloadResources();
-    m_presentation = new BoardPresentation();
+    _presentation = new BoardPresentation();
 }
 
 BoardPlayoutDriver::~BoardPlayoutDriver() {
@@ -46,25 +45,24 @@ BoardPlayoutDriver::~BoardPlayoutDriver() {
     engine::AudioEngine::destroyInstance();
     pro::LevelManager::destroyInstance();
     engine::AutoreleasePool::getInstance().clear();
-    delete m_presentation;
-    delete m_renderer;
+    delete _presentation;
+    delete _renderer;
 }
 
 void BoardPlayoutDriver::removeBoard() {
-    if (m_board) {
-        m_board->removeFromParent();
-        m_board = nullptr;
+    if (_board) {
+        _board->removeFromParent();
+        _board = nullptr;
     }
     engine::AutoreleasePool::getInstance().clear();
 }
 
 bool BoardPlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* error) {
     removeBoard();
-    m_frames = 0;
-    m_movesAtWin = -1;
-    m_quit = false;
-    m_level = nullptr;
-    GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
+    _frames = 0;
+    _movesAtWin = -1;
+    _quit = false;
+    _level = nullptr;
     // A fresh record of sounds for every playout, so a long run does not pile them up.
     engine::AudioEngine::getInstance()->useNullAudio();
     pro::Math::setSeed(static_cast<long>(seed));
@@ -79,78 +77,79 @@ bool BoardPlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         *error = bot::levelRefusal(level);
         return false;
     }
-    m_level = levels->getCurrentLevel();
-    m_level->reset();
-    m_board = Board::create();
-    if (!m_board) {
+    _level = levels->getCurrentLevel();
+    _level->reset();
+    _board = Board::create();
+    if (!_board) {
         *error = "the board cannot be made";
         return false;
     }
-    m_board->effects = m_presentation;
-    if (!m_board->initWithLevel(m_level, nullptr)) {
+    _board->effects = _presentation;
+    if (!_board->initWithLevel(_level, nullptr)) {
         *error = "level " + std::to_string(level) + " does not make a board";
-        m_board = nullptr;
+        _board = nullptr;
         return false;
     }
-    m_board->setPosition(360.0f, 640.0f);
-    engine::Director::getInstance()->getRunningScene()->addChild(m_board);
+    _board->setPosition(360.0f, 640.0f);
+    engine::Director::getInstance()->getRunningScene()->addChild(_board);
     return true;
 }
 
 void BoardPlayoutDriver::stepFrame() {
     engine::Director::getInstance()->step(kFrameTime);
-    ++m_frames;
+    ++_frames;
     // Bonus time spends the moves left after a win; the level is judged by those at the win.
-    if (GameState::_isEnded && m_movesAtWin < 0 && m_level)
-        m_movesAtWin = std::max(0, m_level->remainMove);
+    if (_board && _board->play.ended && _movesAtWin < 0 && _level)
+        _movesAtWin = std::max(0, _level->remainMove);
 }
 
 bool BoardPlayoutDriver::isReadyForInput() const {
-    return m_board && bot::boardTakesInput(*m_board);
+    return _board && bot::boardTakesInput(*_board);
 }
 
 bool BoardPlayoutDriver::isSettled() const {
-    if (!m_board || GameState::_isEnded || !bot::boardAtRest(*m_board))
+    if (!_board || _board->play.ended || !bot::boardAtRest(*_board))
         return false;
     // Waiting for the player, or an explode pass and a drop pass that both changed nothing.
-    return (m_board->state == 4 && m_board->idle) || m_board->idlePasses >= 2;
+    return (_board->turn.state == TurnState::AwaitingSwap && _board->turn.idle) ||
+           _board->turn.idlePasses >= 2;
 }
 
 void BoardPlayoutDriver::candidateSwaps(std::vector<SwapCandidate>& out) {
     out.clear();
-    if (m_board)
-        bot::rankedSwaps(*m_board, out);
+    if (_board)
+        bot::rankedSwaps(*_board, out);
 }
 
 void BoardPlayoutDriver::performSwap(const SwapCandidate& swap) {
-    if (m_board)
-        bot::queueSwapDrag(*m_board, swap);
+    if (_board)
+        bot::queueSwapDrag(*_board, swap);
 }
 
 bool BoardPlayoutDriver::isLevelOver() const {
-    if (m_quit || !m_board)
+    if (_quit || !_board)
         return true;
-    if (GameState::_isEnded)
-        return !GameState::_isBonusTime;
-    return m_level->isFailed && isSettled();
+    if (_board->play.ended)
+        return !_board->play.bonusTime;
+    return _level->isFailed && isSettled();
 }
 
 bool BoardPlayoutDriver::isWon() const {
-    return m_level && GameState::_isEnded && m_level->isSuccess();
+    return _level && _board && _board->play.ended && _level->isSuccess();
 }
 
 int BoardPlayoutDriver::movesLeft() const {
-    if (m_movesAtWin >= 0)
-        return m_movesAtWin;
-    return m_level ? std::max(0, m_level->remainMove) : 0;
+    if (_movesAtWin >= 0)
+        return _movesAtWin;
+    return _level ? std::max(0, _level->remainMove) : 0;
 }
 
 int BoardPlayoutDriver::score() const {
-    return m_level ? m_level->score : 0;
+    return _level ? _level->score : 0;
 }
 
 int BoardPlayoutDriver::stars() const {
-    return isWon() ? m_level->getStar() : 0;
+    return isWon() ? _level->getStar() : 0;
 }
 
 std::vector<std::string> BoardPlayoutDriver::levelWarnings() const {

@@ -41,27 +41,27 @@ public:
     bool isSettled() const override;
     void candidateSwaps(std::vector<SwapCandidate>& out) override;
     void performSwap(const SwapCandidate& swap) override;
-    void quitLevel() override { m_quit = true; }
+    void quitLevel() override { _quit = true; }
     bool isLevelOver() const override;
     bool isWon() const override;
     int movesLeft() const override;
     int score() const override;
     int stars() const override;
-    long frames() const override { return m_frames; }
+    long frames() const override { return _frames; }
 
     // For the benchmarks: the board in play (null before a level starts) and the renderer
     // that counts its draw calls.
-    Board* board() const { return m_board; }
-    engine::NullRenderer* renderer() const { return m_renderer; }
+    Board* board() const { return _board; }
+    engine::NullRenderer* renderer() const { return _renderer; }
 
 private:
     void removeBoard();
 
-    engine::NullRenderer* m_renderer = nullptr;
-    BoardPresentation* m_presentation = nullptr;
-    Board* m_board = nullptr;
-    Level* m_level = nullptr;  // the level manager's current level
-    long m_frames = 0;
-    int m_movesAtWin = -1;  // moves left when the last target was met; -1 before
-    bool m_quit = false;
+    engine::NullRenderer* _renderer = nullptr;
+    BoardPresentation* _presentation = nullptr;
+    Board* _board = nullptr;
+    Level* _level = nullptr;  // the level manager's current level
+    long _frames = 0;
+    int _movesAtWin = -1;  // moves left when the last target was met; -1 before
+    bool _quit = false;
 };

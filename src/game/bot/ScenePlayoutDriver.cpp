@@ -29,7 +29,6 @@
 #include "game/level/LevelManager.h"
 #include "game/scenes/GameApplication.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/services/GameData.h"
 
@@ -46,41 +45,36 @@ void stepDirector(int frames) {
 
 }  // namespace
 
-ScenePlayoutDriver::ScenePlayoutDriver() {
+ScenePlayoutDriver::ScenePlayoutDriver(bool drawFrames) {
     std::error_code ec;
     std::string pattern =
         (std::filesystem::temp_directory_path(ec) / "gemlore-bot-XXXXXX").string();
     if (::mkdtemp(pattern.data()))
-        m_writable = pattern + "/";
+        _writable = pattern + "/";
     else
         engine::log(engine::LogLevel::Warn, "Autoplay",
                     "no private folder for the bot's player data; using the default one");
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!m_writable.empty())
-        files->setWritablePath(m_writable);
+    if (!_writable.empty())
+        files->setWritablePath(_writable);
     engine::Clock::setNow(kFixedNow);
     engine::AudioEngine::getInstance()->useNullAudio();
-    GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
     // Today's daily bonus is taken, so the map opens without its dialog.
     GameData::getInstance()->setLastDailyRewardTime(static_cast<long>(kFixedNow));
 
     GameOptions options;
     options.seed = 1;
-    m_app = std::make_unique<GameApplication>(options);
-    m_app->applicationDidFinishLaunching();
+    _app = std::make_unique<GameApplication>(options);
+    _app->applicationDidFinishLaunching();
     engine::Director* director = engine::Director::getInstance();
-    m_renderer = new engine::NullRenderer();
-    director->setRenderer(m_renderer);
+    _renderer = new engine::NullRenderer();
+    if (drawFrames)
+        director->setRenderer(_renderer);
     // The map is the root under every level, as in the game.
     director->replaceScene(LevelSelectScene::createScene());
     stepDirector(2);
-    warmCaches();
 }
 
-// Every playout runs in a fresh copy of the worker (AutoplayPool), so whatever the in-level
-// screen loads on first use (the pieces' and effects' layout files, the background, the
-// bitmap fonts' pages, the particles' textures) would be read and decoded again by every
-// copy. Loading it once here, before any copy is made, leaves only the playing to them.
 // Only caches are filled: no node is built and nothing the game plays with changes, so the
 // outcomes stay the same.
 void ScenePlayoutDriver::warmCaches() {
@@ -116,7 +110,7 @@ void ScenePlayoutDriver::warmCaches() {
 }
 
 ScenePlayoutDriver::~ScenePlayoutDriver() {
-    m_app.reset();
+    _app.reset();
     engine::Director::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     RewardRouting::reset();
@@ -124,15 +118,15 @@ ScenePlayoutDriver::~ScenePlayoutDriver() {
     engine::UserDefault::destroyInstance();
     engine::AudioEngine::destroyInstance();
     engine::Clock::clearOverride();
-    delete m_renderer;
-    if (!m_writable.empty()) {
+    delete _renderer;
+    if (!_writable.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(m_writable, ec);
+        std::filesystem::remove_all(_writable, ec);
     }
 }
 
 GamePlayScene* ScenePlayoutDriver::scene() const {
-    return m_scene && GamePlayScene::_instance == m_scene ? m_scene : nullptr;
+    return _scene && GamePlayScene::_instance == _scene ? _scene : nullptr;
 }
 
 Board* ScenePlayoutDriver::board() const {
@@ -146,12 +140,12 @@ bool ScenePlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         director->popToRootScene();  // the last playout's screen
         stepDirector(1);
     }
-    m_scene = nullptr;
-    m_level = nullptr;
-    m_frames = 0;
-    m_movesAtWin = -1;
-    m_quit = false;
-    GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
+    _scene = nullptr;
+    _level = nullptr;
+    _frames = 0;
+    _movesAtWin = -1;
+    _quit = false;
+    _play = {};
     if (engine::NullAudio* audio = engine::AudioEngine::getInstance()->getNullAudio())
         audio->clearCalls();  // a long run does not pile up the record of sounds
 
@@ -165,13 +159,16 @@ bool ScenePlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         *error = "the level map is not running";
         return false;
     }
-    // The bot plays as a player who has seen the two tutorials (of the cloud and blackhole
-    // levels): they explain, they do not change the board, and they wait for taps.
+    // The bot plays as a player who has seen the tutorials (of the cloud and blackhole
+    // levels, and level 1's swap): they explain, they do not change the board, and they wait
+    // for taps or the first swap.
     if (GameData* data = GameData::getInstance()) {
         if (!data->isTutorialShown())
             data->setTutorialShown(true);
         if (!data->isTutorialShown1())
             data->setTutorialShown1(true);
+        if (!data->isSwapTutorialShown())
+            data->setSwapTutorialShown(true);
     }
     pro::Math::setSeed(static_cast<long>(seed));
     if (!LevelSelectScene::_instance->playLevel(level)) {
@@ -179,22 +176,24 @@ bool ScenePlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         return false;
     }
     stepFrame();  // the pushed screen becomes the running scene
-    m_scene = GamePlayScene::_instance;
-    if (!m_scene || !m_scene->getBoard()) {
+    _scene = GamePlayScene::_instance;
+    if (!_scene || !_scene->getBoard()) {
         *error = "level " + std::to_string(level) + " does not make an in-level screen";
-        m_scene = nullptr;
+        _scene = nullptr;
         return false;
     }
-    m_level = m_scene->getLevel();
+    _level = _scene->getLevel();
     return true;
 }
 
 void ScenePlayoutDriver::stepFrame() {
     engine::Director::getInstance()->step(kFrameTime);
-    ++m_frames;
+    ++_frames;
+    if (Board* b = board())
+        _play = b->play;
     // Bonus time spends the moves left after a win; the level is judged by those at the win.
-    if (m_level && m_movesAtWin < 0 && GameState::_isEnded && m_level->isSuccess())
-        m_movesAtWin = std::max(0, m_level->remainMove);
+    if (_level && _movesAtWin < 0 && _play.ended && _level->isSuccess())
+        _movesAtWin = std::max(0, _level->remainMove);
 }
 
 bool ScenePlayoutDriver::isReadyForInput() const {
@@ -204,10 +203,11 @@ bool ScenePlayoutDriver::isReadyForInput() const {
 
 bool ScenePlayoutDriver::isSettled() const {
     Board* b = board();
-    if (!b || GameState::_isEnded || !bot::boardAtRest(*b))
+    if (!b || b->play.ended || !bot::boardAtRest(*b))
         return false;
     // Waiting for the player, held by the failure sequence, or two passes changed nothing.
-    return (b->state == 4 && b->idle) || GameState::_isPaused || b->idlePasses >= 2;
+    return (b->turn.state == TurnState::AwaitingSwap && b->turn.idle) || b->play.paused ||
+           b->turn.idlePasses >= 2;
 }
 
 void ScenePlayoutDriver::candidateSwaps(std::vector<SwapCandidate>& out) {
@@ -222,30 +222,30 @@ void ScenePlayoutDriver::performSwap(const SwapCandidate& swap) {
 }
 
 bool ScenePlayoutDriver::isLevelOver() const {
-    if (m_quit || !scene() || !m_level)
+    if (_quit || !scene() || !_level)
         return true;
-    if (GameState::_isEnded)
-        return !GameState::_isBonusTime;
+    if (_play.ended)
+        return !_play.bonusTime;
     Board* b = board();
-    return m_level->isFailed && GameState::_isPaused && b && bot::boardAtRest(*b);
+    return _level->isFailed && _play.paused && b && bot::boardAtRest(*b);
 }
 
 bool ScenePlayoutDriver::isWon() const {
-    return m_level && GameState::_isEnded && m_level->isSuccess();
+    return _level && _play.ended && _level->isSuccess();
 }
 
 int ScenePlayoutDriver::movesLeft() const {
-    if (m_movesAtWin >= 0)
-        return m_movesAtWin;
-    return m_level ? std::max(0, m_level->remainMove) : 0;
+    if (_movesAtWin >= 0)
+        return _movesAtWin;
+    return _level ? std::max(0, _level->remainMove) : 0;
 }
 
 int ScenePlayoutDriver::score() const {
-    return m_level ? m_level->score : 0;
+    return _level ? _level->score : 0;
 }
 
 int ScenePlayoutDriver::stars() const {
-    return isWon() ? m_level->getStar() : 0;
+    return isWon() ? _level->getStar() : 0;
 }
 
 std::vector<std::string> ScenePlayoutDriver::levelWarnings() const {

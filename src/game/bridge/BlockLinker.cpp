@@ -24,6 +24,7 @@
 #include "game/bridge/OnlineSettings.h"
 #include "game/bridge/ReplyLog.h"
 #include "game/bridge/ZipTools.h"
+#include "game/foundation/Math.h"
 
 std::vector<BlockLink> GGBridge::BlockLinker;
 
@@ -231,4 +232,14 @@ int GGBridge::unpackingCount() {
     UnpackQueue& queue = unpackQueue();
     std::lock_guard<std::mutex> lock(queue.mutex);
     return queue.running + int(queue.done.size());
+}
+
+const BlockLink* GGBridge::pickReadyLink() {
+    std::vector<const BlockLink*> ready;
+    for (const BlockLink& link : BlockLinker)
+        if (link.ready)
+            ready.push_back(&link);
+    if (ready.empty())
+        return nullptr;
+    return ready[pro::Math::random(int(ready.size()))];
 }

@@ -70,4 +70,6 @@ public:
     static void updateBlockLinker();
     // Archives being unpacked or waiting for updateBlockLinker().
     static int unpackingCount();
+    // One ready entry of BlockLinker chosen uniformly at random (one draw), or null.
+    static const BlockLink* pickReadyLink();
 };

@@ -98,6 +98,15 @@ std::string OnlineSettings::joinAddress(const std::string& base, const std::stri
 
 bool OnlineSettings::set(const std::string& key, const std::string& value,
                          const std::string& origin) {
+    if (key == kConsentDebugGeo) {
+        if (value.empty() || value == "on" || value == "1" || value == "off" || value == "0") {
+            _consentDebugGeo = !(value == "off" || value == "0");
+            return true;
+        }
+        engine::logf(engine::LogLevel::Warn, kTag, "%s: %s \"%s\" refused: on or off",
+                     origin.c_str(), key.c_str(), value.c_str());
+        return false;
+    }
     std::string* target = nullptr;
     bool (*valid)(const std::string&) = nullptr;
     if (key == kConsentUrl) {

@@ -6,6 +6,7 @@
 //   publisher_id = pub-0000000000000000            advertising account for that check
 //   privacy_url  = https://example.org/privacy     privacy-policy page
 //   feed_url     = https://promo.example.org       cross-promotion feed
+//   consent_debug_geo = off                        test switch of the consent check
 //
 // Everything starts unset, so nothing is contacted unless configured. Service addresses must
 // be https (plain http is accepted only for the loopback host, which tests use); the privacy
@@ -22,6 +23,7 @@ public:
     static constexpr const char* kPublisherId = "publisher_id";
     static constexpr const char* kPrivacyUrl = "privacy_url";
     static constexpr const char* kFeedUrl = "feed_url";
+    static constexpr const char* kConsentDebugGeo = "consent_debug_geo";
 
     static OnlineSettings* getInstance();
     static void destroyInstance();
@@ -41,6 +43,9 @@ public:
     const std::string& publisherId() const { return _publisherId; }
     const std::string& privacyUrl() const { return _privacyUrl; }
     const std::string& feedUrl() const { return _feedUrl; }
+    // Whether the consent request carries the service's test switch "debug_geo=1" (on
+    // unless set to off or 0; an empty value turns it back on).
+    bool consentDebugGeo() const { return _consentDebugGeo; }
 
     // https://host..., or http:// to 127.0.0.1, localhost or [::1]; no user info.
     static bool isServiceAddress(const std::string& url);
@@ -58,5 +63,6 @@ private:
     std::string _publisherId;
     std::string _privacyUrl;
     std::string _feedUrl;
+    bool _consentDebugGeo = true;
     static OnlineSettings* _instance;
 };

@@ -16,6 +16,7 @@
 #include "game/foundation/TargetCode.h"
 #include "game/level/Level.h"
 #include "game/scenes/Util.h"
+#include "game/services/Localization.h"
 #include "game/services/SoundManager.h"
 
 namespace pro::ui {
@@ -110,17 +111,20 @@ void bindListener(Popup* dialog, engine::Node* button, std::function<void()> lis
     });
 }
 
-void bindVolumeSlider(engine::Node* node, float volume, std::function<void(float)> apply) {
+void bindVolumeSlider(engine::Node* node, float volume, std::function<void(float)> apply,
+                      std::function<void()> released) {
     auto* slider = dynamic_cast<engine::Slider*>(node);
     if (!slider)
         return;
     slider->setPercent(static_cast<int>(volume * 100.0f + 0.5f));
-    slider->addEventListener(
-        [apply = std::move(apply)](engine::Ref* sender, engine::Slider::EventType type) {
-            if (type == engine::Slider::EventType::SlideBallCancel || !apply)
-                return;
-            apply(static_cast<engine::Slider*>(sender)->getPercent() / 100.0f);
-        });
+    slider->addEventListener([apply = std::move(apply), released = std::move(released)](
+                                 engine::Ref* sender, engine::Slider::EventType type) {
+        if (type == engine::Slider::EventType::SlideBallCancel || !apply)
+            return;
+        apply(static_cast<engine::Slider*>(sender)->getPercent() / 100.0f);
+        if (type == engine::Slider::EventType::SlideBallUp && released)
+            released();
+    });
 }
 
 int targetSlotNumber(int i, int n) {
@@ -158,9 +162,7 @@ void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
 }
 
 std::string levelCaption(int number) {
-    char text[48];
-    std::snprintf(text, sizeof text, "Level %d", number);
-    return text;
+    return Localization::getInstance()->format("level_caption", number);
 }
 
 DialogLayout loadLayout(const std::string& file) {

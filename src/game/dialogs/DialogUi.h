@@ -60,8 +60,10 @@ void bindClose(Popup* dialog, engine::Node* button);
 void bindListener(Popup* dialog, engine::Node* button, std::function<void()> listener);
 
 // A volume slider: starts at volume x 100 and sets volume = percent / 100 through `apply`
-// on percent changes, ball down and ball up (not on a cancelled slide).
-void bindVolumeSlider(engine::Node* slider, float volume, std::function<void(float)> apply);
+// on percent changes, ball down and ball up (not on a cancelled slide); `released`, when
+// set, runs after the ball is let go.
+void bindVolumeSlider(engine::Node* slider, float volume, std::function<void(float)> apply,
+                      std::function<void()> released = nullptr);
 
 // Fills the "target%d" slots of `root` with the level's targets: one target goes to slot 0,
 // two targets to slots 1 and 2. Each used slot is shown and its "img_icon" takes the

@@ -81,14 +81,23 @@ public:
     }
 
     // Appends x, growing by eight when full.
+    // x may be one of the list's own elements: it is taken before the storage grows.
     void add(const T& x) {
-        if (count == capacity)
+        if (count == capacity) {
+            T copy = x;
             setSize(capacity + kGrowStep);
+            items[count++] = std::move(copy);
+            return;
+        }
         items[count++] = x;
     }
     void add(T&& x) {
-        if (count == capacity)
+        if (count == capacity) {
+            T taken = std::move(x);
             setSize(capacity + kGrowStep);
+            items[count++] = std::move(taken);
+            return;
+        }
         items[count++] = std::move(x);
     }
 

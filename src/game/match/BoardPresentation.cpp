@@ -12,20 +12,16 @@
 #include "engine/core/Ref.h"
 #include "game/board/ArtLoader.h"
 #include "game/board/Board.h"
+#include "game/board/BoardScene.h"
 #include "game/board/Cell.h"
 #include "game/board/SpawnManager.h"
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
-#include "game/scenes/GamePlayScene.h"
 #include "game/services/SoundManager.h"
 
 namespace {
 
 constexpr float kNoDelay = 1.0f / 8388608.0f;  // 2^-23: below it a delay counts as none
-
-// The board's wobble by animation value: angle in degrees and the odds of playing.
-constexpr float kWobbleAngle[5] = {1.5f, 1.5f, 0.0f, 0.0f, 2.0f};
-constexpr int kWobbleOdds[5] = {10, 8, 0, 0, 6};
 
 // Places `node` on the effects layer; it stays `duration` seconds, then `done` runs and it
 // leaves (back to the pool when pooled).
@@ -119,7 +115,7 @@ void BoardPresentation::showLastTargetEffect(Board& board, const engine::Vec2& p
                                                           engine::MoveBy::create(1.5f, v))),
         engine::EaseSineIn::create(engine::Spawn::create(engine::ScaleBy::create(1.5f, 0.7692308f),
                                                          engine::MoveBy::create(1.5f, -v)))));
-    if (GamePlayScene* scene = board.scene) {
+    if (BoardScene* scene = board.scene) {
         scene->showBuiltinEffect("level_complete", false,
                                  [scene]() { scene->showFireworksEffect(0.0f); });
     }
@@ -176,16 +172,13 @@ void Board::showEffect(const char* file, const engine::Vec2& position, float eff
 }
 
 void Board::playSelfAnimation(BoardAnimationType type) {
-    const int v = static_cast<int>(type);
-    if (v < 0 || v > 4 || kWobbleAngle[v] <= 0.0f || kWobbleOdds[v] <= 0)
-        return;
-    if (pro::Math::random(kWobbleOdds[v]) != 1)
+    if (!boardAnimationPlays(type))
         return;
     const float c = (level && level->isAllTargetsReserved()) ? 1.5f : 0.5f;
     const float f = pro::Math::random(0.5f, 1.1f);
     runAction(
         engine::Sequence::create(engine::EaseSineOut::create(engine::RotateTo::create(
-                                     c, getRotation() + kWobbleAngle[v] * f)),
+                                     c, getRotation() + boardAnimationAngle(type) * f)),
                                  engine::EaseSineIn::create(engine::RotateTo::create(c, 0.0f))));
 }
 

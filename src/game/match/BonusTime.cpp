@@ -8,13 +8,8 @@
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
 #include "game/match/CandyList.h"
-#include "game/scenes/GameState.h"
 
 namespace {
-// True after a conversion step (the next step waits 0.8 s), false after an explosion
-// step (0.3 s).
-bool s_convertedLast = false;
-
 bool isSpecialType(CandyType t) {
     return t == CandyType::FlameGem || t == CandyType::StarGem || t == CandyType::Hypercube ||
            t == CandyType::Darksphere;
@@ -22,59 +17,59 @@ bool isSpecialType(CandyType t) {
 }  // namespace
 
 void Board::startBonusTime() {
-    if (!GameState::_isEnded || GameState::_isBonusTime || !level)
+    if (!play.ended || play.bonusTime || !level)
         return;
     if (level->remainMove <= 0)
         return;
     level->fillAllcolor();
     playSound("sounds/Showtime.ogg");
-    GameState::_isBonusTime = true;
-    hintTimer = 0.0f;
+    play.bonusTime = true;
+    hint.timer = 0.0f;
 }
 
 void Board::endBonusTime() {
-    if (!GameState::_isEnded || !GameState::_isBonusTime)
+    if (!play.ended || !play.bonusTime)
         return;
     if (level)
         level->resetfillcolor();
-    GameState::_isBonusTime = false;
+    play.bonusTime = false;
 }
 
 void Board::updateBonusTime(float dt) {
     if (busyCount > 0)
         return;
-    if (state == 2 && pendingLists.count > 0) {
+    if (turn.state == TurnState::Explode && pendingLists.count > 0) {
         for (CandyList* l : pendingLists)
             l->delay -= dt;
         explodeCandies();
-        idlePasses = 1;
+        turn.idlePasses = 1;
         return;
     }
-    if (idlePasses < 4) {
-        if (state == 3) {
-            idlePasses = dropCandies() ? 0 : idlePasses + 1;
-            state = 2;
+    if (turn.idlePasses < 4) {
+        if (turn.state == TurnState::Drop) {
+            turn.idlePasses = dropCandies() ? 0 : turn.idlePasses + 1;
+            turn.state = TurnState::Explode;
             return;
         }
-        if (state == 2) {
-            idlePasses = explodeCandies() ? 0 : idlePasses + 1;
-            state = 3;
+        if (turn.state == TurnState::Explode) {
+            turn.idlePasses = explodeCandies() ? 0 : turn.idlePasses + 1;
+            turn.state = TurnState::Drop;
             return;
         }
-        if (state != 5)
+        if (turn.state != TurnState::Won)
             return;
     }
-    if (idlePasses >= 4 && dyingCount > 0)
+    if (turn.idlePasses >= 4 && dyingCount > 0)
         return;
     stepBonusTime(dt);
 }
 
 void Board::stepBonusTime(float dt) {
-    hintTimer += dt;
-    if (hintTimer < (s_convertedLast ? 0.8f : 0.3f))
+    hint.timer += dt;
+    if (hint.timer < (bonus.convertedLast ? 0.8f : 0.3f))
         return;
-    hintTimer = 0.0f;
-    cascade = 0;
+    hint.timer = 0.0f;
+    turn.cascade = 0;
 
     pro::List<CandySprite*> specials;
     getAliveCandies([](CandyKind k) { return isSpecialType(k.type); }, specials);
@@ -88,8 +83,8 @@ void Board::stepBonusTime(float dt) {
             pendingLists.add(group);
             specials.removeAt(k);
         }
-        state = 2;
-        s_convertedLast = false;
+        turn.state = TurnState::Explode;
+        bonus.convertedLast = false;
         return;
     }
 
@@ -99,7 +94,7 @@ void Board::stepBonusTime(float dt) {
             return p->kind.type == CandyType::PrimaryGem && p->isExplodable() && !p->isMoving;
         },
         gems);
-    s_convertedLast = true;
+    bonus.convertedLast = true;
     const int moves = level ? level->remainMove : 0;
     // With moves left but no gem to convert, bonus time ends too: nothing could spend them.
     if (moves < 1 || gems.count == 0) {

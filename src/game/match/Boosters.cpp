@@ -13,11 +13,11 @@
 #include "game/board/SpawnManager.h"
 #include "game/foundation/Math.h"
 #include "game/match/CandyList.h"
-#include "game/scenes/GameState.h"
 
 bool Board::canUseBooster(BoosterType type) const {
     (void)type;
-    return !GameState::_isPaused && !GameState::_isEnded && state == 4 && idle && !freeTurn;
+    return !play.paused && !play.ended && turn.state == TurnState::AwaitingSwap && turn.idle &&
+           !turn.freeTurn;
 }
 
 bool Board::useBooster(BoosterType type, CandySprite* first, CandySprite* second,
@@ -29,7 +29,7 @@ bool Board::useBooster(BoosterType type, CandySprite* first, CandySprite* second
         (type == BoosterType::Glove && (!second || !second->cell)))
         return false;  // the scene picked nothing usable; the booster is not spent
 
-    freeTurn = true;
+    turn.freeTurn = true;
     clearHints(true);
     CandyList* group = nullptr;
     switch (type) {
@@ -44,8 +44,8 @@ bool Board::useBooster(BoosterType type, CandySprite* first, CandySprite* second
             shakeCandies(true, [this, done]() {
                 if (done)
                     done();
-                idlePasses = 0;
-                state = 2;
+                turn.idlePasses = 0;
+                turn.state = TurnState::Explode;
             });
             return true;
         case BoosterType::Flame: {
@@ -100,8 +100,8 @@ bool Board::useBooster(BoosterType type, CandySprite* first, CandySprite* second
                     second->resetBehaviour(true);
                     if (done)
                         done();
-                    idlePasses = 0;
-                    state = 2;
+                    turn.idlePasses = 0;
+                    turn.state = TurnState::Explode;
                 })));
             playSound("sounds/Booster.mp3");
             return true;
@@ -111,8 +111,8 @@ bool Board::useBooster(BoosterType type, CandySprite* first, CandySprite* second
         group->reason = ExplosionReason::Booster;
         pendingLists.add(group);
     }
-    idlePasses = 0;
-    state = 2;
+    turn.idlePasses = 0;
+    turn.state = TurnState::Explode;
     playSound("sounds/Booster.mp3");
     return true;
 }
@@ -130,23 +130,23 @@ void Board::explodeHyperBooster(CandySprite* piece, CandyList* group,
     explodeFiveCandy(nullptr, nullptr, ExplosionReason::Booster, group, 0, ConvertTo::None);
     if (done)
         done();
-    idlePasses = 0;
-    state = 2;
+    turn.idlePasses = 0;
+    turn.state = TurnState::Explode;
 }
 
 void Board::showGloveSelectedEffect(CandySprite* piece) {
     if (!piece || !piece->cell)
         return;
-    if (!gloveSelectEffect) {
-        gloveSelectEffect = ArtLoader::loadLayout("effects/booster_glove_select.csb");
-        getLayer(BoardLayer::Markers)->addChild(gloveSelectEffect);
-        ArtLoader::playTimeline(gloveSelectEffect, "effects/booster_glove_select.csb", "", true);
+    if (!touch.gloveEffect) {
+        touch.gloveEffect = ArtLoader::loadLayout("effects/booster_glove_select.csb");
+        getLayer(BoardLayer::Markers)->addChild(touch.gloveEffect);
+        ArtLoader::playTimeline(touch.gloveEffect, "effects/booster_glove_select.csb", "", true);
     }
-    gloveSelectEffect->setPosition(getCellPos(piece->cell->pos()));
-    gloveSelectEffect->setVisible(true);
+    touch.gloveEffect->setPosition(getCellPos(piece->cell->pos()));
+    touch.gloveEffect->setVisible(true);
 }
 
 void Board::hideGloveSelectedEffect() {
-    if (gloveSelectEffect)
-        gloveSelectEffect->setVisible(false);
+    if (touch.gloveEffect)
+        touch.gloveEffect->setVisible(false);
 }

@@ -15,12 +15,21 @@
 class CandySprite;
 class Cell;
 
+// The special piece a match group makes; the numbers are ConvertTo's.
+enum class MatchShape : int {
+    None = 0,        // a line of three
+    Flame = 1,       // four in a line, or a square
+    Star = 2,        // lines crossing (L, T, plus)
+    Hypercube = 3,   // five in a line
+    Darksphere = 4,  // six or more in a line
+};
+
 class CandyList {
 public:
     float delay = 0.0f;     // seconds left before the group explodes
     bool fromSwap = false;  // found judging the player's swap: the special comes from piece 0
     ExplosionReason reason = ExplosionReason::Match;
-    int shape = 0;  // the ConvertTo of the special this group creates (0: none)
+    MatchShape shape = MatchShape::None;
     pro::List<CandySprite*> candies;
     pro::List<Cell*> extraCells;
     bool hitAllLayers = false;  // how extraCells are hit (Cell::onSelfExplosion)
@@ -35,7 +44,7 @@ public:
     void clear() {
         candies.removeAll();
         extraCells.removeAll();
-        shape = 0;
+        shape = MatchShape::None;
     }
 };
 

@@ -88,20 +88,20 @@ int Board::explodeCandyList(CandyList& list) {
             list.candies.removeAt(i);
     }
     if (list.reason == ExplosionReason::Booster)
-        cascade = 0;
-    playSound(kClearSounds[cascade <= 0 ? 0 : (cascade > 8 ? 8 : cascade)]);
+        turn.cascade = 0;
+    playSound(kClearSounds[turn.cascade <= 0 ? 0 : (turn.cascade > 8 ? 8 : turn.cascade)]);
     if (list.candies.count == 0)
-        cascade += 1;
-    const int g = 500 + 10 * cascade;
+        turn.cascade += 1;
+    const int g = 500 + 10 * turn.cascade;
 
     int chosen = -1;
     int bonus = 0;
     if (list.reason == ExplosionReason::Match) {
         if (list.candies.count == 2 && explodeSpecialCandies(list, g))
             return 1;
-        if (list.shape != 0 && list.candies.count > 0) {
+        if (list.shape != MatchShape::None && list.candies.count > 0) {
             chosen = list.fromSwap ? 0 : pro::Math::random(list.candies.count);
-            bonus = (list.shape >= 0 && list.shape <= 4) ? kShapeBonus[list.shape] : 0;
+            bonus = kShapeBonus[static_cast<int>(list.shape)];
         }
     }
     for (Cell* c : list.extraCells)
@@ -114,8 +114,8 @@ int Board::explodeCandyList(CandyList& list) {
         explodeCandyByFunction(list.candies.items[i], list.reason,
                                special ? static_cast<ConvertTo>(list.shape) : ConvertTo::None,
                                source, score);
-        if (!freeTurn)
-            turnScore += score;
+        if (!turn.freeTurn)
+            turn.score += score;
     }
     if (list.onExploded)
         list.onExploded();

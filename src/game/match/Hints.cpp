@@ -31,7 +31,7 @@ int Board::getSwapPossibilities(int* values, int* order) {
 }
 
 int Board::checkAndGetHints() {
-    hintCandies.removeAll();
+    hint.candies.removeAll();
     // The hint is the best-ranked swap: the first of the highest judgements.
     const int n = judgeSwaps(gScratchValues);
     int best = 0;
@@ -45,22 +45,22 @@ int Board::checkAndGetHints() {
     const Direction dir = best % 2 ? Direction::Down : Direction::Right;
     pro::IntVec2 next;
     getNeighborPos(start, dir, &next);
-    int hint[7] = {};
-    canSwapCandies(start, dir, nullptr, false, false, hint, nullptr);
+    int record[7] = {};
+    canSwapCandies(start, dir, nullptr, false, false, record, nullptr);
 
     auto add = [this](const pro::IntVec2& p) {
         if (CandySprite* piece = getCandy(p.row, p.col))
-            hintCandies.add(piece);
+            hint.candies.add(piece);
     };
-    if (hint[6] == 2) {
+    if (record[6] == 2) {
         add(start);
         add(next);
         return 1;
     }
     // R is where the match forms; the piece that moves into it is listed first.
-    const pro::IntVec2 r = hint[6] == 0 ? start : next;
-    add(hint[6] == 0 ? next : start);
-    const int up = hint[2], left = hint[3], down = hint[4], right = hint[5];
+    const pro::IntVec2 r = record[6] == 0 ? start : next;
+    add(record[6] == 0 ? next : start);
+    const int up = record[2], left = record[3], down = record[4], right = record[5];
     for (int c = r.col - left; c <= r.col + right; ++c) {
         if (c != r.col)
             add({r.row, c});
@@ -86,11 +86,11 @@ int Board::checkAndGetHints() {
 }
 
 void Board::showHints() {
-    if (hintsShown || hintCandies.count == 0)
+    if (hint.shown || hint.candies.count == 0)
         return;
-    hintsShown = true;
+    hint.shown = true;
     const float s = pieceScale;
-    for (CandySprite* p : hintCandies) {
+    for (CandySprite* p : hint.candies) {
         p->runAction(engine::Repeat::create(
             engine::Sequence::create(
                 engine::EaseSineOut::create(engine::ScaleTo::create(0.2f, 1.2f * s)),
@@ -102,11 +102,11 @@ void Board::showHints() {
 }
 
 void Board::clearHints(bool forget) {
-    for (CandySprite* p : hintCandies)
+    for (CandySprite* p : hint.candies)
         p->resetBehaviour(true);
     if (forget)
-        hintCandies.removeAll();
-    hintsShown = false;
+        hint.candies.removeAll();
+    hint.shown = false;
 }
 
 namespace {
@@ -126,7 +126,7 @@ int Board::getShuffleableCandies(pro::List<CandySprite*>& list) {
 }
 
 void Board::shakeCandies(bool byBooster, const std::function<void()>& done) {
-    shaking = true;
+    turn.shaking = true;
     showSceneEffect(byBooster ? "scrambling" : "no_more_swaps", false,
                     [this, done]() { shakeCandiesFormer(done); });
 }
@@ -142,9 +142,9 @@ void Board::shakeCandiesFormer(const std::function<void()>& done) {
     pro::List<CandySprite*> list;
     if (getShuffleableCandies(list) == 0) {
         // Nothing can move: outside a booster turn the level is lost at the next settle.
-        if (!freeTurn && level)
+        if (!turn.freeTurn && level)
             level->isFailed = true;
-        shaking = false;
+        turn.shaking = false;
         if (done)
             done();
         return;
@@ -179,7 +179,7 @@ void Board::shakeCandiesLatter(const std::function<void()>& done) {
     }
     runAction(engine::Sequence::create(engine::DelayTime::create((rows + 1) * 0.15f),
                                        engine::CallFunc::create([this, done]() {
-                                           shaking = false;
+                                           turn.shaking = false;
                                            if (done)
                                                done();
                                        })));

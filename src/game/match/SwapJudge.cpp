@@ -74,29 +74,30 @@ int Board::canBeBroken(pro::IntVec2 pos, CandyList* list, bool reserve, int* hin
     const int L = walk(0, -1), R = walk(0, 1), U = walk(-1, 0), D = walk(1, 0);
     const int H = L + R, V = U + D;
 
-    int shape = 0, size = 0;
+    MatchShape shape = MatchShape::None;
+    int size = 0;
     GroupForm form = GroupForm::Row;
     int square = -1;
     if (H >= V && H >= 5) {
-        shape = 4, size = H + 1, form = GroupForm::Row;
+        shape = MatchShape::Darksphere, size = H + 1, form = GroupForm::Row;
     } else if (H >= V && H == 4) {
-        shape = 3, size = 5, form = GroupForm::Row;
+        shape = MatchShape::Hypercube, size = 5, form = GroupForm::Row;
     } else if (H >= V && H == 3) {
         if (V >= 2)
-            shape = 2, size = V + 4, form = GroupForm::Cross;
+            shape = MatchShape::Star, size = V + 4, form = GroupForm::Cross;
         else
-            shape = 1, size = 4, form = GroupForm::Row;
+            shape = MatchShape::Flame, size = 4, form = GroupForm::Row;
     } else if (V > H && V >= 5) {
-        shape = 4, size = V + 1, form = GroupForm::Column;
+        shape = MatchShape::Darksphere, size = V + 1, form = GroupForm::Column;
     } else if (V > H && V == 4) {
-        shape = 3, size = 5, form = GroupForm::Column;
+        shape = MatchShape::Hypercube, size = 5, form = GroupForm::Column;
     } else if (V > H && V == 3) {
         if (H >= 2)
-            shape = 2, size = H + 4, form = GroupForm::Cross;
+            shape = MatchShape::Star, size = H + 4, form = GroupForm::Cross;
         else
-            shape = 1, size = 4, form = GroupForm::Column;
+            shape = MatchShape::Flame, size = 4, form = GroupForm::Column;
     } else if (H == 2 && V == 2) {
-        shape = 2, size = 5, form = GroupForm::Cross;
+        shape = MatchShape::Star, size = 5, form = GroupForm::Cross;
     } else {
         if (H >= 1 && V >= 1) {
             // The corners matter only to a square, so they are looked at only here.
@@ -116,11 +117,11 @@ int Board::canBeBroken(pro::IntVec2 pos, CandyList* list, bool reserve, int* hin
                 square = LowerRight;
         }
         if (square >= 0)
-            shape = 1, size = 4, form = GroupForm::Square;
+            shape = MatchShape::Flame, size = 4, form = GroupForm::Square;
         else if (H == 2)
-            shape = 0, size = 3, form = GroupForm::Row;
+            shape = MatchShape::None, size = 3, form = GroupForm::Row;
         else if (V == 2)
-            shape = 0, size = 3, form = GroupForm::Column;
+            shape = MatchShape::None, size = 3, form = GroupForm::Column;
         else
             return 0;
     }

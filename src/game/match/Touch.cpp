@@ -12,10 +12,9 @@
 #include "engine/platform/Clock.h"
 #include "game/board/Block.h"
 #include "game/board/Board.h"
+#include "game/board/BoardScene.h"
 #include "game/board/CandySprite.h"
 #include "game/board/Cell.h"
-#include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 
 Direction Board::getDirection(const engine::Vec2& delta) {
     const int dx = static_cast<int>(delta.x);
@@ -29,23 +28,23 @@ Direction Board::getDirection(const engine::Vec2& delta) {
 }
 
 bool Board::onTouchBegan(const engine::Vec2& location) {
-    if (GameState::_isPaused || GameState::_isEnded || state != 4 || !idle)
+    if (play.paused || play.ended || turn.state != TurnState::AwaitingSwap || !turn.idle)
         return false;
-    touchStart = rootNode->convertToNodeSpace(location);
-    touchTime = engine::Clock::now();
+    touch.start = rootNode->convertToNodeSpace(location);
+    touch.time = engine::Clock::now();
 
-    if (draggedBlock) {
+    if (touch.draggedBlock) {
         pro::IntVec2 pos;
-        getInBoardPos(draggedBlock->convertToNodeSpace(location), &pos);
-        if (!draggedBlock->containsCell(pos))
+        getInBoardPos(touch.draggedBlock->convertToNodeSpace(location), &pos);
+        if (!touch.draggedBlock->containsCell(pos))
             return false;
-        touchedBlock = draggedBlock;
+        touch.block = touch.draggedBlock;
         return true;
     }
 
-    if (!getInBoardPos(touchStart, &touchCell))
+    if (!getInBoardPos(touch.start, &touch.cell))
         return false;
-    Cell* cell = cells[touchCell.row][touchCell.col];
+    Cell* cell = cells[touch.cell.row][touch.cell.col];
     if (!cell || cell->isBlank)
         return false;
     CandySprite* piece = cell->getCandy();
@@ -54,29 +53,29 @@ bool Board::onTouchBegan(const engine::Vec2& location) {
             scene->onSelectBoosterCandy(piece);
         return false;
     }
-    selected = nullptr;
+    touch.selected = nullptr;
     if (!cell->isPocketCell || cell->isPocket())
-        selected = (piece && piece->isMovable()) ? piece : nullptr;
-    touchedBlock = nullptr;
+        touch.selected = (piece && piece->isMovable()) ? piece : nullptr;
+    touch.block = nullptr;
     if (cell->blockNumber != 0) {
         Block* block = getBlock(cell->blockNumber);
         if (block && block->type == BlockType::Manual && !block->isAllBlank)
-            touchedBlock = block;
+            touch.block = block;
     }
-    return selected != nullptr;
+    return touch.selected != nullptr;
 }
 
 void Board::onTouchMoved(const engine::Vec2& location) {
-    if (GameState::_isPaused || GameState::_isEnded || state != 4 || !idle)
+    if (play.paused || play.ended || turn.state != TurnState::AwaitingSwap || !turn.idle)
         return;
-    if (!selected && !touchedBlock)
+    if (!touch.selected && !touch.block)
         return;
     const engine::Vec2 here = rootNode->convertToNodeSpace(location);
-    const engine::Vec2 delta = here - touchStart;
+    const engine::Vec2 delta = here - touch.start;
     const float half = cellSize.width * 0.5f;
 
-    if (draggedBlock) {
-        Block* block = draggedBlock;
+    if (touch.draggedBlock) {
+        Block* block = touch.draggedBlock;
         block->setPosition(block->getPosition() + delta);
         auto inside = [&](const Cell* c) {
             const engine::Vec2 p = block->getPosition() + getCellPos(c->pos());
@@ -87,71 +86,73 @@ void Board::onTouchMoved(const engine::Vec2& location) {
         if (block->cells.count == 0 || !inside(block->cells.items[0]) ||
             !inside(block->cells.items[block->cells.count - 1]))
             block->setPosition(block->getPosition() - delta);
-        touchStart = here;
+        touch.start = here;
         return;
     }
-    if (selected && delta.length() >= half) {
-        touchedBlock = nullptr;
+    if (touch.selected && delta.length() >= half) {
+        touch.block = nullptr;
         onTouchEnded(location);  // the swap happens without lifting the finger
         return;
     }
-    if (touchedBlock && delta.length() < half && engine::Clock::now() >= touchTime + 1) {
-        selected = nullptr;
-        draggedBlock = touchedBlock;
-        draggedBlock->packForMove();
-        draggedBlock->runAction(engine::EaseElasticOut::create(
+    if (touch.block && delta.length() < half && engine::Clock::now() >= touch.time + 1) {
+        touch.selected = nullptr;
+        touch.draggedBlock = touch.block;
+        touch.draggedBlock->packForMove();
+        touch.draggedBlock->runAction(engine::EaseElasticOut::create(
             engine::MoveBy::create(0.15f, engine::Vec2(0.0f, cellSize.height)), 0.3f));
-        touchStart = here;
+        touch.start = here;
     }
 }
 
 void Board::onTouchEnded(const engine::Vec2& location) {
-    if (GameState::_isPaused || GameState::_isEnded || state != 4 || !idle)
+    if (play.paused || play.ended || turn.state != TurnState::AwaitingSwap || !turn.idle)
         return;
-    if (selected) {
-        touchedBlock = nullptr;
-        draggedBlock = nullptr;
-        const Direction dir = getDirection(rootNode->convertToNodeSpace(location) - touchStart);
-        const int r = canSwapCandies(touchCell, dir, &partner, true, true, nullptr, &swapTarget);
+    if (touch.selected) {
+        touch.block = nullptr;
+        touch.draggedBlock = nullptr;
+        const Direction dir = getDirection(rootNode->convertToNodeSpace(location) - touch.start);
+        const int r =
+            canSwapCandies(touch.cell, dir, &touch.partner, true, true, nullptr, &touch.swapTarget);
         if (r > 0) {
             clearHints(true);
-            idle = false;
+            turn.idle = false;
             playSound("sounds/move.mp3");
-            if ((selected->cell && selected->cell->isPocket()) || swapTarget->isPocket())
-                freeMove = true;
-            playSwapAnimation(selected, swapTarget, [this]() {
-                selected = nullptr;
-                partner = nullptr;
-                swapTarget = nullptr;
-                state = 2;
-                idlePasses = 0;
+            if ((touch.selected->cell && touch.selected->cell->isPocket()) ||
+                touch.swapTarget->isPocket())
+                turn.freeMove = true;
+            playSwapAnimation(touch.selected, touch.swapTarget, [this]() {
+                touch.selected = nullptr;
+                touch.partner = nullptr;
+                touch.swapTarget = nullptr;
+                turn.state = TurnState::Explode;
+                turn.idlePasses = 0;
             });
-            swapCandiesInternal(selected, swapTarget);
+            swapCandiesInternal(touch.selected, touch.swapTarget);
             onBeforeExplode();
         } else if (r < 0) {
-            selected = nullptr;
-            partner = nullptr;
-            swapTarget = nullptr;
+            touch.selected = nullptr;
+            touch.partner = nullptr;
+            touch.swapTarget = nullptr;
         } else {
             clearHints(false);
-            idle = false;
+            turn.idle = false;
             playSound("sounds/misoperation.mp3");
-            playNoSwapAnimation(selected, partner, [this]() {
-                selected = nullptr;
-                partner = nullptr;
-                swapTarget = nullptr;
-                idle = true;
+            playNoSwapAnimation(touch.selected, touch.partner, [this]() {
+                touch.selected = nullptr;
+                touch.partner = nullptr;
+                touch.swapTarget = nullptr;
+                turn.idle = true;
             });
         }
         return;
     }
-    if (!draggedBlock) {
-        touchedBlock = nullptr;
+    if (!touch.draggedBlock) {
+        touch.block = nullptr;
         return;
     }
 
-    Block* block = draggedBlock;
-    touchedBlock = nullptr;
+    Block* block = touch.draggedBlock;
+    touch.block = nullptr;
     engine::Vec2 offset;
     Block* target = getAttachBlock(block, offset);
     const Cell* first = block->cells.items[0];
@@ -163,7 +164,7 @@ void Board::onTouchEnded(const engine::Vec2& location) {
     engine::Node* parent = block->getParent();
     const engine::Vec2 move =
         parent->convertToNodeSpace(drawn + offset) - parent->convertToNodeSpace(drawn);
-    idle = false;
+    turn.idle = false;
     block->runAction(engine::Sequence::create(
         engine::EaseElasticIn::create(engine::MoveBy::create(0.15f, move), 0.3f),
         engine::CallFunc::create([this, block, target]() {
@@ -175,15 +176,15 @@ void Board::onTouchEnded(const engine::Vec2& location) {
                 block->unpackAfterMove(delta);
                 target->unpackAfterMove(pro::IntVec2(-delta.row, -delta.col));
                 resetNeighborCells();
-                freeMove = true;
-                state = 2;
-                idlePasses = 0;
+                turn.freeMove = true;
+                turn.state = TurnState::Explode;
+                turn.idlePasses = 0;
             } else {
                 block->unpackAfterMove(pro::IntVec2::ZERO);
             }
-            draggedBlock = nullptr;
-            hintTimer = 0.0f;
-            idle = true;
+            touch.draggedBlock = nullptr;
+            hint.timer = 0.0f;
+            turn.idle = true;
         })));
 }
 

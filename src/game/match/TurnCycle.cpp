@@ -17,20 +17,19 @@
 #include "engine/platform/Log.h"
 #include "game/board/Block.h"
 #include "game/board/Board.h"
+#include "game/board/BoardScene.h"
 #include "game/board/CandySprites.h"
 #include "game/board/Cell.h"
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
 #include "game/match/CandyList.h"
-#include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 
 // ---- 1. entering the scene and the per-frame routine ----
 
 void Board::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    if (!touchListenerAdded) {
-        touchListenerAdded = true;
+    if (!touch.listenerAdded) {
+        touch.listenerAdded = true;
         auto* listener = engine::EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(true);
         listener->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
@@ -53,107 +52,108 @@ void Board::onEnterTransitionDidFinish() {
 }
 
 void Board::update(float dt) {
-    if (GameState::_isPaused)
+    if (play.paused)
         return;
-    if (GameState::_isEnded) {
-        if (GameState::_isBonusTime)
+    if (play.ended) {
+        if (play.bonusTime)
             updateBonusTime(dt);
         return;
     }
-    if (boosterMode || shaking || busyCount > 0)
+    if (boosterMode || turn.shaking || busyCount > 0)
         return;
 
-    if (state == 2 && pendingLists.count > 0) {
+    if (turn.state == TurnState::Explode && pendingLists.count > 0) {
         for (CandyList* l : pendingLists)
             l->delay -= dt;
         explodeCandies();
-        idlePasses = 1;
+        turn.idlePasses = 1;
         return;
     }
 
-    if (idlePasses > 3) {
+    if (turn.idlePasses > 3) {
         if (dyingCount > 0)
             return;
-        idlePasses = 0;
-        settleExplosions = 0;
+        turn.idlePasses = 0;
+        turn.settleExplosions = 0;
         if (checkGameEnd())
             return;
         if (!checkAndGetHints()) {
-            if (level && ++fruitlessShuffles > kMaxFruitlessShuffles) {
+            if (level && ++turn.fruitlessShuffles > kMaxFruitlessShuffles) {
                 // Arrangement after arrangement of these pieces offers no swap (too few of
                 // any colour, say): no reshuffle can help, and shuffling on would never end.
-                fruitlessShuffles = 0;
+                turn.fruitlessShuffles = 0;
                 level->isFailed = true;
                 checkGameEnd();
                 return;
             }
             shakeCandies(false, nullptr);
-            state = 2;
+            turn.state = TurnState::Explode;
             return;
         }
-        fruitlessShuffles = 0;
-        if (!turnStartDone) {
-            turnStartDone = true;
+        turn.fruitlessShuffles = 0;
+        if (!turn.startDone) {
+            turn.startDone = true;
             if (onBeforeTurnStart()) {
                 if (!checkGameEnd())
-                    state = 2;
+                    turn.state = TurnState::Explode;
                 return;
             }
         }
-        if (!firstTurnDone)
-            firstTurnDone = true;  // the opening settle is not a turn
-        else if (freeTurn)
-            freeTurn = false;
-        else if (freeMove)
-            freeMove = false;
+        if (!turn.firstDone)
+            turn.firstDone = true;  // the opening settle is not a turn
+        else if (turn.freeTurn)
+            turn.freeTurn = false;
+        else if (turn.freeMove)
+            turn.freeMove = false;
         else
             onNewTurn();
         const bool ended = checkGameEnd();
         // A level lost on this count has had its turn counted: moves bought on the
         // out-of-moves offer resume with the board waiting for the player, so the same turn
         // is not counted (and a bought move taken) a second time.
-        if (ended && state == 5)
+        if (ended && turn.state == TurnState::Won)
             return;
-        state = 4;
-        idle = true;
-        turnStartDone = false;
-        hintTimer = 0.0f;
-        cascade = 0;
+        turn.state = TurnState::AwaitingSwap;
+        turn.idle = true;
+        turn.startDone = false;
+        hint.timer = 0.0f;
+        turn.cascade = 0;
         return;
     }
 
-    switch (state) {
-        case 1:
+    switch (turn.state) {
+        case TurnState::Start:
             applyStartupBoosters();
-            state = 3;
+            turn.state = TurnState::Drop;
             break;
-        case 2:
+        case TurnState::Explode:
             if (explodeCandies()) {
-                idlePasses = 0;
-                if (++settleExplosions > kMaxSettleExplosions && level && !level->isFailed) {
+                turn.idlePasses = 0;
+                if (++turn.settleExplosions > Turn::kMaxSettleExplosions && level &&
+                    !level->isFailed) {
                     engine::logf(engine::LogLevel::Error, "Board",
                                  "level %d: the board cleared %d times without settling; it "
                                  "never settles (a fault of the level), so the level is lost",
-                                 level->number, kMaxSettleExplosions);
-                    settleExplosions = 0;
+                                 level->number, Turn::kMaxSettleExplosions);
+                    turn.settleExplosions = 0;
                     level->isFailed = true;
                     checkGameEnd();
                     return;
                 }
             } else {
-                idlePasses += 1;
+                turn.idlePasses += 1;
             }
-            state = 3;
+            turn.state = TurnState::Drop;
             break;
-        case 3:
-            idlePasses = dropCandies() ? 0 : idlePasses + 1;
-            state = 2;
+        case TurnState::Drop:
+            turn.idlePasses = dropCandies() ? 0 : turn.idlePasses + 1;
+            turn.state = TurnState::Explode;
             break;
-        case 4:
-            if (idle && !draggedBlock) {
-                hintTimer += dt;
-                if (hintTimer >= 3.0f) {
-                    hintTimer = 0.0f;
+        case TurnState::AwaitingSwap:
+            if (turn.idle && !touch.draggedBlock) {
+                hint.timer += dt;
+                if (hint.timer >= 3.0f) {
+                    hint.timer = 0.0f;
                     showHints();
                 }
             }
@@ -179,8 +179,8 @@ int Board::checkGameEnd() {
     if (!won && level->remainMove > 0 && !level->isFailed)
         return 0;
     if (won) {
-        state = 5;
-        GameState::_isEnded = true;
+        turn.state = TurnState::Won;
+        play.ended = true;
         startBonusTime();
         return 1;
     }
@@ -190,9 +190,9 @@ int Board::checkGameEnd() {
 }
 
 void Board::onNewTurn() {
-    showHighScoreEffect(turnScore);
-    turnScore = 0;
-    turnCount += 1;
+    showHighScoreEffect(turn.score);
+    turn.score = 0;
+    turn.count += 1;
     level->onNewTurn();
     if (level->remainMove == 5 && scene)
         scene->showFiveLeftEffect();
@@ -221,11 +221,11 @@ void Board::onNewTurn() {
 // ---- 3. the world step ----
 
 bool Board::onBeforeTurnStart() {
-    if (turnCount == 0 && skipFirstWorldStep) {
-        skipFirstWorldStep = false;
+    if (turn.count == 0 && turn.skipFirstWorldStep) {
+        turn.skipFirstWorldStep = false;
         return false;
     }
-    if (freeTurn || freeMove)
+    if (turn.freeTurn || turn.freeMove)
         return false;
 
     bool moved = false;
@@ -343,7 +343,7 @@ bool Board::onBeforeExplode() {
     getAliveCandies([](CandyKind k) { return k.type == CandyType::Butterfly; }, butterflies);
     bool any = false;
     for (CandySprite* b : butterflies) {
-        if (b->isDying || isDirty(b) || b == selected || b == partner)
+        if (b->isDying || isDirty(b) || b == touch.selected || b == touch.partner)
             continue;
         bool atTop = false;
         CandySprite* above = getJustTopCandy(b, atTop);
@@ -355,7 +355,7 @@ bool Board::onBeforeExplode() {
             continue;
         }
         if (!above || above->kind.type == CandyType::Butterfly || isDirty(above) ||
-            above == selected || above == partner)
+            above == touch.selected || above == touch.partner)
             continue;
         const engine::Vec2 from = b->getPosition();
         swapCandiesInternal(b, above);

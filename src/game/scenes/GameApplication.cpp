@@ -12,9 +12,11 @@
 #include "game/bridge/GDPRDialog.h"
 #include "game/bridge/GDPRManager.h"
 #include "game/bridge/GGBridge.h"
+#include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/foundation/Math.h"
 #include "game/level/LevelManager.h"
+#include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/services/GameData.h"
@@ -39,8 +41,7 @@ GameApplication::GameApplication(const GameOptions& options) {
 GameApplication::~GameApplication() {
     // The scenes go first: they hold listeners into the singletons.
     engine::Director::destroyInstance();
-    if (s_LevelManager)
-        pro::LevelManager::destroyInstance();
+    pro::LevelManager::destroyInstance();  // made at start, or later on first use
     if (s_SpawnManager)
         SpawnManager::destroyInstance();
     if (s_GameData)
@@ -62,7 +63,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0f / 60.0f);
 
     GGBridge::initADsForZy();
-    GDPRManager::DEBUG_GEO = 1;
+    GDPRManager::DEBUG_GEO = OnlineSettings::getInstance()->consentDebugGeo() ? 1 : -1;
     GDPRManager::getInstance();
     // Withdrawing consent in the settings asks again at once.
     SettingsDialog::showConsentDialog = [](engine::Node* parent, int) {
@@ -81,7 +82,8 @@ bool GameApplication::applicationDidFinishLaunching() {
                          _options.startLevel);
         return true;
     }
-    director->runWithScene(StartScene::createScene());
+    director->runWithScene(_options.openMap ? LevelSelectScene::createScene()
+                                            : StartScene::createScene());
     return true;
 }
 
@@ -92,7 +94,8 @@ void GameApplication::initialize() {
     pro::SoundManager::readSettings();
     pro::SoundManager::preloadSounds();
     s_GameData = GameData::getInstance();
-    s_LevelManager = pro::LevelManager::getInstance();
+    if (!_options.deferLevelPack || _options.startLevel > 0)
+        s_LevelManager = pro::LevelManager::getInstance();
     s_SpawnManager = SpawnManager::getInstance();
     s_SpawnManager->preloadResources();
     s_Localization = pro::Localization::getInstance();
@@ -101,6 +104,10 @@ void GameApplication::initialize() {
 bool GameApplication::loadDeferred(double budgetSeconds, bool upload) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    if (!pro::LevelManager::hasInstance()) {
+        s_LevelManager = pro::LevelManager::getInstance();  // reads and parses the pack
+        return false;
+    }
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     if (textures->getDeferredCount() > 0 && textures->decodeDeferred(budgetSeconds, upload) > 0)
         return false;
@@ -121,6 +128,8 @@ void GameApplication::loadEverything() {
 }
 
 void GameApplication::applicationDidEnterBackground() {
+    if (GamePlayScene* level = GamePlayScene::_instance)
+        level->onFocusLost();
     engine::Director::getInstance()->pause();
     pro::SoundManager::pauseBgMusic();
 }

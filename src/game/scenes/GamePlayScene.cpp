@@ -15,6 +15,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/DesktopControls.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
 #include "game/board/SpawnManager.h"
@@ -27,9 +28,10 @@
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
+#include "game/scenes/BoardPointerGrid.h"
 #include "game/scenes/GameApplication.h"
-#include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
+#include "game/scenes/SwapTutorial.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
 #include "game/services/Localization.h"
@@ -92,7 +94,6 @@ Scene* GamePlayScene::createScene() {
 bool GamePlayScene::init() {
     if (!ScaledLayer::init())
         return false;
-    GameState::_isPaused = true;
     _effectLayer = nullptr;
     _selectedItem = kNoItem;
     _itemPhase = 0;
@@ -117,6 +118,7 @@ bool GamePlayScene::init() {
 GamePlayScene::~GamePlayScene() {
     if (_instance == this)
         _instance = nullptr;
+    setPointerGrid(false);
     if (!_started)
         return;
     if (_board)
@@ -201,6 +203,7 @@ bool GamePlayScene::createChilds() {
         return false;
     _board->initWithLevel(_level, this);
     _board->effects = &_presentation;
+    _board->play.paused = true;  // until startGame (a tutorial may come first)
     // The board draws its grid around its own origin: centre it between the two bars
     // (the top bar ends at 1060, the booster ribbon at 170; the layout adds 40).
     if (_board->rootNode)
@@ -231,6 +234,7 @@ void GamePlayScene::onEnterTransitionDidFinish() {
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode key, Event* event) { onKeyReleased(key, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    setPointerGrid(true);
 
     const int number = _level->number;
     if (number == 115 && !_gameData->isTutorialShown()) {
@@ -251,6 +255,10 @@ void GamePlayScene::onEnterTransitionDidFinish() {
             dlg->show(this, kDialogZ, nullptr);
             return;
         }
+    } else if (number == 1 && !_gameData->isSwapTutorialShown()) {
+        // Level 1 teaches the swap while it plays: a hand over the board, no dialog.
+        if (auto* tutorial = SwapTutorial::create(_board, _level, _gameData))
+            addChild(tutorial, kDialogZ - 1);
     }
     startGame();
 }
@@ -264,12 +272,24 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
         event->stopPropagation();
         if (_selectedItem != kNoItem) {
             closeItemPopup();
-        } else if (GameState::_isPaused) {
+        } else if (_board->play.paused) {
             resumeGame();
         } else {
             pauseGame(false);
             showExitDlg();
         }
+        return;
+    }
+    if (key == KeyCode::Menu) {  // a game controller's Start
+        event->stopPropagation();
+        if (_board && !_board->play.paused && _selectedItem == kNoItem)
+            pauseGame(true);
+        return;
+    }
+    if (key == KeyCode::H) {  // a hint at once, instead of after the idle wait
+        if (_board && !_board->play.paused && _board->turn.state == TurnState::AwaitingSwap &&
+            _board->turn.idle)
+            _board->showHints();
         return;
     }
     // Developer shortcuts, only in a developer run (--dev): on a desktop every player has a
@@ -281,22 +301,40 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
     else if (key == KeyCode::Digit1)
         _level->isFailed = true;
     else if (key == KeyCode::Digit2)
-        _level->remainMove = 0;
+        _level->decRemainMove(_level->remainMove);  // through the level, so the bar shows it
+}
+
+void GamePlayScene::setPointerGrid(bool on) {
+    engine::DesktopControls* controls = engine::DesktopControls::active();
+    if (on && !_pointerGrid && _board)
+        _pointerGrid = std::make_unique<BoardPointerGrid>(_board);
+    if (controls && _pointerGrid) {
+        if (on)
+            controls->setGrid(_pointerGrid.get());
+        else if (controls->grid().grid() == _pointerGrid.get())
+            controls->setGrid(nullptr);
+    }
+}
+
+void GamePlayScene::onFocusLost() {
+    if (_started && _keysRegistered && !_ending && _board && !_board->play.paused &&
+        _selectedItem == kNoItem)
+        pauseGame(true);
 }
 
 // ---- play control --------------------------------------------------------------------------
 
 void GamePlayScene::startGame() {
-    GameState::_isPaused = false;
-    GameState::_isEnded = false;
-    GameState::_isBonusTime = false;
+    _board->play.paused = false;
+    _board->play.ended = false;
+    _board->play.bonusTime = false;
     scheduleUpdate();
 }
 
 void GamePlayScene::pauseGame(bool showDialog) {
-    if (GameState::_isPaused)
+    if (_board->play.paused)
         return;
-    GameState::_isPaused = true;
+    _board->play.paused = true;
     pause();
     setTreePaused(_board, true);
     pro::SoundManager::pauseBgMusic();
@@ -305,16 +343,16 @@ void GamePlayScene::pauseGame(bool showDialog) {
 }
 
 void GamePlayScene::resumeGame() {
-    if (!GameState::_isPaused)
+    if (!_board->play.paused)
         return;
-    GameState::_isPaused = false;
+    _board->play.paused = false;
     resume();
     setTreePaused(_board, false);
     pro::SoundManager::resumeBgMusic();
 }
 
 void GamePlayScene::update(float) {
-    if (GameState::_isPaused || !GameState::_isEnded || GameState::_isBonusTime)
+    if (_board->play.paused || !_board->play.ended || _board->play.bonusTime)
         return;
     if (_level->isSuccess())
         pauseGame(false);
@@ -326,7 +364,7 @@ void GamePlayScene::endGame() {
         return;  // the quit dialog and the end check can both end the level: once only
     _ending = true;
     // pauseGame() does nothing when already paused; the end must stop play all the same.
-    GameState::_isPaused = false;
+    _board->play.paused = false;
     pauseGame(false);
     unscheduleUpdate();
     onDestroy();
@@ -353,7 +391,7 @@ void GamePlayScene::onDestroy() {
 // ---- the board's services ------------------------------------------------------------------
 
 void GamePlayScene::onGameFailed() {
-    GameState::_isPaused = true;
+    _board->play.paused = true;
     const bool outOfMoves = !_level->isFailed;
     showBuiltinEffect("game_over", false, [this, outOfMoves] { showOutOfMoves(outOfMoves); });
 }
@@ -362,20 +400,20 @@ void GamePlayScene::showOutOfMoves(bool outOfMoves) {
     auto* dlg = OutofMovesDialog::createWithLevel(_level, outOfMoves);
     if (!dlg) {
         // Without the offer the level is simply lost.
-        GameState::_isEnded = true;
-        GameState::_isPaused = false;
+        _board->play.ended = true;
+        _board->play.paused = false;
         return;
     }
     dlg->setOnContinueListener([this](int moves) {
         _level->incRemainMove(moves);
         _level->isFailed = false;
-        GameState::_isPaused = false;
+        _board->play.paused = false;
     });
     dlg->setOnQuitListener([this, outOfMoves] {
         if (outOfMoves)
             _level->isFailed = true;
-        GameState::_isEnded = true;
-        GameState::_isPaused = false;
+        _board->play.ended = true;
+        _board->play.paused = false;
     });
     dlg->show(this, kDialogZ, nullptr);
 }

@@ -2,23 +2,28 @@
 //
 // It takes the level manager's current level, builds the board and the heads-up display
 // around it (the target bar at the top, five booster buttons at the bottom), and drives the
-// life of a level: a tutorial on levels 115 and 374, play, pause (pause button, back key),
-// the failure sequence with the out-of-moves offer, and the end, after which the level map
-// shows the result. It also serves the board: named full-screen effects, the booster
-// selection protocol (gItemPhases: how many pieces a booster needs) and endless fireworks
-// after a win.
+// life of a level: a tutorial on levels 115 and 374 and the swap hand on level 1, play,
+// pause (pause button, back key), the failure sequence with the out-of-moves offer, and the
+// end, after which the level map shows the result. It also serves the board as its
+// BoardScene: named full-screen effects, the booster selection protocol (gItemPhases: how
+// many pieces a booster needs) and endless fireworks after a win. The board owns the level's
+// PlayState; the scene holds and resumes play through it.
 //
 // Pushed over the map by LevelSelectScene and popped by its showResultDlg(). The board is
-// a child node; the scene keeps a pointer to its scene (not owned). A board test may stand
-// a plain subclass in for the scene: construction does nothing, init() builds the screen.
+// a child node; the board keeps a pointer to its scene (not owned). Construction does
+// nothing, init() builds the screen.
 #pragma once
+
+#include <memory>
 
 #include <functional>
 
 #include "engine/core/Types.h"
 #include "engine/event/Event.h"
+#include "game/board/BoardScene.h"
 #include "game/foundation/Enums.h"
 #include "game/match/BoardPresentation.h"
+#include "game/scenes/BoardPointerGrid.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/TargetBar.h"
 
@@ -42,7 +47,7 @@ class Localization;
 // pieces, the second one movable).
 inline constexpr int gItemPhases[kBoosterTypeCount] = {1, 0, 1, 1, 2};
 
-class GamePlayScene : public pro::ScaledLayer {
+class GamePlayScene : public pro::ScaledLayer, public BoardScene {
 public:
     static constexpr int kNoItem = 5;
     static constexpr int kDialogZ = 5;
@@ -65,18 +70,18 @@ public:
     void resumeGame();
     void endGame();
     void onDestroy();
+    // The window lost the focus: a level in play pauses with its dialog, so the player
+    // sees why nothing moves on coming back.
+    void onFocusLost();
 
-    // ---- services for the board ----
-    // The level is lost (out of moves, a butterfly escaped, nothing left to reshuffle).
-    virtual void onGameFailed();
+    // ---- services for the board (BoardScene) ----
+    void onGameFailed() override;
     // Plays a named animation of the full-screen effects; `done` runs at its last frame.
-    virtual void showBuiltinEffect(const char* name, bool loop, std::function<void()> done);
-    // Five moves are left (no visible effect).
-    virtual void showFiveLeftEffect() {}
-    // The player touched a piece while a booster waits for pieces.
-    virtual void onSelectBoosterCandy(CandySprite* piece);
-    // One firework now, the next one after a random pause, until the scene goes.
-    virtual void showFireworksEffect(float delay);
+    void showBuiltinEffect(const char* name, bool loop, std::function<void()> done) override;
+    void showFiveLeftEffect() override {}  // no visible effect
+    // Either picks the piece for the waiting booster or ignores it.
+    void onSelectBoosterCandy(CandySprite* piece) override;
+    void showFireworksEffect(float delay) override;
 
     // ---- booster bar ----
     void refreshItemCounts();
@@ -108,6 +113,7 @@ public:
 
 private:
     bool createChilds();
+    void setPointerGrid(bool on);
     void showOutOfMoves(bool outOfMoves);
 
     Level* _level = nullptr;
@@ -133,4 +139,5 @@ private:
     bool _started = false;  // init() ran: the screen and the listeners exist
     bool _keysRegistered = false;
     bool _ending = false;
+    std::unique_ptr<BoardPointerGrid> _pointerGrid;  // the board for the desktop controls
 };

@@ -8,10 +8,15 @@
 // energy with its regeneration countdown, coins, and opens the settings, the shop, the map
 // overview and the daily bonus. A tapped level opens LevelStartDialog; play spends one
 // energy point and pushes GamePlayScene; when the level ends, showResultDlg() pops it and
-// opens the result dialog here.
+// opens the result dialog here. _instance is the live map.
 //
-// LevelButton and BgSegment wrap nodes of "scene/LevelSelectScene.csb" and are owned by
-// the map (plain objects); nodes belong to the scene graph. _instance is the live map.
+// LevelSelectScene is one class whose methods are split over files by concern:
+//   LevelSelectScene.cpp     construction, refresh, entering the scene
+//   LevelSelectMap.cpp       the segments: building, level positions, scrolling, recycling
+//   LevelSelectHeader.cpp    the header bar and its buttons, the promotion slot
+//   LevelSelectEnergy.cpp    the energy countdown
+//   LevelSelectDialogs.cpp   dialog routing: level start and result, daily bonus, quit
+//   LevelSelectSegments.*    LevelButton and BgSegment
 #pragma once
 
 #include <functional>
@@ -19,73 +24,19 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/ScrollView.h"
 #include "game/foundation/List.h"
+#include "game/scenes/LevelSelectSegments.h"
 #include "game/services/Localization.h"
 
 namespace engine {
 class Button;
 class Node;
 class Sprite;
-class Timeline;
 }  // namespace engine
 
 class GameData;
 namespace pro {
 class LevelManager;
 }
-
-class LevelButton {
-public:
-    // Looks up the button's parts in `node` (one level's stone).
-    explicit LevelButton(engine::Node* node);
-    // Shows level n (hidden outside the pack) in its state for the player.
-    void setLevel(int n);
-    // Multiplies the scale of every part by s.
-    void setScale(float s);
-    void setListener(const std::function<void(engine::Ref*)>& listener);
-    engine::Node* getNode() const { return _node; }
-    engine::Button* getButton() const { return _button; }
-
-    float _baseScale = 1.0f;
-    engine::Button* _button = nullptr;
-    engine::Node* _label = nullptr;
-    engine::Node* _silver = nullptr;
-    engine::Node* _gold = nullptr;
-    engine::Node* _blue = nullptr;
-    engine::Node* _bg3star = nullptr;
-    engine::Node* _stars[3] = {};
-
-private:
-    engine::Node* _node = nullptr;  // the stone: the parent of the button widget
-};
-
-class BgSegment {
-public:
-    struct Animation {
-        engine::Node* node = nullptr;
-        engine::Timeline* timeline = nullptr;  // retained; null when the node has none
-    };
-
-    BgSegment(int index, engine::Node* node, const std::function<void(engine::Ref*)>& listener);
-    ~BgSegment();
-    BgSegment(const BgSegment&) = delete;
-    BgSegment& operator=(const BgSegment&) = delete;
-
-    // Applies _firstLevel to the buttons when it changed (or always with force) and restarts
-    // ambient animations that stopped.
-    void refresh(bool force);
-    // Map units: content height × vertical scale; a button's stone position × scale.
-    float getHeight() const;
-    float getButtonPosX(int i) const;
-    float getButtonPosY(int i) const;
-    int getButtonCount() const { return _buttons.size(); }
-
-    int index = 0;
-    int _shownFirstLevel = 0;
-    int _firstLevel = 0;
-    engine::Node* node = nullptr;
-    pro::List<LevelButton*> _buttons{8};
-    pro::List<Animation> _animations{8};
-};
 
 class LevelSelectScene : public engine::Layer,
                          public engine::ScrollViewDelegate,
@@ -96,6 +47,8 @@ public:
     static constexpr float kTopMargin = 853.3333f;
     static constexpr float kLowerThird = 426.6667f;
     static constexpr int kRateMinTopLevel = 21;
+    // The lock cloud's top edge below the top of the map: clear of the 120-point header bar.
+    static constexpr float kLockTopGap = 135.0f;
 
     static LevelSelectScene* create() { return engine::createAutoreleased<LevelSelectScene>(); }
     // A new scene holding a new map.
@@ -130,7 +83,7 @@ public:
     void onPlusCoin();
     void showExitDlg();
     void onLanguageChanged() override;
-    void init_child();
+    void initChild();
 
     // For tests and the dialogs: what the header and the map show.
     engine::ScrollView* getScrollView() const { return _scrollView; }
@@ -140,6 +93,7 @@ public:
     engine::Node* getCoinLabel() const { return _coinLabel; }
     engine::Node* getInfiniteMark() const { return _infiniteMark; }
     engine::Sprite* getIndicator() const { return _indicator; }
+    engine::Sprite* getMapLock() const { return _mapLock; }
     engine::Node* getHeader() const { return _header; }
     float getEnergySeconds() const { return _energySeconds; }
     float getCycleHeight() const { return _cycleHeight; }
@@ -159,13 +113,16 @@ private:
     void showDailyBonus();
     void showShop(int tab);
     float contentHeight() const;
+    // The bottom edge of the lowest segment; segments moved to keep the view [y, y + h]
+    // covered (LevelSelectMap.cpp).
+    float stackBottom() const;
+    void recycleSegments(float y, float h);
 
     engine::Sprite* _indicator = nullptr;
     pro::LevelManager* _levelManager = nullptr;
     GameData* _gameData = nullptr;
     engine::ScrollView* _scrollView = nullptr;
     pro::List<BgSegment*> _segments{8};
-    float _shift = 0.0f;
     float _cycleHeight = 0.0f;
     int _cycleLevels = 0;
     float _baseHeight = 0.0f;

@@ -20,8 +20,10 @@ constexpr const char* kCoin = "coin";
 constexpr const char* kLastTime = "lasttime";
 constexpr const char* kSequenceDay = "sequenceDayCount";
 constexpr const char* kDailyShowed = "dailyBonusDlgShowed";
+constexpr const char* kDailyShowedDay = "dailyBonusDlgDay";
 constexpr const char* kTutorial = "tutorial";
 constexpr const char* kTutorial1 = "tutorial1";
+constexpr const char* kTutorialSwap = "tutorial_swap";
 constexpr const char* kLastDailyReward = "LastDailyRewardTime";
 constexpr const char* kTimeRate = "time_rate";
 constexpr const char* kTimeShare = "time_share";
@@ -271,6 +273,17 @@ void GameData::setShowedDailyBonusDlg(bool showed) {
     _store.setBoolForKey(kDailyShowed, showed);
 }
 
+bool GameData::isShowedDailyBonusDlgToday() {
+    const long today = static_cast<long>(engine::Clock::localMidnight(engine::Clock::now()));
+    return _store.getIntegerForKey(kDailyShowedDay, 0) == static_cast<int>(today);
+}
+
+void GameData::setShowedDailyBonusDlgToday() {
+    const long today = static_cast<long>(engine::Clock::localMidnight(engine::Clock::now()));
+    _store.setIntegerForKey(kDailyShowedDay, static_cast<int>(today));
+    setShowedDailyBonusDlg(true);
+}
+
 long GameData::getLastDailyRewardTime() {
     const long now = static_cast<long>(engine::Clock::now());
     const long yesterday = static_cast<long>(engine::Clock::localMidnight(now)) - kDaySeconds;
@@ -299,6 +312,15 @@ bool GameData::isTutorialShown1() {
 
 void GameData::setTutorialShown1(bool shown) {
     _store.setBoolForKey(kTutorial1, shown);
+    _store.flush();
+}
+
+bool GameData::isSwapTutorialShown() {
+    return _store.getBoolForKey(kTutorialSwap, false);
+}
+
+void GameData::setSwapTutorialShown(bool shown) {
+    _store.setBoolForKey(kTutorialSwap, shown);
     _store.flush();
 }
 

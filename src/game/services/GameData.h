@@ -74,6 +74,10 @@ public:
     void increaseSequenceDay();  // 0..6, wrapping to 0 after 6
     bool isShowedDailyBonusDlg() const { return _dailyBonusDlgShowed; }
     void setShowedDailyBonusDlg(bool showed);  // no flush
+    // Whether the dialog already opened by itself today (local day); setting it records
+    // today, and sets the flag above too (no flush).
+    bool isShowedDailyBonusDlgToday();
+    void setShowedDailyBonusDlgToday();
     // The last claim, or the start of yesterday (local time) when never claimed.
     long getLastDailyRewardTime();
     void setLastDailyRewardTime(long time);
@@ -83,6 +87,8 @@ public:
     void setTutorialShown(bool shown);
     bool isTutorialShown1();
     void setTutorialShown1(bool shown);
+    bool isSwapTutorialShown();  // level 1's hand showing the first swap
+    void setSwapTutorialShown(bool shown);
 
     // Rate and share prompts: whole days since last offered, 7 when never.
     int getLastRateAbsDays();

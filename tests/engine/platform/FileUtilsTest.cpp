@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/platform/AppDescriptor.h"
 #include "support/TempDir.h"
 
 using engine::FileUtils;
@@ -38,17 +39,23 @@ TEST(FileUtils, WritablePathIsCreatedOnFirstUse) {
     FileUtils::destroyInstance();
 }
 
-TEST(FileUtils, DefaultWritablePathFollowsXdgThenHome) {
+TEST(FileUtils, DefaultWritablePathFollowsXdgThenHomeWithTheApplicationsFolder) {
+    // A copy: setAppDescriptor overwrites what appDescriptor() refers to.
+    const engine::AppDescriptor before =  // NOLINT(performance-unnecessary-copy-initialization)
+        engine::appDescriptor();
+    engine::AppDescriptor app;
+    app.folderName = "somegame";
+    engine::setAppDescriptor(app);
     struct Case {
         const char* xdg;  // null: unset
         const char* home;
         const char* expected;
     };
     const Case cases[] = {
-        {"/data/xdg", "/home/p", "/data/xdg/gemlore/"},
-        {"relative/xdg", "/home/p", "/home/p/.local/share/gemlore/"},  // XDG wants absolute
-        {"", "/home/p", "/home/p/.local/share/gemlore/"},
-        {nullptr, "/home/q", "/home/q/.local/share/gemlore/"},
+        {"/data/xdg", "/home/p", "/data/xdg/somegame/"},
+        {"relative/xdg", "/home/p", "/home/p/.local/share/somegame/"},  // XDG wants absolute
+        {"", "/home/p", "/home/p/.local/share/somegame/"},
+        {nullptr, "/home/q", "/home/q/.local/share/somegame/"},
     };
     for (const Case& c : cases) {
         if (c.xdg)
@@ -58,6 +65,7 @@ TEST(FileUtils, DefaultWritablePathFollowsXdgThenHome) {
         setenv("HOME", c.home, 1);
         EXPECT_EQ(FileUtils::defaultWritablePath(), c.expected) << (c.xdg ? c.xdg : "(unset)");
     }
+    engine::setAppDescriptor(before);
 }
 
 TEST(FileUtils, AssetFolderOverrideMustExist) {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineTestFixture.h"
+#include "engine/core/WindowInput.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/Touch.h"
 #include "engine/platform/SdlWindow.h"
-#include "engine/platform/WindowInput.h"
 
 using namespace engine;
 

@@ -8,34 +8,12 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/RenderFixtures.h"
 #include "engine/render/Sprite.h"
+#include "support/PixelMean.h"
 #include "support/TempDir.h"
 
 using namespace engine;
 
 namespace {
-
-struct Mean {
-    double r, g, b;
-};
-
-// Mean colour of a design-space rectangle of the captured frame.
-Mean meanOf(const std::vector<uint8_t>& px, int w, int h, Rect design) {
-    float sx = w / 720.0f, sy = h / 1280.0f;
-    int x0 = int(design.getMinX() * sx), x1 = int(design.getMaxX() * sx);
-    int y0 = h - int(design.getMaxY() * sy), y1 = h - int(design.getMinY() * sy);
-    double r = 0, g = 0, b = 0;
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            r += p[0];
-            g += p[1];
-            b += p[2];
-            ++n;
-        }
-    }
-    return n ? Mean{r / n, g / n, b / n} : Mean{0, 0, 0};
-}
 
 bool isRed(const Mean& m) {
     return m.r > 200 && m.g < 40 && m.b < 40;

@@ -1,5 +1,5 @@
-// The first fill: what goes where, no ready-made lines of random colours, and resting
-// blackholes.
+// The first fill: what goes where, no ready-made lines or squares of random colours, and
+// resting blackholes.
 #include <gtest/gtest.h>
 
 #include "game/board/Block.h"
@@ -9,17 +9,6 @@
 #include "support/BoardFixture.h"
 
 namespace {
-
-std::vector<std::string> randomBoard(int rows, int cols) {
-    std::vector<std::string> picture;
-    for (int i = 0; i < rows; ++i) {
-        std::string row;
-        for (int j = 0; j < cols; ++j)
-            row += j ? " *" : "*";
-        picture.push_back(row);
-    }
-    return picture;
-}
 
 // The first line of three equal colours found, as "row,col across|down", or "".
 std::string firstLine(const BoardFixture& f, const Board& b) {
@@ -50,7 +39,7 @@ TEST(BoardFill, RandomColoursNeverLineUpThree) {
     } cases[] = {{0b0011111, 9, 9}, {0b0000111, 9, 9}, {0b1111111, 9, 11}, {0b0001011, 6, 7}};
     for (const Case& c : cases) {
         for (long seed = 1; seed <= 60; ++seed) {
-            BoardFixture f(randomBoard(c.rows, c.cols),
+            BoardFixture f(randomPicture(c.rows, c.cols),
                            BoardOptions().withColors(c.colorMask).withSeed(seed).withoutArt());
             ASSERT_EQ(firstLine(f, f.board()), "")
                 << "seed " << seed << ", colours " << c.colorMask << "\n"
@@ -72,9 +61,9 @@ TEST(BoardFill, RandomColoursNeverLineUpThree) {
 }
 
 TEST(BoardFill, TheSameSeedGivesTheSameBoard) {
-    BoardFixture a(randomBoard(5, 5), BoardOptions().withSeed(77));
+    BoardFixture a(randomPicture(5, 5), BoardOptions().withSeed(77));
     std::vector<std::string> first = a.pieces();
-    BoardFixture b(randomBoard(5, 5), BoardOptions().withSeed(77));
+    BoardFixture b(randomPicture(5, 5), BoardOptions().withSeed(77));
     EXPECT_EQ(b.pieces(), first);
 }
 
@@ -108,6 +97,27 @@ TEST(BoardFill, ARandomGemAvoidsTheColourOfTwoAboveAndTwoLeft) {
     BoardFixture g({"M . .", "M . .", "* G G"}, BoardOptions().withColors(0b0000011));
     CandyColor c = g.at(2, 0)->kind.color;
     EXPECT_TRUE(c == CandyColor::Color1 || c == CandyColor::Color2);
+}
+
+TEST(BoardFill, ARandomGemCompletesNoSquareAndNoLineWithFixedGemsStillToCome) {
+    // The random gem at (row, col) must not be red: red would close a 2 × 2 square, or a
+    // line of three with red gems the level places after it in the fill order.
+    struct Case {
+        std::vector<std::string> picture;
+        int row, col;
+    } cases[] = {
+        {{"R R G", "R * G", "G G B"}, 1, 1},  // square closed by its last corner
+        {{"G * R", "B R R", "G B G"}, 0, 1},  // square whose other corners come later
+        {{"* R R", "G B G", "B G B"}, 0, 0},  // line with two fixed gems to its right
+        {{"G * G", "B R B", "G R G"}, 0, 1},  // line with two fixed gems below
+        {{"R * R", "B G B", "G B G"}, 0, 1},  // the middle of a line
+    };
+    for (const Case& c : cases)
+        for (long seed = 1; seed <= 30; ++seed) {
+            BoardFixture f(c.picture, BoardOptions().withSeed(seed).withoutArt());
+            ASSERT_NE(f.at(c.row, c.col)->kind.color, CandyColor::Color5)
+                << ::testing::PrintToString(c.picture) << " seed " << seed;
+        }
 }
 
 TEST(BoardFill, ARestingBlackholeStartsWithItsBlockEmpty) {

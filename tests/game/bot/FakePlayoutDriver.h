@@ -3,7 +3,7 @@
 // Each level has a number of moves and a target score; every swap takes some frames to
 // settle and scores its judgement times 100 plus a seeded draw, so runs differ by seed and
 // repeat with it. The offered swaps are best first, with some that do not match mixed in.
-// Level 99 is not in the pack; level 13 crashes its process.
+// Level 99 is not in the pack; level 13 crashes its process; level 77 never settles.
 #pragma once
 
 #include <cstdlib>
@@ -27,44 +27,46 @@ public:
         }
         if (level == 13)
             std::abort();
-        m_rng.seed(seed + static_cast<unsigned>(level) * 7919u);
-        m_moves = moves + level % 3;
-        m_score = 0;
-        m_frames = 0;
-        m_busy = 30;  // the level's opening
-        m_over = m_won = false;
+        _rng.seed(seed + static_cast<unsigned>(level) * 7919u);
+        _moves = moves + level % 3;
+        _score = 0;
+        _frames = 0;
+        _busy = 30;  // the level's opening
+        _stuck = neverSettles || level == 77;
+        _over = _won = false;
         return true;
     }
     void stepFrame() override {
-        ++m_frames;
-        if (m_busy > 0 && !neverSettles && --m_busy == 0 && m_score >= targetScore)
-            m_over = m_won = true;
+        ++_frames;
+        if (_busy > 0 && !_stuck && --_busy == 0 && _score >= targetScore)
+            _over = _won = true;
     }
-    bool isReadyForInput() const override { return isSettled() && !m_over && m_moves > 0; }
-    bool isSettled() const override { return m_busy == 0; }
+    bool isReadyForInput() const override { return isSettled() && !_over && _moves > 0; }
+    bool isSettled() const override { return _busy == 0; }
     void candidateSwaps(std::vector<SwapCandidate>& out) override {
         out.clear();
-        int best = 3 + static_cast<int>(m_rng() % 3);
+        int best = 3 + static_cast<int>(_rng() % 3);
         for (int j = best; j >= -1; --j)
             out.push_back({{j + 1, 2}, Direction::Right, j});
     }
     void performSwap(const SwapCandidate& swap) override {
         chosenJudgements.push_back(swap.judgement);
-        --m_moves;
-        m_score += swap.judgement * 100 + static_cast<int>(m_rng() % 50);
-        m_busy = 10 + swap.judgement;
+        --_moves;
+        _score += swap.judgement * 100 + static_cast<int>(_rng() % 50);
+        _busy = 10 + swap.judgement;
     }
-    void quitLevel() override { m_over = true; }
-    bool isLevelOver() const override { return m_over; }
-    bool isWon() const override { return m_won; }
-    int movesLeft() const override { return m_moves; }
-    int score() const override { return m_score; }
-    int stars() const override { return m_won ? 1 + (m_moves >= 2) + (m_moves >= 4) : 0; }
-    long frames() const override { return m_frames; }
+    void quitLevel() override { _over = true; }
+    bool isLevelOver() const override { return _over; }
+    bool isWon() const override { return _won; }
+    int movesLeft() const override { return _moves; }
+    int score() const override { return _score; }
+    int stars() const override { return _won ? 1 + (_moves >= 2) + (_moves >= 4) : 0; }
+    long frames() const override { return _frames; }
 
 private:
-    std::mt19937 m_rng;
-    int m_moves = 0, m_score = 0, m_busy = 0;
-    long m_frames = 0;
-    bool m_over = false, m_won = false;
+    std::mt19937 _rng;
+    int _moves = 0, _score = 0, _busy = 0;
+    bool _stuck = false;
+    long _frames = 0;
+    bool _over = false, _won = false;
 };

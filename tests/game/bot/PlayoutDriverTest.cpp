@@ -15,7 +15,6 @@
 #include "game/level/LevelBuilder.h"
 #include "game/level/LevelManager.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ std::unique_ptr<PlayoutDriver> makeDriver(bool scene) {
 // The parameter: true plays in the in-level screen, false on the board alone.
 class PlayoutDriverTest : public ::testing::TestWithParam<bool> {
 protected:
-    PlayoutDriverTest() : m_driver(makeDriver(GetParam())), driver(*m_driver) {}
+    PlayoutDriverTest() : _driver(makeDriver(GetParam())), driver(*_driver) {}
     Board* board() const {
         if (GetParam())
             return static_cast<ScenePlayoutDriver&>(driver).board();
@@ -46,7 +45,7 @@ protected:
             driver.stepFrame();
         return driver.isReadyForInput();
     }
-    std::unique_ptr<PlayoutDriver> m_driver;
+    std::unique_ptr<PlayoutDriver> _driver;
     PlayoutDriver& driver;
 };
 
@@ -100,30 +99,28 @@ INSTANTIATE_TEST_SUITE_P(BoardAndScreen, PlayoutDriverTest, ::testing::Bool(),
                              return info.param ? "InLevelScreen" : "BoardAlone";
                          });
 
-// The game keeps some state for the whole process (bonus time's phase flag, the pools), so
-// playouts repeat only from the same process state: the pool plays each in a fresh copy.
-TEST(PlayoutDriverPool, RealPlayoutsRepeatWhateverTheNumberOfJobs) {
+// A playout is a function of its level and seed alone: a worker that plays run after run
+// in one process reports exactly what fresh forks report, whatever the number of jobs
+// (and so whichever levels a worker happened to play before).
+TEST(PlayoutDriverPool, PlayoutsInALoopMatchForkedOnesForAnyNumberOfJobs) {
     useSourceAssets();
     AutoplayOptions options;
-    options.firstLevel = 1;
-    options.lastLevel = 2;
-    options.runs = 3;
+    options.firstLevel = 10;
+    options.lastLevel = 21;
+    options.runs = 2;
     options.seed = 9;
-    auto factory = [] { return std::make_unique<ScenePlayoutDriver>(); };
-    options.jobs = 1;
-    AutoplayOutcome one = runAutoplay(options, factory);
-    options.jobs = 4;
-    AutoplayOutcome four = runAutoplay(options, factory);
-    ASSERT_EQ(one.levels.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-        const LevelStats &a = one.levels[i], &b = four.levels[i];
-        ASSERT_TRUE(a.error.empty()) << a.error;
-        EXPECT_EQ(a.runs, 3);
-        EXPECT_EQ(a.framesTotal, b.framesTotal) << "level " << a.level;
-        EXPECT_EQ(a.scoreMean, b.scoreMean) << "level " << a.level;
-        EXPECT_EQ(a.wins, b.wins) << "level " << a.level;
-        EXPECT_EQ(a.movesLeftMean, b.movesLeftMean) << "level " << a.level;
-    }
+    auto factory = [] { return std::make_unique<ScenePlayoutDriver>(false); };
+    auto report = [&](int jobs, bool fork) {
+        options.jobs = jobs;
+        options.forkEachPlayout = fork;
+        AutoplayOutcome outcome = runAutoplay(options, factory);
+        for (const LevelStats& l : outcome.levels)
+            EXPECT_TRUE(l.error.empty()) << "level " << l.level << ": " << l.error;
+        return formatReportJson(outcome.levels, SimulationSpeed{});
+    };
+    const std::string forked = report(2, true);
+    EXPECT_EQ(report(1, false), forked) << "one worker played every level in turn";
+    EXPECT_EQ(report(5, false), forked);
 }
 
 TEST(ScenePlayoutDriver, OutOfMovesTheFailureSequenceComesAndTheBotQuits) {
@@ -136,7 +133,8 @@ TEST(ScenePlayoutDriver, OutOfMovesTheFailureSequenceComesAndTheBotQuits) {
     std::vector<SwapCandidate> swaps;
     while (!driver.isLevelOver() && driver.frames() < 3000) {
         if (driver.movesLeft() <= 0 && driver.isSettled()) {
-            EXPECT_TRUE(GameState::_isPaused) << "the failure sequence holds play";
+            EXPECT_TRUE(GamePlayScene::_instance->getBoard()->play.paused)
+                << "the failure sequence holds play";
             driver.quitLevel();
             quit = true;
             break;

@@ -5,14 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MD5.h"
 #include "game/bridge/GGBridge.h"
 #include "game/bridge/OnlineFixture.h"
-#include "game/bridge/ZipBuilder.h"
 #include "game/bridge/ZipTools.h"
+#include "game/foundation/Math.h"
+#include "support/ZipBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +65,7 @@ protected:
             .folder(folder + "/")
             .file(folder + "/index.csb", "{\"layout\": \"" + folder + "\"}")
             .file(folder + "/images/star.png", std::string(3000, '*'))
-            .bytes();
+            .str();
     }
 };
 
@@ -130,8 +132,8 @@ TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
 TEST_F(Feed, EntriesWithOneAddressShareOneArchiveName) {
     std::string url = _server.url("/shared.zip");
     std::string archiveName = writable() + engine::md5Hex(url);
-    _server.setReply(kFeed, {200, "[" + element("https://store.test/1", url, "appX") + "," +
-                                      element("https://store.test/2", url, "appY") + "]"});
+    _server.setReply(kFeed, {200, "[" + element("https://store.test/l1", url, "appX") + "," +
+                                      element("https://store.test/l2", url, "appY") + "]"});
     _server.setReply("/shared.zip", {200, "this is not a zip archive"});
     {
         engine::LogCapture log;
@@ -150,7 +152,7 @@ TEST_F(Feed, EntriesWithOneAddressShareOneArchiveName) {
     GGBridge::BlockLinker.clear();
     _server.setReply(
         "/shared.zip",
-        {200, ZipBuilder().file("appX/index.csb", "x").file("appY/index.csb", "y").bytes()});
+        {200, ZipBuilder().file("appX/index.csb", "x").file("appY/index.csb", "y").str()});
     GGBridge::initADsForZy();
     ASSERT_TRUE(settle());
     ASSERT_EQ(GGBridge::BlockLinker.size(), 2u);
@@ -174,7 +176,7 @@ TEST_F(Feed, FailuresAreLoggedAndLeaveEntriesNotReady) {
         {"feed not JSON", {200, "[{"}, 0, "feed reply is not a JSON array"},
         {"empty feed", {200, "[]"}, 0, "response code: 200"},
         {"archive missing",
-         {200, "[" + element("https://store.test/l", _server.url("/gone.zip"), "appG") + "]"},
+         {200, "[" + element("https://store.test/g", _server.url("/gone.zip"), "appG") + "]"},
          1,
          "response code: 404"},
     };
@@ -225,7 +227,7 @@ TEST_F(Feed, HostileArchiveEntriesWriteNothingOutsideTheWritableFolder) {
                .file("appH/link/through.txt", "7")
                .symlink("appH/passwd", "/etc/passwd")
                .file("gemlore.ini", "feed_url = https://attacker.test")
-               .bytes();
+               .str();
     engine::LogCapture log;
     EXPECT_TRUE(ZipTools::getInstance()->unZipInto(archivePath, writable(), "appH"));
 
@@ -265,9 +267,9 @@ TEST_F(Feed, ZipBombsAreStoppedByTheLimitsAndLeaveNothing) {
         const char* logged;
     };
     Case cases[] = {
-        {"34 MB in two entries", tooLarge.bytes(), false, "more than 33554432; nothing unpacked"},
-        {"1001 entries", tooMany.bytes(), false, "1001 entries, more than 1000; nothing unpacked"},
-        {"1000 entries, 32 MB", justRight.bytes(), true, nullptr},
+        {"34 MB in two entries", tooLarge.str(), false, "more than 33554432; nothing unpacked"},
+        {"1001 entries", tooMany.str(), false, "1001 entries, more than 1000; nothing unpacked"},
+        {"1000 entries, 32 MB", justRight.str(), true, nullptr},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,7 +321,7 @@ TEST(ZipTools, SafeNamesAndWriteToLocal) {
 
 TEST_F(Feed, TheDirectorsFrameStepMarksFinishedEntriesReady) {
     _server.setReply(
-        kFeed, {200, "[" + element("https://store.test/l", _server.url("/d.zip"), "appD") + "]"});
+        kFeed, {200, "[" + element("https://store.test/d", _server.url("/d.zip"), "appD") + "]"});
     _server.setReply("/d.zip", {200, archive("appD")});
     GGBridge::initADsForZy();
     engine::Director* director = engine::Director::getInstance();
@@ -338,7 +340,7 @@ TEST_F(Feed, ImageNamesThatCouldLeaveTheWritableFolderAreRefused) {
                                  "a/b",  ".",  "",      "linked", "app\\u0000x"};
     std::string feed = "[";
     for (const std::string& name : names)
-        feed += element("https://store.test/l", _server.url("/n.zip"), name) + ",";
+        feed += element("https://store.test/n", _server.url("/n.zip"), name) + ",";
     feed.back() = ']';
     _server.setReply(kFeed, {200, feed});
     engine::LogCapture log;
@@ -348,4 +350,24 @@ TEST_F(Feed, ImageNamesThatCouldLeaveTheWritableFolderAreRefused) {
     EXPECT_EQ(log.count("refused: unsafe path"), int(std::size(names)));
     EXPECT_EQ(_server.requestCount("/n.zip"), 0);
     EXPECT_TRUE(tree(_dir.path() + "elsewhere").empty());
+}
+
+TEST(BlockLinkerPick, EveryReadyEntryIsChosenAndNoOther) {
+    for (int ready : {2, 3}) {
+        GGBridge::BlockLinker.clear();
+        for (int i = 0; i < ready; ++i)
+            GGBridge::BlockLinker.push_back({"l" + std::to_string(i), "", "", true});
+        GGBridge::BlockLinker.insert(GGBridge::BlockLinker.begin() + 1, {"waiting", "", "", false});
+        std::map<std::string, int> seen;
+        for (long seed = 1; seed <= 60; ++seed) {
+            pro::Math::setSeed(seed);
+            const BlockLink* pick = GGBridge::pickReadyLink();
+            ASSERT_TRUE(pick);
+            ++seen[pick->link];
+        }
+        EXPECT_EQ(seen.size(), size_t(ready)) << ready << " ready entries";
+        EXPECT_EQ(seen.count("waiting"), 0u) << "an entry that is not ready is never chosen";
+    }
+    GGBridge::BlockLinker.clear();
+    EXPECT_EQ(GGBridge::pickReadyLink(), nullptr);
 }

@@ -48,6 +48,20 @@ TEST_F(SettingsFixture, IniFileIsReadWithCommentsAndBadLinesAreLoggedWithTheirLi
     EXPECT_EQ(s->consentUrl(), "") << "an empty value unsets";
 }
 
+TEST_F(SettingsFixture, TheConsentGeoTestSwitchIsOnUnlessTurnedOff) {
+    OnlineSettings* s = OnlineSettings::getInstance();
+    EXPECT_TRUE(s->consentDebugGeo()) << "on by default";
+    std::ofstream(dir.path() + "gemlore.ini") << "consent_debug_geo = off\n";
+    s->loadDefaultFile();
+    EXPECT_FALSE(s->consentDebugGeo());
+    engine::LogCapture log;
+    EXPECT_FALSE(s->set("consent_debug_geo", "maybe"));
+    EXPECT_FALSE(s->consentDebugGeo()) << "a refused value changes nothing";
+    EXPECT_TRUE(log.contains("consent_debug_geo \"maybe\" refused"));
+    EXPECT_TRUE(s->set("consent_debug_geo", "on"));
+    EXPECT_TRUE(s->consentDebugGeo());
+}
+
 TEST(OnlineSettings, ServiceAddressesMustBeHttpsOrLoopback) {
     struct Case {
         const char* url;

@@ -2,10 +2,12 @@
 #include "game/dialogs/SmallDialogs.h"
 
 #include "engine/layout/Timeline.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/ui/Widgets.h"
 #include "game/bridge/GDPRManager.h"
 #include "game/dialogs/DialogFixture.h"
 #include "game/level/LevelBuilder.h"
+#include "game/services/Localization.h"
 #include "game/services/SoundManager.h"
 
 namespace {
@@ -44,7 +46,8 @@ TEST_F(SmallDialogsTest, TheCloudTutorialShowsItsFourTextsOneTapEachThenCloses) 
     tutorial->onCloseCallback = [&] { ++closed; };
     EXPECT_EQ(tutorial->getPosition(), engine::Vec2(0, 0)) << "the tutorial does not move";
     for (int step = 0; step < 3; ++step) {
-        EXPECT_EQ(textOf(tutorial, "lbl_text"), TutorialDialog::szTutorialTexts[step]);
+        EXPECT_EQ(textOf(tutorial, "lbl_text"),
+                  pro::Localization::getInstance()->format(TutorialDialog::szTutorialTexts[step]));
         key(engine::KeyCode::Back);
         EXPECT_EQ(tutorial->getStep(), step + 1) << "the back key neither advances nor closes";
         const engine::Vec2 onText = find(tutorial, "lbl_text")->convertToWorldSpace({10, 10});
@@ -111,6 +114,27 @@ TEST_F(SmallDialogsTest, EachSliderChangesOnlyItsOwnVolume) {
     slide(find(settings, "slider_sound"), 0.5f);
     EXPECT_NEAR(pro::SoundManager::_effectsVolume, 0.5f, 0.05f);
     EXPECT_NEAR(pro::SoundManager::_bgMusicVolume, 0.25f, 0.05f);
+}
+
+TEST_F(SmallDialogsTest, AVolumeIsSavedWhenItsSliderIsLetGoInSettingsAndPause) {
+    LevelBuilder b;
+    auto level = b.build(4);
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    for (int dialog = 0; dialog < 2; ++dialog) {
+        pro::SoundManager::setEffectsVolume(1.0f);
+        pro::SoundManager::setBgMusicVolume(1.0f);
+        engine::RefPtr<pro::Popup> shown =
+            dialog == 0 ? open<pro::Popup>(SettingsDialog::create(), 3)
+                        : open<pro::Popup>(GamePauseDialog::createWithLevel(level.get()));
+        slide(find(shown.get(), "slider_music"), 0.25f);
+        slide(find(shown.get(), "slider_sound"), 0.5f);
+        EXPECT_NEAR(store->getFloatForKey("bgMusicVolume", 0.7f), 0.25f, 0.05f) << dialog;
+        EXPECT_NEAR(store->getFloatForKey("effectsVolume", 0.7f), 0.5f, 0.05f) << dialog;
+        pro::SoundManager::readSettings();
+        EXPECT_NEAR(pro::SoundManager::_bgMusicVolume, 0.25f, 0.05f) << "read back at start";
+        shown->close(nullptr);
+        settle();
+    }
 }
 
 TEST_F(SmallDialogsTest, WithdrawingConsentClosesSettingsAndAsksAgainOverTheMap) {

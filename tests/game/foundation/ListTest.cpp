@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/foundation/IntVec2.h"
 
 using pro::IntVec2;
@@ -39,6 +41,20 @@ TEST(ProList, GrowsByEightAndKeepsOrder) {
     EXPECT_EQ(odd.capacity, 8) << "a capacity of 0 or less starts at 8";
     List<int> big(20);
     EXPECT_EQ(big.capacity, 20);
+}
+
+TEST(ProList, AddingItsOwnElementWhileFullIsSafe) {
+    // The element lives in the block that growing frees (ASan sees a read of it).
+    List<std::string> l(1);
+    l.add(std::string(40, 'a'));
+    l.add(l[0]);
+    List<std::string> m(1);
+    m.add(std::string(40, 'b'));
+    m.add(std::move(m[0]));
+    ASSERT_EQ(l.count, 2);
+    EXPECT_EQ(l[1], std::string(40, 'a'));
+    EXPECT_EQ(l[0], l[1]);
+    EXPECT_EQ(m[1], std::string(40, 'b'));
 }
 
 TEST(ProList, SetSizeOnlyGrows) {
@@ -151,7 +167,7 @@ TEST(ProList, ListOfListsTakesOverInnerStorage) {
             path.add(IntVec2(k, i));
         storages.push_back(path.items);
         paths.add(std::move(path));
-        path.realloc();
+        path.realloc();  // NOLINT(bugprone-use-after-move): realloc gives it new storage
         EXPECT_EQ(path.count, 0);
         EXPECT_EQ(path.capacity, 8);
         EXPECT_NE(path.items, storages.back()) << "the two lists never share storage";

@@ -35,7 +35,7 @@ TEST(Boosters, TurnIsFreeAndASecondWaitsForTheSettle) {
     ASSERT_TRUE(settle(f));
     EXPECT_EQ(started(f.level()), 1);
     EXPECT_EQ(f.level().remainMove, moves) << "a booster costs no move";
-    EXPECT_FALSE(f.board().freeTurn);
+    EXPECT_FALSE(f.board().turn.freeTurn);
     EXPECT_TRUE(f.board().canUseBooster(BoosterType::Flame));
     EXPECT_EQ(
         std::count(f.effects().sounds.begin(), f.effects().sounds.end(), "sounds/Booster.mp3"), 1)
@@ -89,7 +89,7 @@ TEST(Boosters, GloveExchangesFarPiecesForGood) {
 TEST(Boosters, ScramblerWithNothingToShuffleOnlyEnds) {
     BoardFixture f({"K1 K1", "H H"}, quietBoard());
     RecordingScene scene;
-    f.board().scene = &scene;
+    scene.attach(f.board());
     ASSERT_TRUE(settle(f));
     ASSERT_TRUE(fire(f, BoosterType::Scrambler, nullptr));
     EXPECT_EQ(scene.count("scrambling"), 1);

@@ -41,7 +41,7 @@ TEST(SpecialCombinations, EveryRowOfTheTable) {
     for (const ComboCase& c : cases) {
         BoardFixture f(latin(5, 5, {{2, 1, c.a}, {2, 2, c.b}}), quietBoard());
         RecordingScene scene;
-        f.board().scene = &scene;
+        scene.attach(f.board());
         ASSERT_TRUE(settle(f)) << c.name;
         drag(f, 2, 1, Direction::Right);
         ASSERT_TRUE(runUntilFirstDrop(f)) << c.name << ": the explosions never ended";
@@ -78,7 +78,7 @@ TEST(Explosions, SwapOfFourMakesAFlameGemWhereThePieceMoved) {
     EXPECT_EQ(made->kind.type, CandyType::FlameGem);
     EXPECT_EQ(made->kind.color, moved->kind.color);
     EXPECT_TRUE(made->isNewlyConverted);
-    EXPECT_EQ(b.turnScore, 3 * 500 + 750) << "the special's piece adds the shape bonus";
+    EXPECT_EQ(b.turn.score, 3 * 500 + 750) << "the special's piece adds the shape bonus";
 
     // The new gem survives the first explosion that reaches it and goes off at the next.
     EXPECT_EQ(
@@ -116,25 +116,25 @@ TEST(Explosions, AreasOfSpecialPieces) {
 TEST(Explosions, CascadeRisesOnlyForEmptyGroupsAndBoostersResetIt) {
     BoardFixture f({"R R R G", "G B G B"}, quietBoard());
     Board& b = f.board();
-    b.cascade = 2;
+    b.turn.cascade = 2;
     CandyList empty(0);
     b.explodeCandyList(empty);
-    EXPECT_EQ(b.cascade, 3);
+    EXPECT_EQ(b.turn.cascade, 3);
     EXPECT_EQ(f.effects().sounds.back(), "sounds/clear_lev2.mp3")
         << "the sound follows the counter";
 
     CandyList match(0);
     b.canBeBroken({0, 0}, &match, false, nullptr);
-    b.turnScore = 0;
+    b.turn.score = 0;
     b.explodeCandyList(match);
-    EXPECT_EQ(b.cascade, 3) << "a group with pieces leaves the counter";
-    EXPECT_EQ(b.turnScore, 3 * 530);
+    EXPECT_EQ(b.turn.cascade, 3) << "a group with pieces leaves the counter";
+    EXPECT_EQ(b.turn.score, 3 * 530);
 
     CandyList booster(1);
     booster.candies.add(f.at(1, 0));
     booster.reason = ExplosionReason::Booster;
     b.explodeCandyList(booster);
-    EXPECT_EQ(b.cascade, 0);
+    EXPECT_EQ(b.turn.cascade, 0);
 }
 
 TEST(Explosions, ConvertedPieceOfAWaitingGroupLeavesAHole) {

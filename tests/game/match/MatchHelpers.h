@@ -12,8 +12,8 @@
 #include "engine/event/InputQueue.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
+#include "game/bot/BoardInput.h"
 #include "game/level/Level.h"
-#include "game/scenes/GameState.h"
 #include "support/BoardFixture.h"
 
 namespace match_test {
@@ -33,51 +33,38 @@ inline int deaths(Level& level) {
 inline bool settle(BoardFixture& f, int maxFrames = 4000) {
     for (int k = 0; k < maxFrames; ++k) {
         Board& b = f.board();
-        if (GameState::_isEnded && !GameState::_isBonusTime && b.busyCount == 0)
+        if (b.play.ended && !b.play.bonusTime && b.busyCount == 0)
             return true;
-        if (b.state == 4 && b.idle && b.busyCount == 0 && b.pendingLists.count == 0 &&
-            !b.boosterMode && !b.shaking)
+        if (b.turn.state == TurnState::AwaitingSwap && b.turn.idle && b.busyCount == 0 &&
+            b.pendingLists.count == 0 && !b.boosterMode && !b.turn.shaking)
             return true;
         f.step();
     }
     const Board& b = f.board();
-    ADD_FAILURE() << "the board did not settle: state " << b.state << ", busy " << b.busyCount
-                  << ", dying " << b.dyingCount << ", queued " << b.pendingLists.count
-                  << ", idle passes " << b.idlePasses;
+    ADD_FAILURE() << "the board did not settle: state " << static_cast<int>(b.turn.state)
+                  << ", busy " << b.busyCount << ", dying " << b.dyingCount << ", queued "
+                  << b.pendingLists.count << ", idle passes " << b.turn.idlePasses;
     return false;
 }
 
-inline engine::Vec2 cellOnScreen(Board& b, int row, int col) {
-    return b.rootNode->convertToWorldSpace(b.getCellPos({row, col}));
-}
-
-inline engine::Vec2 stepOf(Direction d, float length) {
-    switch (d) {
-        case Direction::Up:
-            return {0.0f, length};
-        case Direction::Down:
-            return {0.0f, -length};
-        case Direction::Left:
-            return {-length, 0.0f};
-        case Direction::Right:
-            return {length, 0.0f};
-        default:
-            return {};
-    }
+inline engine::Vec2 cellOnScreen(const Board& b, int row, int col) {
+    return bot::cellOnScreen(b, {row, col});
 }
 
 inline engine::InputQueue& input() {
     return *engine::Director::getInstance()->getInputQueue();
 }
 
-// A finger on cell (row, col) dragged 0.6 cell towards dir, then lifted.
+// A finger on cell (row, col) dragged towards dir as the bot drags, then lifted, a frame
+// between each.
 inline void drag(BoardFixture& f, int row, int col, Direction dir) {
     const engine::Vec2 at = cellOnScreen(f.board(), row, col);
+    const engine::Vec2 to = at + bot::swapDrag(f.board(), dir);
     input().touchBegan(at);
     f.step();
-    input().touchMoved(at + stepOf(dir, f.board().cellSize.width * 0.6f));
+    input().touchMoved(to);
     f.step();
-    input().touchEnded(at + stepOf(dir, f.board().cellSize.width * 0.6f));
+    input().touchEnded(to);
     f.step();
 }
 
@@ -128,9 +115,10 @@ inline bool runUntilFirstDrop(BoardFixture& f, int maxFrames = 600) {
     bool exploding = false;
     for (int k = 0; k < maxFrames; ++k) {
         Board& b = f.board();
-        if (b.state == 2)
+        if (b.turn.state == TurnState::Explode)
             exploding = true;
-        if (exploding && b.state == 3 && b.pendingLists.count == 0 && b.busyCount == 0)
+        if (exploding && b.turn.state == TurnState::Drop && b.pendingLists.count == 0 &&
+            b.busyCount == 0)
             return true;
         f.step();
     }

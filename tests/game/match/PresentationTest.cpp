@@ -18,7 +18,7 @@ struct Presented {
     explicit Presented(const std::vector<std::string>& picture)
         : f(withMove(picture, 4), quietBoard()) {
         f.board().effects = &presentation;
-        f.board().scene = &scene;
+        scene.attach(f.board());
     }
     ~Presented() {
         f.board().effects = nullptr;

@@ -14,29 +14,42 @@ struct ShapeCase {
     const char* name;
     std::vector<std::string> picture;
     int row, col;
-    int shape, size;
+    MatchShape shape;
+    int size;
 };
 
 }  // namespace
 
 TEST(MatchShapes, EachShapeHasItsSizeAndSpecial) {
     const ShapeCase cases[] = {
-        {"three in a row", {"R R R G"}, 0, 1, 0, 3},
-        {"three in a column", {"R", "R", "R"}, 2, 0, 0, 3},
-        {"four in a row, second piece", {"R R R R"}, 0, 1, 1, 4},
-        {"four in a column", {"B", "B", "B", "B"}, 0, 0, 1, 4},
-        {"square", {"R R", "R R"}, 1, 1, 1, 4},
-        {"L at its corner", {"R G B", "R G B", "R R R"}, 2, 0, 2, 5},
-        {"L from an arm's end", {"R G B", "R G B", "R R R"}, 0, 0, 0, 3},
-        {"T at its foot", {"R R R", "G R G", "B R B"}, 0, 1, 2, 5},
-        {"plus", {"G R G", "R R R", "G R G"}, 1, 1, 2, 5},
-        {"five in a row", {"R R R R R"}, 0, 2, 3, 5},
-        {"six in a row", {"R R R R R R"}, 0, 0, 4, 6},
-        {"five plus a crossing piece", {"G G R G G", "R R R R R"}, 1, 2, 3, 5},
-        {"two only", {"R R G"}, 0, 0, 0, 0},
-        {"hypercube is no colour", {"H R R"}, 0, 0, 0, 0},
-        {"hypercube breaks the line", {"R R H R"}, 0, 0, 0, 0},
-        {"flame gem of the colour counts", {"R Rf R"}, 0, 0, 0, 3},
+        {"three in a row", {"R R R G"}, 0, 1, MatchShape::None, 3},
+        {"three in a column", {"R", "R", "R"}, 2, 0, MatchShape::None, 3},
+        {"four in a row, second piece", {"R R R R"}, 0, 1, MatchShape::Flame, 4},
+        {"four in a column", {"B", "B", "B", "B"}, 0, 0, MatchShape::Flame, 4},
+        {"square", {"R R", "R R"}, 1, 1, MatchShape::Flame, 4},
+        {"L at its corner", {"R G B", "R G B", "R R R"}, 2, 0, MatchShape::Star, 5},
+        {"L from an arm's end", {"R G B", "R G B", "R R R"}, 0, 0, MatchShape::None, 3},
+        {"T at its foot", {"R R R", "G R G", "B R B"}, 0, 1, MatchShape::Star, 5},
+        {"plus", {"G R G", "R R R", "G R G"}, 1, 1, MatchShape::Star, 5},
+        {"five in a row", {"R R R R R"}, 0, 2, MatchShape::Hypercube, 5},
+        {"six in a row", {"R R R R R R"}, 0, 0, MatchShape::Darksphere, 6},
+        {"four in a row crossing a column of three",
+         {"G R G G", "R R R R", "G R G G"},
+         1,
+         1,
+         MatchShape::Star,
+         6},
+        {"four in a column crossing a row of three",
+         {"G R G", "R R R", "G R G", "G R G"},
+         1,
+         1,
+         MatchShape::Star,
+         6},
+        {"five plus a crossing piece", {"G G R G G", "R R R R R"}, 1, 2, MatchShape::Hypercube, 5},
+        {"two only", {"R R G"}, 0, 0, MatchShape::None, 0},
+        {"hypercube is no colour", {"H R R"}, 0, 0, MatchShape::None, 0},
+        {"hypercube breaks the line", {"R R H R"}, 0, 0, MatchShape::None, 0},
+        {"flame gem of the colour counts", {"R Rf R"}, 0, 0, MatchShape::None, 3},
     };
     for (const ShapeCase& c : cases) {
         BoardFixture f(c.picture, quietBoard());
@@ -68,7 +81,7 @@ TEST(MatchShapes, SquareBeatsTheLineThroughTheSamePiece) {
     BoardFixture f({"R R G", "R R R"}, quietBoard());
     CandyList list(0);
     ASSERT_EQ(f.board().canBeBroken({1, 1}, &list, false, nullptr), 4);
-    EXPECT_EQ(list.shape, 1);
+    EXPECT_EQ(list.shape, MatchShape::Flame);
     EXPECT_FALSE(list.candies.contains(f.at(1, 2))) << "the right end is not part of the square";
     EXPECT_EQ(list.candies.items[1], f.at(0, 1)) << "square order: above, left, corner";
     EXPECT_EQ(list.candies.items[2], f.at(1, 0));
@@ -106,7 +119,7 @@ TEST(MatchSearch, LargerGroupsClaimTheirPiecesFirst) {
     ASSERT_EQ(f.board().pendingLists.count, 1) << "the arm end makes no group of its own";
     const CandyList* l = f.board().pendingLists.items[0];
     EXPECT_EQ(l->candies.count, 5);
-    EXPECT_EQ(l->shape, 2);
+    EXPECT_EQ(l->shape, MatchShape::Star);
     EXPECT_EQ(l->candies.items[0], f.at(2, 0)) << "the corner examines the L";
 }
 

@@ -43,10 +43,10 @@ TEST(BoardTouch, HalfACellSwapsWithoutLiftingTheFinger) {
     f.step();
     input().touchMoved(at + engine::Vec2(0.0f, b.cellSize.height * 0.4f));
     f.step();
-    EXPECT_TRUE(b.idle) << "less than half a cell does nothing yet";
+    EXPECT_TRUE(b.turn.idle) << "less than half a cell does nothing yet";
     input().touchMoved(at + engine::Vec2(0.0f, b.cellSize.height * 0.55f));
     f.step();
-    EXPECT_FALSE(b.idle) << "half a cell swaps at once";
+    EXPECT_FALSE(b.turn.idle) << "half a cell swaps at once";
     input().touchEnded(at + engine::Vec2(0.0f, b.cellSize.height * 0.55f));
     ASSERT_TRUE(settle(f));
     EXPECT_EQ(started(f.level()), 3);
@@ -60,8 +60,8 @@ TEST(BoardTouch, ReleaseWithoutMovingDoesNothing) {
     input().tap(cellOnScreen(f.board(), 1, 1));
     f.step(30);
     EXPECT_EQ(f.pieces(), before);
-    EXPECT_TRUE(f.board().idle);
-    EXPECT_EQ(f.board().selected, nullptr);
+    EXPECT_TRUE(f.board().turn.idle);
+    EXPECT_EQ(f.board().touch.selected, nullptr);
 }
 
 TEST(BoardTouch, RefusedSwapBumpsAndSpendsNothing) {
@@ -71,10 +71,10 @@ TEST(BoardTouch, RefusedSwapBumpsAndSpendsNothing) {
     const int moves = f.level().remainMove;
     CandySprite* piece = f.at(2, 2);
     drag(f, 2, 2, Direction::Right);
-    EXPECT_FALSE(f.board().idle) << "input waits for the bump";
+    EXPECT_FALSE(f.board().turn.idle) << "input waits for the bump";
     EXPECT_EQ(f.effects().sounds.back(), "sounds/misoperation.mp3");
     f.stepSeconds(0.3f);
-    EXPECT_TRUE(f.board().idle);
+    EXPECT_TRUE(f.board().turn.idle);
     EXPECT_EQ(f.pieces(), before);
     EXPECT_EQ(piece->getPosition(), f.board().getCellPos({2, 2}));
     EXPECT_EQ(f.level().remainMove, moves);
@@ -104,18 +104,18 @@ TEST(BoardTouch, CloudIsPickedUpOnlyAfterRestingASecond) {
         f.step();
         input().touchMoved(at + engine::Vec2(3.0f, 0.0f));
         f.step();
-        EXPECT_EQ(b.draggedBlock, nullptr) << "no pick-up within the first second";
+        EXPECT_EQ(b.touch.draggedBlock, nullptr) << "no pick-up within the first second";
         if (rests)
             engine::Clock::advance(1);
         input().touchMoved(at + engine::Vec2(5.0f, 0.0f));
         f.step();
         if (!rests) {
-            EXPECT_EQ(b.draggedBlock, nullptr);
+            EXPECT_EQ(b.touch.draggedBlock, nullptr);
             input().touchEnded(at + engine::Vec2(5.0f, 0.0f));
             f.step();
             continue;
         }
-        ASSERT_EQ(b.draggedBlock, b.getBlock(1)) << "the wiggle after the clock's second";
+        ASSERT_EQ(b.touch.draggedBlock, b.getBlock(1)) << "the wiggle after the clock's second";
         EXPECT_EQ(b.getCell(0, 0), nullptr) << "the cloud's cells are off the grid";
         // Carried down onto the parking place (three rows, plus the cell it rose by).
         const engine::Vec2 down = at + engine::Vec2(5.0f, -4.0f * b.cellSize.height);
@@ -124,7 +124,7 @@ TEST(BoardTouch, CloudIsPickedUpOnlyAfterRestingASecond) {
         f.step();
         input().touchEnded(down);
         f.stepSeconds(0.3f);
-        EXPECT_EQ(b.draggedBlock, nullptr);
+        EXPECT_EQ(b.touch.draggedBlock, nullptr);
         ASSERT_TRUE(settle(f));
         EXPECT_EQ(f.level().remainMove, 20) << "a cloud drop costs no move";
         ASSERT_NE(b.getCell(3, 0), nullptr);
@@ -137,7 +137,7 @@ TEST(BoardTouch, CloudIsPickedUpOnlyAfterRestingASecond) {
 TEST(BoardTouch, BoosterSelectionReportsExplodablePiecesOnly) {
     BoardFixture f(withMove({"@ M G", "G B M", "B M G"}, 3), quietBoard());
     RecordingScene scene;
-    f.board().scene = &scene;
+    scene.attach(f.board());
     ASSERT_TRUE(settle(f));
     f.board().boosterMode = true;
     input().tap(cellOnScreen(f.board(), 0, 0));  // the blackhole

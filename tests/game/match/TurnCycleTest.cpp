@@ -18,9 +18,9 @@ TEST(TurnCycle, OpeningMatchesResolveWithoutCountingATurn) {
     ASSERT_TRUE(settle(f));
     EXPECT_EQ(started(f.level()), 3) << "the ready-made line explodes before the player moves";
     EXPECT_EQ(f.level().remainMove, moves) << "the opening settle is not a turn";
-    EXPECT_EQ(f.board().turnCount, 0);
-    EXPECT_TRUE(f.board().firstTurnDone);
-    EXPECT_FALSE(f.board().skipFirstWorldStep) << "the first world step was skipped";
+    EXPECT_EQ(f.board().turn.count, 0);
+    EXPECT_TRUE(f.board().turn.firstDone);
+    EXPECT_FALSE(f.board().turn.skipFirstWorldStep) << "the first world step was skipped";
 }
 
 TEST(TurnCycle, ASwapCostsAMoveAndFiveLeftIsAnnounced) {
@@ -28,14 +28,14 @@ TEST(TurnCycle, ASwapCostsAMoveAndFiveLeftIsAnnounced) {
     options.moveCount = 6;
     BoardFixture f(latin(4, 4, {{0, 0, "G"}, {0, 1, "Y"}, {0, 2, "G"}, {1, 1, "G"}}), options);
     RecordingScene scene;
-    f.board().scene = &scene;
+    scene.attach(f.board());
     ASSERT_TRUE(settle(f));
     drag(f, 1, 1, Direction::Up);
     ASSERT_TRUE(settle(f));
     EXPECT_EQ(f.level().remainMove, 5);
-    EXPECT_EQ(f.board().turnCount, 1);
+    EXPECT_EQ(f.board().turn.count, 1);
     EXPECT_EQ(scene.fiveLeft, 1);
-    EXPECT_EQ(f.board().cascade, 0);
+    EXPECT_EQ(f.board().turn.cascade, 0);
     f.board().scene = nullptr;
 }
 
@@ -47,12 +47,12 @@ TEST(TurnCycle, FlameAreaHoldsTheDropUntilItExplodes) {
     ASSERT_EQ(f.at(1, 1)->kind.type, CandyType::FlameGem);
     f.at(1, 1)->isNewlyConverted = false;
     b.explodeCandyByFunction(f.at(1, 1), ExplosionReason::Special, ConvertTo::None, nullptr, 0);
-    b.state = 2;
-    b.idle = false;
-    b.idlePasses = 0;
+    b.turn.state = TurnState::Explode;
+    b.turn.idle = false;
+    b.turn.idlePasses = 0;
     f.step(5);  // 0.083 s
     EXPECT_EQ(b.pendingLists.count, 1) << "the area still waits";
-    EXPECT_EQ(b.state, 2) << "no drop while a group is queued";
+    EXPECT_EQ(b.turn.state, TurnState::Explode) << "no drop while a group is queued";
     f.step(2);
     EXPECT_EQ(b.pendingLists.count, 0) << "the area exploded after 0.1 s";
 }
@@ -66,22 +66,21 @@ TEST(TurnCycle, WinIsTestedBeforeAButterflyEscapeLoses) {
             latin(4, 4, {{0, 3, "Bb"}, {3, 0, "G"}, {3, 1, "Y"}, {3, 2, "G"}, {2, 1, "G"}}),
             options);
         RecordingScene scene;
-        f.board().scene = &scene;
+        scene.attach(f.board());
         ASSERT_TRUE(settle(f));
         drag(f, 2, 1, Direction::Down);
         ASSERT_TRUE(f.level().isFailed) << "the butterfly escaped";
-        for (int k = 0; k < 600 && !GameState::_isEnded && scene.failures == 0; ++k)
+        for (int k = 0; k < 600 && !f.board().play.ended && scene.failures == 0; ++k)
             f.step();
         if (completes) {
-            EXPECT_TRUE(GameState::_isEnded) << "the win counts although a butterfly escaped";
+            EXPECT_TRUE(f.board().play.ended) << "the win counts although a butterfly escaped";
             EXPECT_EQ(scene.failures, 0);
-            EXPECT_EQ(f.board().state, 5);
+            EXPECT_EQ(f.board().turn.state, TurnState::Won);
         } else {
             EXPECT_EQ(scene.failures, 1) << "the escape loses the level";
-            EXPECT_FALSE(GameState::_isEnded);
+            EXPECT_FALSE(f.board().play.ended);
         }
         f.board().scene = nullptr;
-        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
     }
 }
 
@@ -91,7 +90,7 @@ TEST(TurnCycle, LastMoveLosesOnlyOnceTheCascadeSettles) {
     BoardFixture f(withMove(latin(4, 4, {{0, 0, "G"}, {0, 1, "Y"}, {0, 2, "G"}, {1, 1, "G"}}), 4),
                    options);
     RecordingScene scene;
-    f.board().scene = &scene;
+    scene.attach(f.board());
     ASSERT_TRUE(settle(f));
     drag(f, 1, 1, Direction::Up);
     for (int k = 0; k < 600 && scene.failures == 0; ++k) {
@@ -107,7 +106,7 @@ TEST(TurnCycle, LastMoveLosesOnlyOnceTheCascadeSettles) {
     // counted a second time.
     f.level().incRemainMove(5);
     f.level().isFailed = false;
-    GameState::_isPaused = false;
+    f.board().play.paused = false;
     ASSERT_TRUE(settle(f));
     EXPECT_EQ(f.level().remainMove, 5) << "five moves bought are five moves to play";
     EXPECT_EQ(scene.failures, 1);
@@ -152,15 +151,15 @@ TEST(TurnCycle, BlackholeSwallowsItsBlockWhenItsCounterRunsOut) {
     ASSERT_EQ(b.blocks.count, 1);
     ASSERT_EQ(b.blocks.items[0]->type, BlockType::Blackhole);
     ASSERT_TRUE(settle(f));
-    b.turnCount = 1;
+    b.turn.count = 1;
     EXPECT_TRUE(b.onBeforeTurnStart()) << "the blackhole acts";
     ASSERT_EQ(b.pendingLists.count, 1);
     EXPECT_EQ(b.pendingLists.items[0]->reason, ExplosionReason::Swallow);
     EXPECT_EQ(b.pendingLists.items[0]->candies.count, 2);
     EXPECT_TRUE(f.cell(0, 1)->isBlank);
     EXPECT_EQ(f.at(0, 1), nullptr);
-    b.state = 2;
-    b.idle = false;
+    b.turn.state = TurnState::Explode;
+    b.turn.idle = false;
     ASSERT_TRUE(settle(f));
     EXPECT_EQ(started(f.level()), 2);
     // One turn of rest, spent by the world step of the settle that followed: it is open again.
@@ -175,8 +174,8 @@ TEST(TurnCycle, ConveyerCarriesItsPiecesOneTile) {
     Board& b = f.board();
     ASSERT_TRUE(settle(f));
     CandySprite* r = f.at(0, 0);
-    b.turnCount = 1;
-    b.skipFirstWorldStep = false;
+    b.turn.count = 1;
+    b.turn.skipFirstWorldStep = false;
     EXPECT_TRUE(b.onBeforeTurnStart());
     f.stepSeconds(0.5f);
     EXPECT_EQ(b.busyCount, 0);

@@ -1,0 +1,187 @@
+// The web build's page glue (WebPage.h) and the state hooks the browser tests call through
+// Module (gemlore_state, gemlore_tap_point).
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/WebPage.h"
+#include "engine/core/Director.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/ui/Button.h"
+#include "game/board/Board.h"
+#include "game/board/CandySprite.h"
+#include "game/dialogs/DialogUi.h"
+#include "game/foundation/Direction.h"
+#include "game/level/Level.h"
+#include "game/scenes/GamePlayScene.h"
+#include "game/scenes/GameState.h"
+#include "game/scenes/LevelSelectScene.h"
+#include "game/scenes/StartScene.h"
+#include "game/services/GameData.h"
+
+namespace app::web {
+namespace {
+
+std::function<void(bool)> s_visibility;
+
+// clang-format off
+EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
+EM_JS(int, web_page_height, (), { return window.innerHeight | 0; });
+// clang-format on
+
+// Writes the in-memory file system to IndexedDB; a save asked for while one runs follows it,
+// so the last flush is always saved. Module.gemloreSaved counts the saves done.
+// clang-format off
+EM_JS(void, web_save_files, (), {
+    var s = Module.gemloreSaving || (Module.gemloreSaving = {running : false, again : false});
+    if (s.running) {
+        s.again = true;
+        return;
+    }
+    s.running = true;
+    FS.syncfs(false, function(error) {
+        s.running = false;
+        if (error)
+            console.warn("W/WebPage: saving to IndexedDB failed: " + error);
+        else
+            Module.gemloreSaved = (Module.gemloreSaved || 0) + 1;
+        if (s.again) {
+            s.again = false;
+            _web_save_again();
+        }
+    });
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, web_watch_visibility, (), {
+    document.addEventListener("visibilitychange",
+                              function() { _gemlore_visibility(document.hidden ? 1 : 0); });
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, web_frame_drawn, (int frame, double milliseconds), {
+    if (Module.onGameFrame)
+        Module.onGameFrame(frame, milliseconds);
+});
+// clang-format on
+
+// Canvas pixels (y down) of a design point.
+void toCanvas(const engine::Vec2& design, float& x, float& y) {
+    const engine::Director* d = engine::Director::getInstance();
+    x = d->getFrameOrigin().x + design.x * d->getScaleX();
+    y = d->getFrameOrigin().y + d->getFrameSize().height - design.y * d->getScaleY();
+}
+
+std::string point(engine::Node* node) {
+    if (!node || !node->isVisible())
+        return "null";
+    const engine::Size s = node->getContentSize();
+    float x = 0, y = 0;
+    toCanvas(node->convertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f)), x, y);
+    char text[64];
+    std::snprintf(text, sizeof text, "[%.1f,%.1f]", x, y);
+    return text;
+}
+
+// A swap that matches, as two canvas points, when the board takes a move; else "null".
+std::string swapPoints() {
+    GamePlayScene* game = GamePlayScene::_instance;
+    Board* board = game ? game->getBoard() : nullptr;
+    if (!board || board->state != 4 || !board->idle || GameState::_isEnded || GameState::_isPaused)
+        return "null";
+    for (int r = 0; r < board->rows; ++r)
+        for (int c = 0; c < board->cols; ++c)
+            for (Direction dir : {Direction::Right, Direction::Down}) {
+                CandySprite* partner = nullptr;
+                if (board->canSwapCandies(pro::IntVec2(r, c), dir, &partner, false, false, nullptr,
+                                          nullptr) <= 0)
+                    continue;
+                const pro::IntVec2 to(r + (dir == Direction::Down ? 1 : 0),
+                                      c + (dir == Direction::Right ? 1 : 0));
+                float ax, ay, bx, by;
+                toCanvas(board->rootNode->convertToWorldSpace(board->getCellPos({r, c})), ax, ay);
+                toCanvas(board->rootNode->convertToWorldSpace(board->getCellPos(to)), bx, by);
+                char text[96];
+                std::snprintf(text, sizeof text, "[%.1f,%.1f,%.1f,%.1f]", ax, ay, bx, by);
+                return text;
+            }
+    return "null";
+}
+
+}  // namespace
+
+void pageSize(int& width, int& height) {
+    width = web_page_width();
+    height = web_page_height();
+}
+
+void saveAfterEachFlush() {
+    engine::UserDefault::setAfterFlush([] { web_save_files(); });
+}
+
+void onVisibilityChange(std::function<void(bool)> handler) {
+    s_visibility = std::move(handler);
+    web_watch_visibility();
+}
+
+void frameDrawn(int frame, double milliseconds) {
+    web_frame_drawn(frame, milliseconds);
+}
+
+}  // namespace app::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_save_again() {
+    app::web::web_save_files();
+}
+
+EMSCRIPTEN_KEEPALIVE void gemlore_visibility(int hidden) {
+    if (app::web::s_visibility)
+        app::web::s_visibility(hidden != 0);
+}
+
+// The game's state as JSON: {"scene": "title" | "map" | "level", "moves", "score", "topLevel",
+// "coins", "ended", "frames"}. The returned text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
+    static std::string text;
+    GamePlayScene* game = GamePlayScene::_instance;
+    const Level* level = game ? game->getLevel() : nullptr;
+    const char* scene = level ? "level" : LevelSelectScene::_instance ? "map" : "title";
+    GameData* data = GameData::getInstance();
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer,
+                  "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
+                  "\"ended\":%s,\"frames\":%lu}",
+                  scene, level ? level->remainMove : -1, level ? level->score : -1,
+                  int(data->_topLevel), int(data->_coin), GameState::_isEnded ? "true" : "false",
+                  engine::Director::getInstance()->getTotalFrames());
+    text = buffer;
+    return text.c_str();
+}
+
+// Where to tap, in canvas pixels: "play" (the title's or a dialog's play button), "level:N"
+// (a level's button on the map), "swap" (two points: a matching swap), or a node path in the
+// running scene. "null" when it is not on screen.
+EMSCRIPTEN_KEEPALIVE const char* gemlore_tap_point(const char* what) {
+    static std::string text;
+    const std::string name = what ? what : "";
+    engine::Director* director = engine::Director::getInstance();
+    engine::Node* scene = director->getRunningScene();
+    if (name == "swap") {
+        text = app::web::swapPoints();
+    } else if (name.rfind("level:", 0) == 0) {
+        LevelSelectScene* map = LevelSelectScene::_instance;
+        LevelButton* button = map ? map->findButton(std::atoi(name.c_str() + 6)) : nullptr;
+        text = app::web::point(button ? button->getButton() : nullptr);
+    } else {
+        text = app::web::point(scene ? pro::ui::findPath(scene, name == "play" ? "btn_play" : name)
+                                     : nullptr);
+    }
+    return text.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,53 @@
+# Compiles one-line probes against a layer's include paths: each header in SEES must compile,
+# each header in REFUSES must fail because the compiler cannot find it (any other failure,
+# say a missing library header, fails the check instead of passing it).
+#   cmake -DCXX=compiler -DSTD=20 -DINCLUDES="a|b" -DSEES="h1|h2" -DREFUSES="h3" -DWORK=dir
+#         -P CheckLayer.cmake
+foreach(var CXX STD INCLUDES SEES REFUSES WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "CheckLayer: ${var} is not set")
+  endif()
+endforeach()
+string(REPLACE "|" ";" includes "${INCLUDES}")
+string(REPLACE "|" ";" sees "${SEES}")
+string(REPLACE "|" ";" refuses "${REFUSES}")
+set(flags -std=c++${STD} -fsyntax-only)
+foreach(dir ${includes})
+  list(APPEND flags -I${dir})
+endforeach()
+file(MAKE_DIRECTORY ${WORK})
+
+function(probe header result output)
+  string(MAKE_C_IDENTIFIER ${header} stem)
+  set(source ${WORK}/${stem}.cpp)
+  file(WRITE ${source} "#include \"${header}\"\n")
+  execute_process(COMMAND ${CXX} ${flags} ${source} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE out)
+  set(${result} ${rc} PARENT_SCOPE)
+  set(${output} "${out}" PARENT_SCOPE)
+endfunction()
+
+set(failures 0)
+foreach(header ${sees})
+  probe(${header} rc out)
+  if(rc EQUAL 0)
+    message(STATUS "sees ${header}")
+  else()
+    message(SEND_ERROR "should see ${header} but it does not compile:\n${out}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+foreach(header ${refuses})
+  probe(${header} rc out)
+  # GCC says "H: No such file or directory", clang "'H' file not found".
+  string(REGEX MATCH "${header}'?:? (No such file|file not found)" missing "${out}")
+  if(NOT rc EQUAL 0 AND missing)
+    message(STATUS "refuses ${header}")
+  else()
+    message(SEND_ERROR "should refuse ${header} as not found, but got (exit ${rc}):\n${out}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} layering probe(s) failed")
+endif()

@@ -1,0 +1,251 @@
+"""A small WebDriver client (W3C protocol over HTTP, standard library only) for headless
+Chromium through chromedriver, and the helpers the web tests and benchmarks share: the page
+served from a thread, a fresh browser profile per session, the game's state hook, taps and
+swipes as real touch (or mouse) input, and screenshots decoded to pixels."""
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+import zlib
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "web"))
+import serve  # noqa: E402  (the page server of make web-serve)
+
+PHONE = {"name": "phone 390x844", "width": 390, "height": 844, "ratio": 3, "touch": True}
+DESKTOP = {"name": "desktop 1280x800", "width": 1280, "height": 800, "ratio": 1, "touch": False}
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class PageServer:
+    """The page's folder served on 127.0.0.1 from a thread; stop() cuts the network."""
+
+    def __init__(self, folder, port=None):
+        self.folder = folder
+        self.port = port or free_port()
+        self.server = None
+
+    def start(self):
+        self.server = serve.serve(self.folder, self.port, verbose=False, tries=1)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def stop(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+    @property
+    def url(self):
+        return f"http://127.0.0.1:{self.port}/"
+
+
+def find_program(*names):
+    for name in names:
+        path = shutil.which(name)
+        if path:
+            return path
+    for path in ("/usr/lib/chromium/chromedriver", "/usr/bin/chromedriver"):
+        if name == "chromedriver" and os.path.exists(path):
+            return path
+    raise SystemExit(f"browser tests: {' or '.join(names)} not found (scripts/install-deps --web)")
+
+
+class Browser:
+    """One headless Chromium session with a fresh profile, sized like `viewport`."""
+
+    def __init__(self, viewport):
+        self.viewport = viewport
+        self.profile = tempfile.mkdtemp(prefix="gemlore-chromium-")
+        self.port = free_port()
+        self.driver = subprocess.Popen(
+            [find_program("chromedriver"), f"--port={self.port}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.base = f"http://127.0.0.1:{self.port}"
+        for _ in range(100):
+            try:
+                self._call("GET", "/status")
+                break
+            except OSError:
+                time.sleep(0.1)
+        args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--autoplay-policy=user-gesture-required",
+                f"--user-data-dir={self.profile}",
+                f"--window-size={viewport['width']},{viewport['height']}"]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        options = {"args": args, "binary": find_program("chromium")}
+        if viewport["touch"]:
+            options["mobileEmulation"] = {"deviceMetrics": {
+                "width": viewport["width"], "height": viewport["height"],
+                "pixelRatio": viewport["ratio"], "touch": True}}
+        caps = {"capabilities": {"alwaysMatch": {
+            "browserName": "chrome", "goog:chromeOptions": options,
+            "goog:loggingPrefs": {"browser": "ALL"}}}}
+        self.session = self._call("POST", "/session", caps)["value"]["sessionId"]
+
+    def _call(self, method, path, body=None, timeout=60):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as reply:
+                return json.loads(reply.read() or b"{}")
+        except urllib.error.HTTPError as e:
+            raise RuntimeError(f"WebDriver {method} {path}: {e.read().decode()[:500]}") from None
+
+    def cmd(self, method, path, body=None):
+        return self._call(method, f"/session/{self.session}{path}", body)["value"]
+
+    def close(self):
+        try:
+            self._call("DELETE", f"/session/{self.session}")
+        except Exception:
+            pass
+        self.driver.terminate()
+        self.driver.wait(10)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    # ---- the page ----
+    def open(self, url):
+        self.cmd("POST", "/url", {"url": url})
+
+    def js(self, script, *args):
+        return self.cmd("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def js_async(self, script, *args):
+        """`script` ends by calling arguments[arguments.length - 1](result)."""
+        return self.cmd("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def console_errors(self):
+        """The page's errors: uncaught ones, console.error, and the browser's severe lines."""
+        errors = self.js("return (window.gemloreErrors || []).slice()") or []
+        try:
+            log = self._call("POST", f"/session/{self.session}/se/log", {"type": "browser"})
+            errors += [e["message"] for e in log.get("value", []) if e.get("level") == "SEVERE"]
+        except RuntimeError:
+            pass
+        return errors
+
+    def wait(self, what, check, timeout=60.0, interval=0.1):
+        end = time.time() + timeout
+        while True:
+            value = check()
+            if value:
+                return value
+            if time.time() > end:
+                raise AssertionError(f"timed out waiting for {what}")
+            time.sleep(interval)
+
+    # ---- the game ----
+    def state(self):
+        return self.js("""
+            if (!window.Module || !Module.calledRun || !Module._gemlore_state) return null;
+            return JSON.parse(Module.UTF8ToString(Module._gemlore_state()));""")
+
+    def tap_point(self, what):
+        """Where to tap `what` (see gemlore_tap_point), in CSS pixels; None when not shown."""
+        return self.js("""
+            var p = JSON.parse(Module.UTF8ToString(Module.ccall('gemlore_tap_point', 'number',
+                                                               ['string'], [arguments[0]])));
+            if (!p) return null;
+            var c = Module.canvas, r = c.getBoundingClientRect();
+            var sx = r.width / c.width, sy = r.height / c.height;
+            var out = [];
+            for (var i = 0; i < p.length; i += 2) out.push(r.left + p[i] * sx, r.top + p[i + 1] * sy);
+            return out;""", what)
+
+    def _pointer(self, moves):
+        kind = "touch" if self.viewport["touch"] else "mouse"
+        actions = []
+        for m in moves:
+            if m[0] == "move":
+                actions.append({"type": "pointerMove", "duration": m[3], "origin": "viewport",
+                                "x": int(round(m[1])), "y": int(round(m[2]))})
+            elif m[0] == "down":
+                actions.append({"type": "pointerDown", "button": 0})
+            elif m[0] == "up":
+                actions.append({"type": "pointerUp", "button": 0})
+            else:
+                actions.append({"type": "pause", "duration": m[1]})
+        self.cmd("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "finger", "parameters": {"pointerType": kind},
+            "actions": actions}]})
+        self.cmd("DELETE", "/actions")
+
+    def tap(self, x, y):
+        self._pointer([("move", x, y, 0), ("down",), ("pause", 80), ("up",)])
+
+    def swipe(self, ax, ay, bx, by):
+        steps = [("move", ax, ay, 0), ("down",), ("pause", 50)]
+        for i in range(1, 5):
+            steps.append(("move", ax + (bx - ax) * i / 4, ay + (by - ay) * i / 4, 40))
+        steps += [("pause", 50), ("up",)]
+        self._pointer(steps)
+
+    def key(self, value):
+        self.cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
+            {"type": "keyDown", "value": value}, {"type": "pause", "duration": 50},
+            {"type": "keyUp", "value": value}]}]})
+
+    def screenshot(self):
+        """The viewport as (width, height, rows of RGB bytes)."""
+        return decode_png(base64.b64decode(self.cmd("GET", "/screenshot")))
+
+
+def decode_png(data):
+    """8-bit RGB or RGBA PNG (what Chromium writes) -> (width, height, [bytes RGB per row])."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[:4], "big"), int.from_bytes(body[4:8], "big")
+            depth, colour = body[8], body[9]
+            assert depth == 8 and colour in (2, 6), "only 8-bit RGB(A) PNGs"
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        rows.append(bytes(line) if channels == 3 else bytes(
+            v for i, v in enumerate(line) if i % 4 != 3))
+    return width, height, rows

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Completes the web page's folder after the game is linked into it.
+
+    finish-page.py WEB_SOURCE_DIR OUT_DIR
+
+Copies the page (index.html, the manifest), draws the home-screen icons and writes the
+service worker with the list of files to keep offline and a version made from their contents,
+so every changed build is a new version for the browsers that have the old one.
+"""
+import hashlib
+import json
+import math
+import shutil
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+PAGE_FILES = ["index.html", "manifest.webmanifest"]
+GAME_FILES = ["gemlore.js", "gemlore.wasm", "gemlore.data"]
+ICONS = {"icon-192.png": 192, "icon-512.png": 512}
+
+
+def png(width, height, pixel):
+    """A PNG of RGBA rows from pixel(x, y) -> (r, g, b, a)."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def icon(size):
+    """A gold gem (a rhombus with a lit upper half) on the game's dark blue."""
+    def pixel(x, y):
+        u = (x + 0.5) / size - 0.5
+        v = (y + 0.5) / size - 0.5
+        d = abs(u) / 0.32 + abs(v) / 0.40
+        if d > 1:
+            return (16, 16, 28, 255)
+        light = 1.0 - 0.35 * max(0.0, v / 0.40) + 0.25 * max(0.0, -u / 0.32) * (v < 0)
+        edge = 0.8 if d > 0.9 else 1.0
+        k = max(0.0, min(1.0, light * edge))
+        return (int(240 * k), int(192 * k), int(64 * k), 255)
+    return png(size, size, pixel)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    source, out = Path(sys.argv[1]), Path(sys.argv[2])
+    out.mkdir(parents=True, exist_ok=True)
+    for name in PAGE_FILES:
+        shutil.copyfile(source / name, out / name)
+    for name, size in ICONS.items():
+        if not (out / name).exists():
+            (out / name).write_bytes(icon(size))
+    files = PAGE_FILES + GAME_FILES + list(ICONS)
+    missing = [f for f in files if not (out / f).exists()]
+    if missing:
+        sys.exit("finish-page: missing " + ", ".join(missing))
+    digest = hashlib.sha256()
+    for name in files:
+        digest.update(name.encode() + b"\0" + (out / name).read_bytes())
+    worker = (source / "sw.js").read_text()
+    worker = worker.replace("@VERSION@", digest.hexdigest()[:16])
+    worker = worker.replace("@FILES@", json.dumps(["./"] + files))
+    (out / "sw.js").write_text(worker)
+
+
+if __name__ == "__main__":
+    main()
