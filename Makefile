@@ -2,9 +2,9 @@
 #   make play          install what is missing, build (Release), start the game
 #   make test          build and run every test, then again under ASan + UBSan
 #   make bench         build (Release) and run the benchmarks
+#   make kill-test     the crash test at full length: 1,000 kills of the real game
 #   make package       build (Release) the Debian package build/release/package/gemlore_*.deb
 #   make install       install (Release) under PREFIX (default /usr/local)
-#   make kill-test     the crash test at full length: 1,000 kills of the real game
 #   make format        apply clang-format;  make format-check  only check it
 #   make lint          clang-tidy's bug-finding checks (.clang-tidy) over the sources
 #   make assets        regenerate art, sounds and fonts from tools/
@@ -22,8 +22,8 @@ BENCH   := build/bench
 
 PREFIX  ?= /usr/local
 
-.PHONY: all deps test-deps build play test test-plain test-asan bench kill-test package install \
-  format format-check lint assets fuzz clean web web-serve test-web bench-web
+.PHONY: all deps test-deps build play test test-plain test-asan bench kill-test package install format \
+  format-check lint assets fuzz clean web web-serve test-web bench-web
 
 all: build
 

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     app.footer(app::kControlsHelp);
-    bool version = false, headless = false, fullscreen = false, dev = false, map = false,
-         winLevels = false;
+    bool version = false, headless = false, fullscreen = false, dev = false, map = false;
+    bool winLevels = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;
     int level = 0, frames = -1;
     long seed = 0;

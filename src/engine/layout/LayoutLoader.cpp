@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -201,7 +202,11 @@ std::shared_ptr<ParsedLayout> parsed(const std::string& file) {
 
 class Builder {
 public:
-    Builder(const std::string& file, int depth) : _file(file), _depth(depth) {}
+    // `outer`: the files of the layouts this one is nested in, outermost first.
+    Builder(const std::string& file, int depth, std::vector<std::string> outer = {})
+        : _file(file), _depth(depth), _chain(std::move(outer)) {
+        _chain.push_back(file);
+    }
 
     Node* build(const Value& v, const std::string& path) {
         const Value* typeValue = member(v, "type");
@@ -526,14 +531,17 @@ private:
                 warn(path, "a Layout needs \"file\"");
                 return holder;
             }
-            if (_depth + 1 >= kMaxNesting) {
+            // A file that includes itself, directly or through others, stops at once: two
+            // such includes a level would otherwise build 2^16 copies before the depth limit.
+            const bool ring = std::find(_chain.begin(), _chain.end(), s) != _chain.end();
+            if (ring || _depth + 1 >= kMaxNesting) {
                 warn(path, "layouts nested too deeply (a file including itself?)");
                 return holder;
             }
             std::shared_ptr<ParsedLayout> nested = parsed(s);
             if (!nested->ok)
                 return holder;
-            Builder inner(s, _depth + 1);
+            Builder inner(s, _depth + 1, _chain);
             holder->addChild(inner.build(nested->doc["root"], ""));
             _nested.push_back({holder, nested->timeline});
             return holder;
@@ -604,6 +612,7 @@ public:
 private:
     const std::string& _file;
     int _depth;
+    std::vector<std::string> _chain;  // this file and those it is nested in
     std::vector<std::pair<Node*, std::shared_ptr<const TimelineData>>> _nested;
 };
 

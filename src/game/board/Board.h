@@ -83,6 +83,9 @@ struct Turn {
     int cascade = 0;           // explosions in this turn's chain (raises the group score)
     int score = 0;             // points of this turn
     int settleExplosions = 0;  // explode passes that cleared something since the board waited
+    // A settle that clears more often than this never ends (a colour set that matches
+    // wherever it falls): the fault is logged and the level is lost.
+    static constexpr int kMaxSettleExplosions = 200;
 };
 
 // The hint shown after the player waits; bonus time reuses the timer for its steps.
@@ -150,9 +153,6 @@ public:
     Turn turn;
     PlayState play;
     BonusTimeStep bonus;
-    // A settle that clears more often than this never ends (a colour set that matches
-    // wherever it falls): the fault is logged and the level is lost.
-    static constexpr int kMaxSettleExplosions = 200;
     int busyCount = 0;
     int dyingCount = 0;
     bool boosterMode = false;  // the scene's booster selection is open

@@ -129,11 +129,12 @@ void Board::update(float dt) {
         case TurnState::Explode:
             if (explodeCandies()) {
                 turn.idlePasses = 0;
-                if (++turn.settleExplosions > kMaxSettleExplosions && level && !level->isFailed) {
+                if (++turn.settleExplosions > Turn::kMaxSettleExplosions && level &&
+                    !level->isFailed) {
                     engine::logf(engine::LogLevel::Error, "Board",
                                  "level %d: the board cleared %d times without settling; it "
                                  "never settles (a fault of the level), so the level is lost",
-                                 level->number, kMaxSettleExplosions);
+                                 level->number, Turn::kMaxSettleExplosions);
                     turn.settleExplosions = 0;
                     level->isFailed = true;
                     checkGameEnd();

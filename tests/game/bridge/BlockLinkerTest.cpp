@@ -74,15 +74,16 @@ protected:
 TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
     fs::create_directories(writable() + "appOld");  // unpacked in an earlier run
     _server.setReply(
-        kFeed, {200, "[" + element("https://store.test/a", _server.url("/a.zip"), "appA") + "," +
-                         element("https://store.test/old", _server.url("/old.zip"), "appOld") +
-                         R"(, {"link": "x", "imageUrl": "y"})" +
-                         R"(, {"link": "x", "imageUrl": 5, "imageName": "n"})" + "," +
-                         element("l", _server.url("/e.zip"), "../escape") + "," +
-                         element("l", "http://promo.test/plain.zip", "appPlain") + "," +
-                         element("javascript:alert(1)", _server.url("/j.zip"), "appJ") +
-                         R"(, 17, {"link": "https://store.test/l2", "imageUrl": ")" +
-                         _server.url("/b.zip") + R"(", "imageName": "appB", "extra": [1]}])"});
+        kFeed,
+        {200, "[" + element("https://store.test/a", _server.url("/a.zip"), "appA") + "," +
+                  element("https://store.test/old", _server.url("/old.zip"), "appOld") +
+                  R"(, {"link": "x", "imageUrl": "y"})" +
+                  R"(, {"link": "x", "imageUrl": 5, "imageName": "n"})" + "," +
+                  element("https://store.test/l", _server.url("/e.zip"), "../escape") + "," +
+                  element("https://store.test/l", "http://promo.test/plain.zip", "appPlain") + "," +
+                  element("javascript:alert(1)", _server.url("/j.zip"), "appJ") + "," +
+                  R"( 17, {"link": "https://store.test/b", "imageUrl": ")" + _server.url("/b.zip") +
+                  R"(", "imageName": "appB", "extra": [1]}])"});
     _server.setReply("/a.zip", {200, archive("appA")});
     _server.setReply("/b.zip", {200, archive("appB")});
     engine::LogCapture log;
@@ -97,7 +98,7 @@ TEST_F(Feed, EntriesAreDownloadedUnpackedAndMarkedReadyOnlyWhenComplete) {
     EXPECT_EQ(GGBridge::BlockLinker[0].link, "https://store.test/a");
     EXPECT_EQ(GGBridge::BlockLinker[0].imageName, "appA");
     EXPECT_EQ(GGBridge::BlockLinker[1].imageName, "appOld");
-    EXPECT_EQ(GGBridge::BlockLinker[2].link, "https://store.test/l2");
+    EXPECT_EQ(GGBridge::BlockLinker[2].link, "https://store.test/b");
     EXPECT_EQ(log.count("link \"javascript:alert(1)\" refused: not http or https"), 1)
         << "a link the game would never open is refused when the feed is read";
     EXPECT_TRUE(GGBridge::BlockLinker[1].ready) << "an existing folder is ready at once";
