@@ -5,6 +5,7 @@
 #   make package       build (Release) the Debian package build/release/package/gemlore_*.deb
 #   make install       install (Release) under PREFIX (default /usr/local)
 #   make format        apply clang-format;  make format-check  only check it
+#   make lint          clang-tidy's bug-finding checks (.clang-tidy) over the sources
 #   make assets        regenerate art, sounds and fonts from tools/
 #   make web           the game for web browsers (build/web; docs/web.md)
 #   make web-serve     build it and serve it on 127.0.0.1
@@ -21,7 +22,7 @@ BENCH   := build/bench
 PREFIX  ?= /usr/local
 
 .PHONY: all deps test-deps build play test test-plain test-asan bench package install format \
-  format-check assets fuzz clean web web-serve test-web bench-web
+  format-check lint assets fuzz clean web web-serve test-web bench-web
 
 all: build
 
@@ -71,6 +72,7 @@ package: deps
 	@ls $(RELEASE)/package/gemlore_*.deb
 
 install: build
+	cmake --build $(RELEASE) -j $(JOBS) --target gemlore_dist_files
 	cmake --install $(RELEASE) --prefix $(PREFIX)
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
@@ -78,8 +80,17 @@ FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
 format:
 	clang-format -i $(FORMAT_FILES)
 
-format-check:
+format-check: test-deps
 	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+# Over the test build's compile commands (it configures that build if needed); any finding
+# fails. RapidJSON's iterators trip clang's C++20 reversed-operator warning: not ours to fix.
+lint: test-deps
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	run-clang-tidy -p $(TEST) -j $(JOBS) -quiet -extra-arg=-Wno-ambiguous-reversed-operator \
+	  '$(CURDIR)/(src|tests|bench|fuzz)/' >$(TEST)/lint.log 2>&1 \
+	  || { sed 's/\x1b\[[0-9;]*m//g' $(TEST)/lint.log | grep -E 'warning:|error:' | sort -u; exit 1; }
+	@echo "lint: no finding ($(TEST)/lint.log)"
 
 assets:
 	scripts/install-deps --tools

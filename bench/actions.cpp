@@ -1,6 +1,6 @@
-// Action step cost: 10,000 nodes, each running a sequence of three eased tweens (move,
-// scale, fade; repeated forever so every frame does the full work), stepped at 60 frames
-// a second. Target: the action manager's step for all of them within 2 ms a frame.
+// Action step cost: 10,000 nodes, each running three eased tweens at once (move, scale,
+// fade, in one Spawn repeated forever, so every frame steps 30,000 tweens), stepped at 60
+// frames a second. Target: the action manager's step for all of them within 2 ms a frame.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/ActionEase.h"
@@ -25,12 +25,12 @@ Scene* buildScene(int count) {
         Node* n = Node::create();
         n->setPosition(static_cast<float>(i % 720), static_cast<float>(i % 1280));
         scene->addChild(n);
-        // Staggered durations so the nodes are in different steps of their sequences.
+        // Staggered durations so the nodes are at different points of their tweens.
         float d = 0.3f + 0.001f * static_cast<float>(i % 500);
         n->runAction(RepeatForever::create(
-            Sequence::create(EaseSineInOut::create(MoveBy::create(d, Vec2(40, 20))),
-                             EaseBackOut::create(ScaleTo::create(d, 1.2f)),
-                             EaseSineOut::create(FadeTo::create(d, 128)))));
+            Spawn::create(EaseSineInOut::create(MoveBy::create(d, Vec2(40, 20))),
+                          EaseBackOut::create(ScaleTo::create(d, 1.2f)),
+                          EaseSineOut::create(FadeTo::create(d, 128)))));
     }
     director->step(kFrame);  // drains the pool; the scene now owns the nodes
     return scene;

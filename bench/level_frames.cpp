@@ -5,18 +5,23 @@
 //
 //   frames/s idle     the board waits for the player (hints pulse after 3 s)
 //   frames/s moves    the bot swaps the instant the board takes input, so nearly every
-//                     frame swaps, explodes, drops or refills (cascades included)
+//                     frame swaps, explodes, drops or refills (cascades included); the
+//                     player's moves and the level's bonus time (after the last move, when
+//                     the moves left fire as specials) are reported apart
 //   playout           one whole playout of the typical level, the bot's mixed policy
 //
-// Each runs drawn (draw:1, the null renderer counts the scene's batches, as a headless frame
-// does) and undrawn (draw:0, the scene is updated only), so the cost of drawing shows on its
-// own.
+// Each runs counted (counted:1, the null renderer counts the scene's batches without
+// building any geometry, as a headless frame does) and not drawn at all (counted:0, the
+// scene is updated only), so the cost of the walk shows on its own. Frames really drawn, by
+// the GLES2 renderer, are bench_drawn_frames' figures.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "BenchBoard.h"
 #include "engine/render/NullRenderer.h"
+#include "game/board/Board.h"
 #include "game/bot/Autoplay.h"
 
 namespace {
@@ -43,7 +48,7 @@ void BM_IdleBoardFrame(benchmark::State& state) {
     state.counters["draw_calls"] =
         static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_IdleBoardFrame)->ArgName("draw")->Arg(1)->Arg(0);
+BENCHMARK(BM_IdleBoardFrame)->ArgName("counted")->Arg(1)->Arg(0);
 
 void BM_MovingBoardFrame(benchmark::State& state) {
     ScenePlayoutDriver& d = bench::driver();
@@ -56,6 +61,10 @@ void BM_MovingBoardFrame(benchmark::State& state) {
     std::vector<SwapCandidate> swaps;
     long drawCalls = 0, idleFrames = 0;
     int maxDrawCalls = 0;
+    // The player's moves and bonus time, apart: frames and their summed step time.
+    using Clock = std::chrono::steady_clock;
+    long phaseFrames[2] = {0, 0};
+    double phaseSeconds[2] = {0, 0};
     const bool draw = state.range(0) != 0;
     bench::WithoutDrawing noDraw(!draw);
     for (auto _ : state) {
@@ -67,7 +76,11 @@ void BM_MovingBoardFrame(benchmark::State& state) {
             if (!swaps.empty() && swaps.front().judgement > 0)
                 d.performSwap(swaps.front());
         }
+        const int phase = (d.board() && d.board()->play.bonusTime) ? 1 : 0;
+        const auto start = Clock::now();
         d.stepFrame();
+        phaseSeconds[phase] += std::chrono::duration<double>(Clock::now() - start).count();
+        ++phaseFrames[phase];
         int calls = draw ? d.renderer()->drawCallsLastFrame() : 0;
         drawCalls += calls;
         maxDrawCalls = std::max(maxDrawCalls, calls);
@@ -84,8 +97,12 @@ void BM_MovingBoardFrame(benchmark::State& state) {
     state.counters["draw_calls_max"] = maxDrawCalls;
     state.counters["idle_share"] =
         static_cast<double>(idleFrames) / static_cast<double>(state.iterations());
+    state.counters["bonus_share"] =
+        static_cast<double>(phaseFrames[1]) / static_cast<double>(state.iterations());
+    state.counters["frames/s_moves"] = phaseSeconds[0] > 0 ? phaseFrames[0] / phaseSeconds[0] : 0;
+    state.counters["frames/s_bonus"] = phaseSeconds[1] > 0 ? phaseFrames[1] / phaseSeconds[1] : 0;
 }
-BENCHMARK(BM_MovingBoardFrame)->ArgName("draw")->Arg(1)->Arg(0);
+BENCHMARK(BM_MovingBoardFrame)->ArgName("counted")->Arg(1)->Arg(0);
 
 void BM_TypicalPlayout(benchmark::State& state) {
     ScenePlayoutDriver& d = bench::driver();
@@ -111,7 +128,7 @@ void BM_TypicalPlayout(benchmark::State& state) {
     state.counters["peak_rss_MB"] = bench::peakResidentMegabytes();
 }
 BENCHMARK(BM_TypicalPlayout)
-    ->ArgName("draw")
+    ->ArgName("counted")
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)

@@ -11,6 +11,10 @@
 # from there. The installed program finds share/gemlore/ from its own place (../share/gemlore
 # next to bin/), then at the prefix it was configured for.
 include(GNUInstallDirs)
+# Installing (and CPack's staging install) takes what is built and builds nothing: a package
+# made while tests run must not relink the test programs under them. `make install` and
+# `make package` build first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(GEMLORE_APP_ID io.github.gemlore.Gemlore)
 set(GEMLORE_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/gemlore)
@@ -52,10 +56,10 @@ set(CPACK_PACKAGE_VENDOR "The Gemlore developers")
 set(CPACK_PACKAGE_CONTACT "The Gemlore developers <gemlore@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "portrait match-3 puzzle game")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Swap two neighbouring gems so that three or more of one colour line up, make special\n\
-gems from longer lines and crossing shapes, and meet each level's targets before the\n\
-moves run out, level after level on a scrolling map. Plays with the mouse, the\n\
-keyboard or a game controller.")
+  "Swap two neighbouring gems so that three or more of one colour line up,\n\
+make special gems from longer lines and crossing shapes, and meet each\n\
+level's targets before the moves run out, level after level on a scrolling\n\
+map. Plays with the mouse, the keyboard or a game controller.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PRE_BUILD_SCRIPTS ${dist}/cpack-games.cmake)  # the program goes to /usr/games
 set(CPACK_STRIP_FILES ON)

@@ -11,6 +11,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/services/Localization.h"
 
 namespace app {
 namespace {
@@ -23,8 +24,10 @@ int renderScene(Scene* scene, const std::string& outPng, const RenderOptions& o)
         return 1;
     Director* d = Director::getInstance();
     d->runWithScene(scene);
-    for (int i = 0; i < std::max(1, o.frames); ++i)
+    for (int i = 0; i < std::max(1, o.frames); ++i) {
         d->step(1.0f / 60.0f);
+        target->finishFrame();
+    }
     bool ok = target->savePNG(outPng);
     target.reset();
     Director::destroyInstance();
@@ -51,6 +54,7 @@ void loadSpriteSheets() {
 int renderLayout(const std::string& layoutFile, const std::string& outPng,
                  const RenderOptions& options) {
     loadSpriteSheets();
+    pro::Localization::getInstance();  // the layout's text keys read the chosen language
     Node* root = LayoutLoader::createNode(layoutFile);
     if (!root) {
         logf(LogLevel::Error, "Render", "%s: cannot be loaded", layoutFile.c_str());

@@ -200,6 +200,8 @@ int runOffscreen(const GameOptions& game, const RunOptions& run, host::Host* hos
             if (Director::getInstance()->isEndRequested())
                 break;
             stepFrame(Director::getInstance(), host, overlay);
+            if (target)
+                target->finishFrame();  // as a swap would: no frames pile up in the driver
         }
         if (target) {
             if (target->savePNG(run.screenshot))
@@ -282,7 +284,10 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
 
     {
         DesktopControls controls;  // before the first scene, which may hand it its grid
-        GameApplication application(game);
+        // The title screen does not need the level pack: it is read after the first frame.
+        GameOptions options = game;
+        options.deferLevelPack = true;
+        GameApplication application(options);
         GameInput input(overlay);
         input.onBackground = [&application] { application.applicationDidEnterBackground(); };
         input.onForeground = [&application] { application.applicationWillEnterForeground(); };
@@ -305,6 +310,9 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             controls.updateMarkers();
             stepFrame(d, host, overlay);
             window->swapBuffers();
+            // A swap to an offscreen surface (SDL's offscreen driver) sends nothing on to
+            // the rasteriser: without this, every frame's commands would pile up.
+            glFlush();
             if (frame + 1 == run.frames) {
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
                 break;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ControlsHelp.h"
 #include "app/Product.h"
 #include "app/RenderCommands.h"
 #include "app/RunLoop.h"
@@ -19,7 +20,8 @@
 int main(int argc, char** argv) {
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
-    bool version = false, headless = false, fullscreen = false, dev = false;
+    app.footer(app::kControlsHelp);
+    bool version = false, headless = false, fullscreen = false, dev = false, map = false;
     std::string screenshot, renderLayout, out, data, writable, lang, window;
     int level = 0, frames = -1;
     long seed = 0;
@@ -27,8 +29,9 @@ int main(int argc, char** argv) {
     app.add_option("--level", level, "Start this level at once (the map is under it)")
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshot", screenshot,
-                   "Render the game offscreen and save a frame as PNG (title screen, or the "
-                   "level with --level)");
+                   "Render the game offscreen and save a frame as PNG (title screen, the map "
+                   "with --map, or the level with --level)");
+    app.add_flag("--map", map, "Open on the level map instead of the title screen");
     app.add_option("--frames", frames,
                    "Frames to run (--screenshot: before the capture; otherwise: then quit, "
                    "the window too)");
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
     app.add_option("--runs", bot.runs, "Playouts per level");
     app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
     app.add_flag("--json", bot.json, "The bot's report as one JSON object");
-    app.add_option("--policy", bot.policy, "The bot's choice of swap: best, random or mixed");
+    app.add_option("--policy", bot.policy,
+                   "The bot's choice of swap: best, random, mixed or casual");
     CLI11_PARSE(app, argc, argv);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
@@ -103,6 +107,8 @@ int main(int argc, char** argv) {
             bot.seed = static_cast<std::uint32_t>(seed);
         return runAutoplayCommandLine(bot);
     }
+    if (!lang.empty())
+        pro::Localization::getInstance()->selectLanguageByName(lang);
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");
@@ -112,8 +118,6 @@ int main(int argc, char** argv) {
             render.frames = frames;
         return app::renderLayout(renderLayout, out, render);
     }
-    if (!lang.empty())
-        pro::Localization::getInstance()->selectLanguageByName(lang);
 
     // gemlore.ini in the writable folder first, then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
     if (seedOption->count() > 0)
         game.seed = seed;
     game.startLevel = level;
+    game.openMap = map;
     game.developerKeys = dev;
     run.fullscreen = fullscreen;
     run.frames = frames;

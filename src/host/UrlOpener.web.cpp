@@ -9,8 +9,11 @@
 namespace host {
 namespace {
 
-EM_JS(void, web_open_tab, (const char* link),
-      { window.open(UTF8ToString(link), "_blank", "noopener,noreferrer"); });
+// clang-format off
+EM_JS(void, web_open_tab, (const char* link), {
+    window.open(UTF8ToString(link), "_blank", "noopener,noreferrer");
+});
+// clang-format on
 
 }  // namespace
 

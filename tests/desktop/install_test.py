@@ -13,21 +13,12 @@ import subprocess
 import sys
 import tempfile
 
+from checks import fail, run
+
 APP_ID = "io.github.gemlore.Gemlore"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def run(cmd, **kw):
-    result = subprocess.run(cmd, capture_output=True, text=True, **kw)
-    if result.returncode != 0:
-        fail("%s exited %d:\n%s%s" % (" ".join(cmd), result.returncode, result.stdout,
-                                      result.stderr))
-    return result
 
 
 def screenshot(binary, out, cwd, writable):

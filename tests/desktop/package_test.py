@@ -13,22 +13,13 @@ import subprocess
 import sys
 import tempfile
 
+from checks import fail, run
+
 APP_ID = "io.github.gemlore.Gemlore"
 NOT_AT_RUN_TIME = re.compile(r"(-dev\b|gtest|gmock|benchmark|valgrind|clang|cmake|"
                              r"build-essential|\bgcc\b|\bg\+\+|xvfb|xdotool|lintian|python)")
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def run(cmd, **kw):
-    result = subprocess.run(cmd, capture_output=True, text=True, **kw)
-    if result.returncode != 0:
-        fail("%s exited %d:\n%s%s" % (" ".join(cmd), result.returncode, result.stdout,
-                                      result.stderr))
-    return result.stdout
 
 
 def main():
@@ -45,7 +36,7 @@ def main():
 
         fields = dict(line.split(": ", 1) for line in run(
             ["dpkg-deb", "--showformat=Package: ${Package}\nVersion: ${Version}\n"
-             "Depends: ${Depends}\nSection: ${Section}\n", "--show", deb]).splitlines())
+             "Depends: ${Depends}\nSection: ${Section}\n", "--show", deb]).stdout.splitlines())
         if fields["Package"] != "gemlore" or fields["Version"] != version:
             fail("control names %s %s" % (fields["Package"], fields["Version"]))
         depends = [d.strip() for d in fields["Depends"].split(",")]
@@ -57,7 +48,7 @@ def main():
             fail("Depends names what only building or testing needs: " + ", ".join(wrong))
 
         files = set(line.split(None, 5)[5].lstrip(".") for line in run(["dpkg-deb", "-c", deb])
-                    .splitlines())
+                    .stdout.splitlines())
         for path in ("/usr/games/gemlore", "/usr/share/gemlore/levels.txt",
                      "/usr/share/applications/%s.desktop" % APP_ID,
                      "/usr/share/metainfo/%s.metainfo.xml" % APP_ID,
@@ -71,7 +62,7 @@ def main():
             fail("the package puts files outside /usr: " + ", ".join(sorted(outside)[:5]))
 
         if shutil.which("lintian"):
-            report = subprocess.run(["lintian", "--no-tag-display-limit", deb],
+            report = subprocess.run(["lintian", "--tag-display-limit", "0", deb],
                                     capture_output=True, text=True).stdout
             errors = [line for line in report.splitlines() if line.startswith("E:")]
             if errors:

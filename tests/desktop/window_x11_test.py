@@ -3,18 +3,22 @@
 
 The picture must sit centred between bars, and a click must land where things are drawn:
 a click on the drawn pause button opens the pause dialog; a click beside it, where the
-picture is not, does nothing. The window is read straight from Xvfb's frame buffer file
+picture is not, does nothing. The next run reopens the window at the size it was left
+with; F11 there makes it full screen, which the settings store keeps with the windowed size. The window is read straight from Xvfb's frame buffer file
 (XWD format), so no screenshot tool is needed.
 
     window_x11_test.py GEMLORE_BINARY
 """
 import os
 import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+from checks import fail
 
 WIDTH, HEIGHT = 900, 640           # a landscape window: bars left and right
 FRAME_W = HEIGHT * 9 // 16         # 360: the picture's width
@@ -22,10 +26,6 @@ LEFT = (WIDTH - FRAME_W) // 2      # 270: where it starts
 SCALE = FRAME_W / 720.0            # window pixels per design point
 PAUSE_BUTTON = (46, 36)            # design points from the top left (the in-level top bar)
 
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
 
 
 def read_xwd(path):
@@ -69,6 +69,10 @@ def main():
     game = None
     try:
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        # Under the sanitizers: SDL's X11 driver stack (D-Bus, modules it unloads before exit)
+        # keeps allocations that cannot even be named for a suppression. This test is about
+        # the window; the game's own memory is checked by the tests that run it offscreen.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         for _ in range(100):
             if os.path.exists(os.path.join(tmp, "Xvfb_screen0")) and subprocess.run(
                     [xdotool, "getmouselocation"], env=env, capture_output=True).returncode == 0:
@@ -78,19 +82,30 @@ def main():
             fail("Xvfb did not start")
         # The window opens at the last run's size: start from the default, then resize it
         # as a player would drag its border.
-        game = subprocess.Popen([binary, "--level", "1", "--writable", os.path.join(tmp, "save"),
-                                 "--frames", "1500"], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        wid = None
-        for _ in range(200):
-            out = subprocess.run([xdotool, "search", "--name", "^Gemlore$"], env=env,
-                                 capture_output=True, text=True).stdout.split()
-            if out:
-                wid = out[0]
-                break
-            time.sleep(0.05)
-        if not wid:
+        save = os.path.join(tmp, "save")
+
+        log_path = os.path.join(tmp, "game.log")
+
+        def start(frames):
+            log = open(log_path, "w")
+            return subprocess.Popen([binary, "--level", "1", "--writable", save, "--frames",
+                                     str(frames)], env=env, stdout=log, stderr=log)
+
+        def log_tail():
+            with open(log_path) as f:
+                return "".join(f.readlines()[-25:])
+
+        def find_window():
+            for _ in range(200):
+                out = subprocess.run([xdotool, "search", "--name", "^Gemlore$"], env=env,
+                                     capture_output=True, text=True).stdout.split()
+                if out:
+                    return out[0]
+                time.sleep(0.05)
             fail("no window named Gemlore")
+
+        game = start(480)  # 8 seconds, then it quits by itself and keeps its window's size
+        wid = find_window()
         subprocess.run([xdotool, "windowmove", wid, "0", "0"], env=env, check=True)
         subprocess.run([xdotool, "windowsize", wid, str(WIDTH), str(HEIGHT)], env=env, check=True)
         time.sleep(3.0)  # the level opens and its start animation settles
@@ -127,6 +142,24 @@ def main():
             fail("a click beside the picture changed the game")
         if abs(after - before) < before * 0.15:
             fail("a click on the drawn pause button did not open the pause dialog")
+
+        if game.wait(30) != 0:
+            fail("the game did not end cleanly:\n" + log_tail())
+        game = start(90)
+        wid = find_window()
+        time.sleep(0.3)
+        geometry = subprocess.run([xdotool, "getwindowgeometry", wid], env=env,
+                                  capture_output=True, text=True).stdout
+        if "%dx%d" % (WIDTH, HEIGHT) not in geometry:
+            fail("the next run did not reopen the window's size:\n" + geometry)
+        subprocess.run([xdotool, "windowfocus", "--sync", wid, "key", "F11"], env=env,
+                       check=True)
+        game.wait(30)
+        with sqlite3.connect(os.path.join(save, "UserDefault.sqlite")) as store:
+            kept = dict((k, v) for k, _, v in store.execute("select * from settings"))
+        if kept.get("window_fullscreen") != 1 or (kept.get("window_width"),
+                                                  kept.get("window_height")) != (WIDTH, HEIGHT):
+            fail("F11 did not make the window full screen, kept with its size: %s" % kept)
         print("ok")
     finally:
         if game and game.poll() is None:

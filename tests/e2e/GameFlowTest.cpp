@@ -74,7 +74,7 @@ TEST_F(GameFlow, TitleToMapToAWonLevelAndBackShowsTheStarsAndTheNextLevel) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(one->_stars[i]->isVisible(), i < stars) << "star " << i + 1;
     EXPECT_TRUE(two->_button->isEnabled()) << "the next level is unlocked";
-    EXPECT_TRUE(two->_blue->isVisible());
+    EXPECT_TRUE(two->_current->isVisible()) << "the next level is the current one";
     EXPECT_FALSE(two->_silver->isVisible());
 
     engine::UserDefault* store = engine::UserDefault::getInstance();

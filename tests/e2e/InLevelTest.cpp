@@ -1,5 +1,6 @@
 // The in-level screen: the booster bar's selection, the back key and the developer keys.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include "e2e/GameFlowFixture.h"
 
@@ -10,6 +11,8 @@
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
 #include "game/level/Level.h"
+#include "game/scenes/SwapTutorial.h"
+#include "game/services/Localization.h"
 
 namespace {
 
@@ -133,6 +136,14 @@ TEST_F(InLevel, WithDeveloperKeysZeroWinsTheLevel) {
     EXPECT_TRUE(game()->getLevel()->isSuccess());
 }
 
+TEST_F(InLevel, WithDeveloperKeysTwoEmptiesTheMovesAndTheTopBarShowsIt) {
+    startLevel(true);
+    ASSERT_NE(textOf(find(game(), "move")), "0");
+    key(engine::KeyCode::Digit2);
+    EXPECT_EQ(game()->getLevel()->remainMove, 0);
+    EXPECT_EQ(textOf(find(game(), "move")), "0");
+}
+
 TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
     startLevel();
     key(engine::KeyCode::Back);
@@ -184,6 +195,52 @@ TEST_F(InLevel, OnlyTheFirstFourLevelsAskForAnAdvertWhenTheyEnd) {
 }  // namespace
 
 namespace {
+
+TEST_F(InLevel, Level1ShowsTheFirstHintsDragUntilTheFirstSwapAndOnlyOnTheFirstVisit) {
+    startLevel();
+    step(2);
+    engine::Node* hand = find(game(), SwapTutorial::kHandName);
+    ASSERT_TRUE(hand) << "the hand shows as soon as the board waits for a move";
+    EXPECT_FALSE(play().paused) << "the lesson does not hold play";
+    Board* board = game()->getBoard();
+    pro::IntVec2 from, to;
+    ASSERT_TRUE(SwapTutorial::hintDrag(*board, &from, &to));
+    EXPECT_EQ(std::abs(from.row - to.row) + std::abs(from.col - to.col), 1);
+    auto at = [&](const pro::IntVec2& cell) {
+        return hand->getParent()->convertToNodeSpace(
+            board->rootNode->convertToWorldSpace(board->getCellPos(cell)));
+    };
+    // The hand drags from the hint's moving piece to its neighbour, again and again.
+    float nearFrom = 1e9f, nearTo = 1e9f;
+    for (int i = 0; i < 150; ++i) {
+        step();
+        nearFrom = std::min(nearFrom, hand->getPosition().distance(at(from)));
+        nearTo = std::min(nearTo, hand->getPosition().distance(at(to)));
+    }
+    EXPECT_LT(nearFrom, 2.0f);
+    EXPECT_LT(nearTo, 2.0f);
+    engine::Node* text = find(game(), SwapTutorial::kTextName);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(textOf(text), pro::Localization::getInstance()->getString(SwapTutorial::kTextKey));
+    EXPECT_FALSE(textOf(text).empty());
+
+    EXPECT_FALSE(data().isSwapTutorialShown());
+    const int moves = game()->getLevel()->remainMove;
+    ASSERT_TRUE(playMove());
+    for (int i = 0; i < 120 && game()->getLevel()->remainMove == moves; ++i)
+        step();
+    ASSERT_LT(game()->getLevel()->remainMove, moves) << "the swap spent a move";
+    step(2);
+    EXPECT_FALSE(find(game(), SwapTutorial::kHandName)) << "the first swap ends the lesson";
+    EXPECT_TRUE(data().isSwapTutorialShown());
+
+    game()->endGame();
+    for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
+        step();
+    ASSERT_TRUE(map()->playLevel(1));
+    step(60);
+    EXPECT_FALSE(find(game(), SwapTutorial::kHandName)) << "the second visit has no hand";
+}
 
 TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
     loadLongPack(120);

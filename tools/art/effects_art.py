@@ -270,9 +270,20 @@ def segment_path(index, w=720, h=1280, count=10):
     return pts
 
 
+EDGE_RUN = 30  # points next to a segment's edges where the road runs straight up the middle
+
+
+def _road_path(w, h, pts):
+    """The road's points (image coordinates, y down): in at the bottom middle, straight up
+    for EDGE_RUN points, through the buttons, and out at the top middle the same way, so
+    the road meets the segments on either side in the same place and direction."""
+    return ([(w / 2, h + 10), (w / 2, h - EDGE_RUN)] + [(x, h - y) for x, y in pts] +
+            [(w / 2, EDGE_RUN), (w / 2, -10)])
+
+
 def _road_samples(w, h, pts):
     """Points along the road of a segment (image coordinates, y down)."""
-    path = [(w / 2, h + 10)] + [(x, h - y) for x, y in pts] + [(w / 2, -10)]
+    path = _road_path(w, h, pts)
     out = []
     for (x0, y0), (x1, y1) in zip(path, path[1:]):
         my = (y0 + y1) / 2
@@ -393,13 +404,40 @@ def _scenery(cr, theme, x, y, k, R):
             cr.fill()
 
 
+# The segment above each one on the map: seg0, then seg1 to seg5 repeating.
+def _segment_above(index):
+    return 1 if index in (0, 5) else index + 1
+
+
+SEAM_BAND = 360  # points below a segment's top edge in which it turns into the next one
+
+
+def _ground(w, theme):
+    ground, dark, _ = theme
+    return linear(0, 0, w, 0, [(0, dark, 1), (0.5, ground, 1), (1, dark, 1)])
+
+
+def _towards_above(col_own, col_above):
+    """A vertical gradient (image y down) that is col_above at the top edge and col_own
+    from SEAM_BAND down."""
+    return linear(0, 0, 0, SEAM_BAND, [(0, col_above, 1), (1, col_own, 1)])
+
+
 def map_segment(index, w=720, h=1280):
-    """One background segment of the level map; each joins the next seamlessly at its top
-    and bottom edges (the road enters and leaves at the middle)."""
+    """One background segment of the level map. Its bottom edge is its own theme and its top
+    edge the theme of the segment above it (the ground and the road blend over SEAM_BAND
+    points), and the road enters and leaves at the middle with a vertical tangent, so every
+    joint of the map is seamless."""
     ground, dark, road = SEGMENT_THEMES[index]
+    above = SEGMENT_THEMES[_segment_above(index)]
     s, cr = surface(w, h)
-    cr.set_source(linear(0, 0, w, 0, [(0, dark, 1), (0.5, ground, 1), (1, dark, 1)]))
+    cr.set_source(_ground(w, SEGMENT_THEMES[index]))
     cr.paint()
+    cr.push_group()
+    cr.set_source(_ground(w, above))
+    cr.paint()
+    cr.pop_group_to_source()
+    cr.mask(linear(0, 0, 0, SEAM_BAND, [(0, (0, 0, 0), 1), (1, (0, 0, 0), 0)]))
     R = rng(800 + index)
     # seg0 is the start of the map and holds no buttons: its road only winds up once
     pts = segment_path(index, w, h) if index else [(round(w / 2 + 150), round(h * 0.55))]
@@ -409,7 +447,8 @@ def map_segment(index, w=720, h=1280):
     for _ in range(400):
         if len(items) >= 34:
             break
-        x, y = R.uniform(20, w - 20), R.uniform(40, h - 20)
+        # nothing reaches an edge, where the next segment's picture begins
+        x, y = R.uniform(20, w - 20), R.uniform(110, h - 60)
         if min((x - p) ** 2 + (y - q) ** 2 for p, q in road_pts) < 85 ** 2:
             continue
         if any((x - p) ** 2 + (y - q) ** 2 < 60 ** 2 for p, q, _ in items):
@@ -418,8 +457,9 @@ def map_segment(index, w=720, h=1280):
     for x, y, k in sorted(items, key=lambda e: e[1]):
         _scenery(cr, index, x, y, k, R)
     # road through the button points, from the bottom middle to the top middle
-    path = [(w / 2, h + 10)] + [(x, h - y) for x, y in pts] + [(w / 2, -10)]
-    for width, col in ((64, darken(road, 0.45)), (52, road)):
+    path = _road_path(w, h, pts)
+    for width, col, col_above in ((64, darken(road, 0.45), darken(above[2], 0.45)),
+                                  (52, road, above[2])):
         cr.move_to(*path[0])
         for i in range(1, len(path)):
             p0, p1 = path[i - 1], path[i]
@@ -427,8 +467,12 @@ def map_segment(index, w=720, h=1280):
             cr.curve_to(p0[0], my, p1[0], my, p1[0], p1[1])
         cr.set_line_width(width)
         cr.set_line_cap(cairo.LINE_CAP_ROUND)
-        cr.set_source_rgba(*c01(col))
+        cr.set_source(_towards_above(col, col_above))
         cr.stroke()
+    # the dashes stop short of the edges, where their pattern would not meet the next one's
+    cr.save()
+    cr.rectangle(0, EDGE_RUN + 10, w, h - 2 * (EDGE_RUN + 10))
+    cr.clip()
     cr.set_dash([14, 14])
     cr.move_to(*path[0])
     for i in range(1, len(path)):
@@ -439,6 +483,7 @@ def map_segment(index, w=720, h=1280):
     cr.set_source_rgba(1, 1, 1, 0.6)
     cr.stroke()
     cr.set_dash([])
+    cr.restore()
     if not index:
         # a signpost at the start of the road
         cr.rectangle(w / 2 - 150 - 5, h * 0.6, 10, 90)

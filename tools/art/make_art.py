@@ -192,7 +192,7 @@ def frames():
     f["images/ui/level/level_indicator.png"] = ui.level_indicator()
     f["images/ui/level/UI_stage block in hole.png"] = ui.stage_block(False)
     f["images/ui/level/UI_stage block in hole color.png"] = ui.stage_block(True)
-    for st in ("blue", "gold", "silver"):
+    for st in ("blue", "gold", "silver", "current"):
         f["images/ui/level/level_btn_%s.png" % st] = ui.level_button(st)
     f["images/ui/level/bg_3star.png"] = ui.bg_3star()
     f["images/ui/level/level_star.png"] = ui.star(36, True)

@@ -693,9 +693,17 @@ def badge(size=48, tone=(240, 50, 60)):
 def level_button(style, size=100):
     tones = {"blue": ((150, 220, 255), (40, 140, 240), (10, 60, 150)),
              "gold": ((255, 250, 170), (255, 200, 30), (170, 100, 0)),
-             "silver": ((230, 230, 240), (160, 160, 175), (90, 90, 110))}[style]
+             "silver": ((230, 230, 240), (160, 160, 175), (90, 90, 110)),
+             # the player's current level: warm pink-red with a glowing rim, unlike any
+             # passed level's stone
+             "current": ((255, 200, 225), (245, 70, 140), (150, 10, 70))}[style]
     s, cr = surface(size, size)
     c = size / 2
+    if style == "current":
+        circle(cr, c, c, c - 1)
+        cr.set_source(radial(c, c, c - 12, c, c, c, [(0, (255, 240, 140), 0.95),
+                                                     (1, (255, 200, 60), 0.0)]))
+        cr.fill()
     circle(cr, c, c + 4, c - 6)
     cr.set_source_rgba(*c01(darken(tones[2], 0.4)))
     cr.fill()

@@ -7,10 +7,10 @@ Every name the screens' code looks up is here: "btn_play", "loadingBar/loadingCo
 the map header's "btn_heart" (count, infinite, time), "btn_coin" (count), "btn_setting",
 "btn_store", "btn_map", "btn_dailydlg" (time), "image_bp"; the segments "seg0".."seg5"
 whose "level" node holds one node per level button ("button", "label", "img_silver",
-"img_blue", "img_gold", "bg_3star", "star1".."star3") and the lock cloud "maplock"; the
-in-level "top" (btn_pause, tab_meter with move, prog/bg and star1..3, target1/2 with icon,
-count and check, score) and "ribbon_bottom" (item1..item5 with num/label, buy, selected,
-button).
+"img_blue", "img_gold", "img_current", "bg_3star", "star1".."star3") and the lock cloud
+"maplock"; the in-level "top" (btn_pause, tab_meter with move, prog/bg and star1..3,
+target1/2 with icon, count and check, score) and "ribbon_bottom" (item1..item5 with
+num/label, buy, selected, button).
 
     python3 tools/layouts/make_scene_layouts.py [assets folder]
 """
@@ -162,6 +162,7 @@ def level_button(index, pos):
         sprite("img_silver", (50, 50), UI + "level/level_btn_silver.png"),
         sprite("img_blue", (50, 50), UI + "level/level_btn_blue.png", visible=False),
         sprite("img_gold", (50, 50), UI + "level/level_btn_gold.png", visible=False),
+        sprite("img_current", (50, 50), UI + "level/level_btn_current.png", visible=False),
     ] + stars + [
         node("Button", "button", (50, 50), normal="images/ui/common/img_empty.png",
              size=[100, 100], scale9=[0, 0, 0, 0]),

@@ -1,46 +1,59 @@
-"""Balancing: play each level with the autoplay bot and choose its moves and star scores.
+"""Balancing: play each level with the autoplay bot and set its difficulty, moves and stars.
 
-For each level the move count is chosen so that the bot's win rate (policy `mixed`, 200
-playouts per measurement; the first, generous probe uses 100) falls inside the band of
-curriculum.target_win_rate.
+Moves are the player's budget: each level gets its moves from a window of its own
+(curriculum.moves_window, inside 13 to 39). Difficulty comes from the level's knob, which
+scales its target counts and obstacle counts and strengths and can add or take away a
+colour (synth.py). The balancer searches the knob, and the moves within the window, so
+that the main policy's win rate lands within curriculum.BAND of the wanted rate.
 
-Every playout gets its own entry in a temporary pack (a level copied once per run, each
-copy played once), so the bot's JSON gives each playout's win, moves left at the win and
-score. A first measurement with generous moves gives the whole win-rate curve: the bot
-plays the same way whatever the moves left, so a playout won with k moves to spare is won
-with k fewer moves. The move count the curve puts nearest the wanted rate is then played
-again with fresh seeds; that measurement is the one reported, and if it misses the band
-the curve is corrected and the next count tried (at most --rounds measurements).
+One measurement is a sequence of chunks of seeded playouts at the window's most moves.
+The bot plays the same whatever the moves left, so a playout won with k moves to spare is
+won the same way with k fewer: the playouts give the win rate at every move count of the
+window at once. After each chunk a sequential test looks at the move count nearest the
+wanted rate: its 80% interval inside the band, the level is done; the 90% interval above
+the band at the fewest moves or below it at the most, the knob moves (a step sized by how far off the
+rate is, then halving between the knobs known too easy and too hard); otherwise another
+chunk, up to --max-runs playouts. Every search starts from the level's previous knob.
 
-Star scores come from the scores of the won playouts of that measurement: one star at
-three quarters of the lowest winning score (so every win earns a star), two at their
-median, three at their 85th percentile.
+A level is then played by the casual policy at the chosen moves, and both results go to
+the record. A level whose board, wanted rate and window are unchanged, played by the same
+build of the game, keeps its recorded measurement without a playout.
 
-A level the bot cannot bring into its band even with 60 moves gets its targets eased (a
-knob below 1); one it wins too easily at the fewest allowed moves gets them raised.
+Star scores come from the won playouts' scores, corrected to the chosen moves (a win with
+more moves to spare scores more in bonus time: the correction is the slope of score over
+moves left among the wins): one star at three quarters of the lowest, two at their median,
+three at their 85th percentile.
+
+Playouts run as tasks of up to --task-runs playouts (playouts.py): on --jobs local bot
+processes, or on the workers of a Dask scheduler (--scheduler). A run's tasks and seeds
+depend only on the levels, the record it starts from and --seed, --batch and the run sizes,
+never on where or how fast the tasks run, so a cluster gives the local run's results.
 """
 import datetime
+import hashlib
 import json
 import math
 import os
-import shutil
-import subprocess
+import resource
 import sys
-import tempfile
 import time
 
 import curriculum as C
+import playouts as P
 import synth
 
-# More moves than this make a level a slog: its targets are eased instead.
-MAX_MOVES = 45
+Z_INSIDE = 1.28  # the sequential test: an 80% interval inside the band ends a measurement
+Z_OUTSIDE = 1.645  # and a 90% one outside it at the window's edge moves the knob
+Z_REPORT = 1.96  # the reported interval: 95%
+KNOB_RANGE = (0.25, 5.0)
+MAX_RETUNES = 6
 
 
 def min_moves(n):
-    return 20 if n <= 5 else 8
+    return C.moves_window(n, [])[0] if n <= 5 else C.MOVES_RANGE[0] + 1
 
 
-def wilson(wins, runs, z=1.96):
+def wilson(wins, runs, z=Z_REPORT):
     if runs <= 0:
         return (0.0, 0.0)
     p = wins / runs
@@ -51,6 +64,7 @@ def wilson(wins, runs, z=1.96):
 
 
 def logit(p):
+    p = min(0.98, max(0.02, p))
     return math.log(p / (1 - p))
 
 
@@ -69,22 +83,26 @@ def parse_range(text):
     return int(a), int(b or a)
 
 
+def wins_at(playouts, m_played, m):
+    """How many of the playouts (played with m_played moves) win with m moves."""
+    return sum(1 for won, left, _ in playouts if won and m_played - left <= m)
+
+
 def curve(playouts, m_probe):
     """Win rate at each move count up to m_probe, read off playouts made with m_probe moves:
     the bot's play does not depend on the moves left, so a playout won with k moves to
     spare is won the same way with k fewer moves."""
     runs = len(playouts)
-    used = sorted(m_probe - left for won, left, _ in playouts if won)
-    return {m: sum(1 for u in used if u <= m) / runs for m in range(1, m_probe + 1)}
+    return {m: wins_at(playouts, m_probe, m) / runs for m in range(1, m_probe + 1)}
 
 
-def choose_moves(rates, target, lo, tried):
+def choose_moves(rates, target, lo, tried=(), hi=None):
     """The move count whose predicted win rate is nearest the target; among equals, the
     fewest moves above the target and the most below it (a plateau at 100% takes its
     first step, not the generous end of the probe)."""
     best = None
     for m in sorted(rates):
-        if m < lo or m in tried:
+        if m < lo or m in tried or (hi is not None and m > hi):
             continue
         key = (abs(rates[m] - target), m if rates[m] >= target else -m)
         if best is None or key < best[0]:
@@ -106,151 +124,264 @@ def stars_from(scores, mean=None):
     return [one, two, three]
 
 
-def make_data_dir(root, pack_entries):
-    """An asset folder for the bot: links to the real assets, with our own levels.txt."""
-    d = tempfile.mkdtemp(prefix='levelgen-')
-    assets = os.path.join(root, 'assets')
-    for name in os.listdir(assets):
-        if name != 'levels.txt':
-            os.symlink(os.path.join(assets, name), os.path.join(d, name))
-    with open(os.path.join(d, 'levels.txt'), 'w') as f:
-        json.dump({'levels': pack_entries}, f, separators=(',', ':'))
-    return d
+def scores_at(playouts, m_played, m):
+    """The scores the playouts that win with m moves would make with m: a win's bonus
+    time pays for the moves left, so each score loses the slope of score over moves left
+    (among the wins, never negative) times the moves taken away."""
+    won = [(left, score) for w, left, score in playouts if w]
+    slope = 0.0
+    if len(won) >= 5:
+        ml = sum(l for l, _ in won) / len(won)
+        ms = sum(s for _, s in won) / len(won)
+        var = sum((l - ml) ** 2 for l, _ in won)
+        if var > 0:
+            slope = max(0.0, sum((l - ml) * (s - ms) for l, s in won) / var)
+    cut = m_played - m
+    return [s - slope * cut for left, s in won if left >= cut]
 
 
-def run_bot(args, root, entries):
-    d = make_data_dir(root, entries)
-    try:
-        cmd = [args.bot, '--headless', '--autoplay', '--levels', '1-%d' % len(entries),
-               '--runs', '1', '--jobs', str(args.jobs), '--seed', str(args.seed),
-               '--json', '--policy', args.policy, '--data', d]
-        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        if p.returncode != 0:
-            raise RuntimeError('bot failed (%d): %s' % (p.returncode, ' '.join(cmd)))
-        return json.loads(p.stdout)
-    finally:
-        shutil.rmtree(d, ignore_errors=True)
+def level_key(lv, n):
+    """What a measurement of level n depends on besides the build: its board and targets
+    (not its moves or stars), its wanted rate and its window of moves."""
+    e = lv.to_json()
+    e.pop('movecount', None)
+    e.pop('scores', None)
+    text = json.dumps([e, round(C.target_win_rate(n), 4), C.moves_window(n, lv.features),
+                       C.BAND], sort_keys=True)
+    return hashlib.sha256(text.encode()).hexdigest()[:16]
 
 
-def probe_moves(lv, n):
-    """A generous first move count: the curve is read below it."""
-    return min(MAX_MOVES, max(min_moves(n) + 6, int(lv.moves * 1.25) + 3))
+class LevelSearch:
+    """The search of one level: asks for chunks of playouts and reads their answers."""
+
+    def __init__(self, n, seed, starter, entry, args):
+        self.n, self.seed, self.starter, self.args = n, seed, starter, args
+        self.target = C.target_win_rate(n)
+        self.knob = entry.get('knob', 1.0) if 'window' in entry else 1.0
+        self.knob = min(KNOB_RANGE[1], max(KNOB_RANGE[0], self.knob))
+        self.too_easy, self.too_hard = None, None  # nearest knobs known off the band
+        self.retunes = 0
+        self.error = None
+        self.measured = 0
+        self.result = None
+        self.casual = None
+        lv, problems = synth.build_level(n, seed, self.knob, starter)
+        if problems and self.knob != 1.0:
+            self.knob = 1.0
+            lv, problems = synth.build_level(n, seed, 1.0, starter)
+        if problems:
+            self.error = '; '.join(problems)
+        self.set_level(lv)
+
+    def set_level(self, lv):
+        self.lv = lv
+        self.window = C.moves_window(self.n, lv.features)
+        self.playouts = []
+
+    @property
+    def done(self):
+        return self.error is not None or self.casual is not None
+
+    def request(self):
+        """(policy, level entry, playouts) wanted next."""
+        if self.result is None:
+            self.lv.moves = self.window[1]
+            count = self.args.chunk_runs
+            return (self.args.policy, self.lv.to_json(), count)
+        self.lv.moves = self.result['moves']
+        return (self.args.casual_policy, self.lv.to_json(), self.args.casual_runs)
+
+    def feed(self, playouts):
+        self.measured += len(playouts)
+        if self.result is not None:
+            wins = sum(1 for p in playouts if p[0])
+            self.casual = {'wins': wins, 'runs': len(playouts),
+                           'win_rate': round(wins / len(playouts), 4),
+                           'ci': [round(x, 4) for x in wilson(wins, len(playouts))]}
+            return
+        self.playouts += playouts
+        self.decide()
+
+    def decide(self):
+        lo, hi = self.window
+        t, band = self.target, C.BAND
+        pl, runs = self.playouts, len(self.playouts)
+        rates = curve(pl, hi)
+        m = choose_moves(rates, t, lo, hi=hi)
+        ci = wilson(wins_at(pl, hi, m), runs, Z_INSIDE)
+        ci_hi = wilson(wins_at(pl, hi, hi), runs, Z_OUTSIDE)
+        ci_lo = wilson(wins_at(pl, hi, lo), runs, Z_OUTSIDE)
+        if t - band <= ci[0] and ci[1] <= t + band:
+            return self.accept(m)
+        if ci_hi[1] < t - band:
+            return self.retune(easier=True, rate=rates[hi]) or self.accept(m)
+        if ci_lo[0] > t + band:
+            return self.retune(easier=False, rate=rates[lo]) or self.accept(m)
+        if runs < self.args.max_runs:
+            return None  # not clear yet: another chunk
+        if abs(rates[m] - t) <= band:
+            return self.accept(m)
+        if rates[hi] < t - band:
+            return self.retune(easier=True, rate=rates[hi]) or self.accept(m)
+        if rates[lo] > t + band:
+            return self.retune(easier=False, rate=rates[lo]) or self.accept(m)
+        return self.accept(m)
+
+    def retune(self, easier, rate):
+        """Moves the knob; False when it cannot move (a limit, or the search is spent)."""
+        if easier:
+            self.too_hard = self.knob if self.too_hard is None else min(self.too_hard, self.knob)
+        else:
+            self.too_easy = self.knob if self.too_easy is None else max(self.too_easy, self.knob)
+        if self.retunes >= MAX_RETUNES:
+            return False
+        if self.too_easy is not None and self.too_hard is not None:
+            knob = math.sqrt(self.too_easy * self.too_hard)
+        else:
+            # Aim the window's edge a little inside the band: the step grows with the
+            # distance on the logit scale, within 0.4 and 2.5 times.
+            aim = self.target + (0.1 if easier else -0.1)
+            factor = math.exp(0.4 * (logit(rate) - logit(aim)))
+            factor = min(2.5, max(0.4, factor))
+            knob = self.knob * factor
+        knob = round(min(KNOB_RANGE[1], max(KNOB_RANGE[0], knob)), 4)
+        if abs(knob - self.knob) < 0.01:
+            return False
+        lv, problems = synth.build_level(self.n, self.seed, knob, self.starter)
+        self.retunes += 1
+        if problems:
+            return False
+        self.knob = knob
+        self.set_level(lv)
+        return True
+
+    def accept(self, m):
+        hi = self.window[1]
+        wins, runs = wins_at(self.playouts, hi, m), len(self.playouts)
+        self.result = {'moves': m, 'wins': wins, 'runs': runs,
+                       'scores': stars_from(scores_at(self.playouts, hi, m))}
+        if wins == 0:
+            self.casual = {'wins': 0, 'runs': 0, 'win_rate': 0.0, 'ci': [0.0, 0.0]}
+        return True
+
+
+def task_seed(seed, round_no, policy, k):
+    h = hashlib.sha256(('%d-%d-%s-%d' % (seed, round_no, policy, k)).encode()).digest()
+    return int.from_bytes(h[:4], 'big') & 0x7fffffff
+
+
+def play_round(runner, args, assets, round_no, searches, build):
+    """One chunk for each search, as tasks of at most --task-runs playouts of one policy."""
+    wanted = [(s, s.request()) for s in searches]
+    answers = {id(s): [] for s in searches}
+    tasks, owners = [], []
+    for policy in sorted(set(r[0] for _, r in wanted)):
+        flat = [(s, entry) for s, (p, entry, count) in wanted if p == policy
+                for _ in range(count)]
+        for k in range(0, len(flat), args.task_runs):
+            part = flat[k:k + args.task_runs]
+            tasks.append({'bot': args.worker_bot or args.bot, 'assets': assets,
+                          'entries': [e for _, e in part], 'policy': policy,
+                          'seed': task_seed(args.seed, round_no, policy, k)})
+            owners.append([s for s, _ in part])
+    for owner, out in zip(owners, runner.map(tasks)):
+        if out['build'] != build:
+            raise RuntimeError('a worker answered from another build (%s, not %s)' %
+                               (out['build'], build))
+        for s, p in zip(owner, out['playouts']):
+            answers[id(s)].append(p)
+    for s in searches:
+        s.feed(answers[id(s)])
+    return sum(len(a) for a in answers.values())
+
+
+def make_runner(args):
+    if args.scheduler:
+        return P.DaskRunner(args.scheduler)
+    return P.LocalRunner(args.jobs)
+
+
+class Log:
+    """The run's log: printed, and written to --log when one is given."""
+
+    def __init__(self, path):
+        self.f = open(path, 'w') if path else None
+
+    def __call__(self, text):
+        print(text, flush=True)
+        if self.f:
+            self.f.write(text + '\n')
+            self.f.flush()
+
+    def close(self):
+        if self.f:
+            self.f.close()
 
 
 def main(args, lg):
     rec = lg.load_record(args.record)
-    rec['policy'], rec['runs'] = args.policy, args.runs
+    rec['policy'], rec['casual_policy'] = args.policy, args.casual_policy
+    rec.pop('runs', None)
     first, last = parse_range(args.levels)
-    todo = [n for n in range(first, last + 1)
-            if not (args.only_unbalanced and
-                    rec['levels'].get(str(n), {}).get('status') == 'balanced')]
-    starter = lg.load_starter()
     seed = rec.get('seed', lg.SEED)
-    t_start = time.time()
-    playouts = 0
-    for b0 in range(0, len(todo), args.batch):
-        batch = todo[b0:b0 + args.batch]
-        t_batch = time.time()
-        state = {}
-        for n in batch:
+    starter = lg.load_starter()
+    assets = args.worker_assets or os.path.join(lg.ROOT, 'assets')
+    build = P.build_id(args.bot, os.path.join(lg.ROOT, 'assets'))
+    log = Log(args.log)
+    runner = make_runner(args)
+    try:
+        runner.check_build(build, args.worker_bot or args.bot, assets)
+        log('balancing levels %s on %s, build %s' % (args.levels, runner.where, build))
+        todo, reused = [], 0
+        for n in range(first, last + 1):
             e = rec['levels'].get(str(n), {})
-            knob = e.get('knob', 1.0)
-            lv, problems = synth.build_level(n, seed, knob, starter)
-            if problems:
-                print('\n'.join(problems), file=sys.stderr)
+            if args.only_unbalanced and e.get('status') == 'balanced':
                 continue
-            state[n] = {'lv': lv, 'knob': knob, 'probe': probe_moves(lv, n), 'rates': None,
-                        'verified': [], 'm': None, 'done': False, 'rounds': 0}
-        while True:
-            live = [n for n in batch if n in state and not state[n]['done']]
-            if not live:
-                break
-            entries, owner = [], []
-            for n in live:
-                s = state[n]
-                s['lv'].moves = s['m'] if s['rates'] is not None else s['probe']
-                e = s['lv'].to_json()
-                probing = s['rates'] is None
-                for _ in range(args.probe_runs if probing else args.runs):
-                    entries.append(e)
-                    owner.append(n)
-            out = run_bot(args, lg.ROOT, entries)
-            results = {n: [] for n in live}
-            for k, item in enumerate(out['levels']):
-                results[owner[k]].append(item)
-            for n in live:
-                s = state[n]
-                s['rounds'] += 1
-                items = results[n]
-                errors = [i['error'] for i in items if 'error' in i]
-                if errors:
-                    s['done'], s['error'] = True, errors[0]
-                    continue
-                playouts += len(items)
-                pl = [(i['win_rate'] >= 0.5, int(round(i['moves_left_mean'])), i['score_mean'])
-                      for i in items]
-                target, lo = C.target_win_rate(n), min_moves(n)
-                if s['rates'] is None:
-                    # A probe with generous moves: read the curve, or go higher, or ease.
-                    rates = curve(pl, s['probe'])
-                    if rates[s['probe']] < target - C.BAND:
-                        if s['probe'] < MAX_MOVES:
-                            s['probe'] = MAX_MOVES
-                            continue
-                        if can_retune(s, 0.75):
-                            retune(s, n, seed, starter, 0.75)
-                            continue
-                        # Easing is spent: measure the best the curve offers.
-                    m = choose_moves(rates, target, lo, set())
-                    if m == lo and rates[lo] > target + C.BAND and can_retune(s, 1.6):
-                        retune(s, n, seed, starter, 1.6)
-                        continue
-                    s['rates'], s['m'] = rates, m
-                    continue
-                # A measurement at the chosen moves.
-                m = s['m']
-                wins = sum(1 for p in pl if p[0])
-                s['verified'].append((m, wins, len(pl), [p[2] for p in pl if p[0]]))
-                rate = wins / len(pl)
-                # At most --rounds measurements of the level as it now is (a retune starts
-                # the count again), and a bound on all rounds, probes and retunes included.
-                if (abs(rate - target) <= C.BAND and wins > 0) or \
-                        len(s['verified']) >= args.rounds or s['rounds'] >= 4 * args.rounds:
-                    s['done'] = True
-                    continue
-                if m == lo and rate > target + C.BAND and can_retune(s, 1.6):
-                    retune(s, n, seed, starter, 1.6)  # too easy even at the fewest moves
-                    continue
-                # Off the band: this measurement's own curve corrects the next guess.
-                fresh = curve(pl, m)
-                for k in list(s['rates']):
-                    if k <= m:
-                        s['rates'][k] = (s['rates'][k] + fresh[k]) / 2
-                if rate < target:
-                    for k in list(s['rates']):
-                        if k > m:
-                            s['rates'][k] = max(s['rates'][k] - (fresh[m] - rate), 0)
-                tried = set(v[0] for v in s['verified'])
-                m2 = choose_moves(s['rates'], target, lo, tried)
-                if m2 is None or (rate < target and m2 < m) or (rate > target and m2 > m):
-                    m2 = m + (1 if rate < target else -1)
-                if m2 < lo or m2 > MAX_MOVES or m2 in tried:
-                    s['done'] = True
-                else:
-                    s['m'] = m2
-            # Record each level as soon as it is done: an interrupted run keeps it.
-            for n in live:
-                if state[n]['done']:
-                    finish(rec, n, state[n])
-                    lg.save_record(rec, args.record)
-        print('batch %d-%d: %.0f s' % (batch[0], batch[-1], time.time() - t_batch), flush=True)
+            if not args.fresh and reusable(e, n, seed, starter, build, args):
+                reused += 1
+                continue
+            todo.append(n)
+        log('%d levels to measure, %d kept from the record (level and build unchanged)'
+            % (len(todo), reused))
+        t_start = time.time()
+        cpu_start = children_cpu()
+        total = 0
+        pending = list(todo)
+        active = []
+        round_no = 0
+        finished = 0
+        while pending or active:
+            while pending and len(active) < args.batch:
+                n = pending.pop(0)
+                active.append(LevelSearch(n, seed, starter, rec['levels'].get(str(n), {}),
+                                          args))
+            live = [s for s in active if not s.done]
+            if live:
+                total += play_round(runner, args, assets, round_no, live, build)
+                round_no += 1
+            for s in [s for s in active if s.done]:
+                active.remove(s)
+                finish(rec, s, build, log)
+                finished += 1
+                lg.save_record(rec, args.record)
+            elapsed = time.time() - t_start
+            if finished:
+                log('  %d/%d levels, %d playouts, %.0f s, about %.0f s to go' % (
+                    finished, len(todo), total, elapsed,
+                    elapsed / finished * (len(todo) - finished)))
+    finally:
+        runner.close()
     seconds = time.time() - t_start
+    cpu = children_cpu() - cpu_start
     rec.setdefault('timings', []).append({
         'date': datetime.datetime.utcnow().strftime('%Y-%m-%d %H:%M'),
-        'range': args.levels, 'levels': len(todo), 'playouts': playouts,
-        'seconds': round(seconds, 1), 'jobs': args.jobs})
+        'range': args.levels, 'levels': len(todo), 'reused': reused, 'playouts': total,
+        'seconds': round(seconds, 1), 'jobs': args.jobs, 'cpu_seconds': round(cpu, 1),
+        'where': 'dask' if args.scheduler else 'local'})
     lg.save_record(rec, args.record)
-    print('balanced %d levels, %d playouts, %.0f s' % (len(todo), playouts, seconds))
+    log('balanced %d levels (%d kept), %d playouts, %.0f s (the local bot processes: %.0f s '
+        'of CPU)' % (len(todo), reused, total, seconds, cpu))
+    log.close()
     if not args.no_write:
         levels, problems = lg.build_pack(rec)
         if problems:
@@ -262,46 +393,47 @@ def main(args, lg):
     return 0
 
 
-def can_retune(s, factor):
-    """Whether the level's targets may be scaled once more: at most three times, within
-    a fifth and four times the curriculum's."""
-    return s.get('retunes', 0) < 3 and 0.2 <= s['knob'] * factor <= 4
+def children_cpu():
+    """CPU seconds (user and system) of the finished local bot processes."""
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
 
 
-def retune(s, n, seed, starter, factor):
-    """Moves alone cannot bring the level into its band: scale its targets and start over.
-    A level whose scaled targets fail the pack's checks keeps its last version."""
-    lv, problems = synth.build_level(n, seed, s['knob'] * factor, starter)
-    s['retunes'] = s.get('retunes', 0) + 1
-    if problems:
-        s['rates'] = None  # probe the kept version again
-        return
-    s['knob'] *= factor
-    s['lv'] = lv
-    s['probe'], s['rates'], s['verified'] = probe_moves(lv, n), None, []
+def reusable(e, n, seed, starter, build, args):
+    if e.get('build') != build or e.get('status') not in ('balanced', 'out-of-band'):
+        return False
+    if e.get('policy') != args.policy or 'casual' not in e:
+        return False
+    lv, problems = synth.build_level(n, seed, e.get('knob', 1.0), starter)
+    return not problems and e.get('key') == level_key(lv, n)
 
 
-def finish(rec, n, s):
-    target = C.target_win_rate(n)
+def finish(rec, s, build, log):
+    n, target = s.n, s.target
     e = rec['levels'].setdefault(str(n), {})
-    e['knob'] = round(s['knob'], 4)
-    if s.get('error'):
-        e['status'], e['error'] = 'error', s['error']
+    e['knob'] = round(s.knob, 4)
+    if s.error:
+        e['status'], e['error'] = 'error', s.error
+        log('level %d: %s' % (n, s.error))
         return
-    won = [v for v in s['verified'] if v[1] > 0]
-    if not won:
-        e['status'] = 'unwon'
-        e.pop('knob', None)  # easing did not help: keep the level as the curriculum made it
-        print('level %d: the bot did not win it' % n)
-        return
-    m, wins, runs, scores = min(won, key=lambda v: abs(v[1] / v[2] - target))
-    e['moves'] = m
-    e['wins'], e['runs'] = wins, runs
-    e['win_rate'] = round(wins / runs, 4)
-    e['ci'] = [round(x, 4) for x in wilson(wins, runs)]
-    e['scores'] = stars_from(scores)
-    e['wanted'] = round(target, 3)
-    e['status'] = 'balanced' if abs(wins / runs - target) <= C.BAND else 'out-of-band'
+    r = s.result
     e.pop('error', None)
-    print('level %d: %d moves, win rate %.1f%% (wanted %.0f%%), stars %s, %s'
-          % (n, m, 100 * wins / runs, 100 * target, e['scores'], e['status']), flush=True)
+    e['moves'] = r['moves']
+    e['window'] = list(s.window)
+    e['wins'], e['runs'] = r['wins'], r['runs']
+    e['win_rate'] = round(r['wins'] / r['runs'], 4)
+    e['ci'] = [round(x, 4) for x in wilson(r['wins'], r['runs'])]
+    e['scores'] = r['scores']
+    e['wanted'] = round(target, 3)
+    e['casual'] = s.casual
+    e['playouts'] = s.measured
+    e['policy'] = s.args.policy
+    e['build'] = build
+    e['key'] = level_key(s.lv, n)
+    if r['wins'] == 0:
+        e['status'] = 'unwon'
+    else:
+        e['status'] = 'balanced' if abs(e['win_rate'] - target) <= C.BAND else 'out-of-band'
+    log('level %d: knob %.2f, %d moves, win rate %.1f%% (wanted %.0f%%), casual %.1f%%, '
+        '%d playouts, %s' % (n, s.knob, r['moves'], 100 * e['win_rate'], 100 * target,
+                             100 * s.casual['win_rate'], s.measured, e['status']))

@@ -82,17 +82,45 @@ def is_intro(n):
 
 
 def target_win_rate(n):
-    """Win rate the bot should reach on level n: about 90% early falling to about 45% late,
-    higher on breathers and on the first levels of a new idea."""
-    t = 0.90 - 0.45 * (n - 1) / (LEVELS - 1)
+    """Win rate the bot should reach on level n. It falls from about 90% early to about
+    50% late; within each group of 15 levels on the map it falls a little further, and the
+    first level of the next group eases off again, so a new group opens gently. Breathers
+    (every fifth level) and the first two levels of a new idea are easier."""
+    t = 0.88 - 0.38 * (n - 1) / (LEVELS - 1)
+    k = (n - 1) % GROUP
+    t += GROUP_SWING * (0.5 - k / (GROUP - 1))
     if is_breather(n):
-        t += 0.15
+        t += 0.08
     elif is_intro(n):
-        t += 0.10
+        t += 0.06
     return min(0.95, t)
 
 
 BAND = 0.08  # accepted distance of the measured win rate from the wanted one
+GROUP_SWING = 0.12  # how much harder the last level of a group is wanted than its first
+
+# The moves a level may get: a player's budget, not the difficulty knob. Each level has a
+# window of moves inside this range, and its difficulty comes from its targets.
+MOVES_RANGE = (12, 40)
+WINDOW = 4  # a level's moves lie within this many of its budget
+HARD_TARGETS = ('wall', 'butterfly', 'special', 'rock', 'tied', 'cloud', 'auto',
+                'blackhole')
+
+
+def moves_window(n, features):
+    """(fewest, most) moves level n may get: its budget grows from 18 to 28 over the
+    pack, two more for features that take several moves to work through, and stays a
+    little inside the generator's range at both ends. A hand-made level keeps its board,
+    so moves are its main lever: its window is the whole range, 13 to 39."""
+    if n <= 5:
+        return (20, 28)  # first steps: room to play
+    budget = 18 + round(10 * (n - 1) / (LEVELS - 1))
+    if any(f in HARD_TARGETS for f in features):
+        budget += 2
+    lo, hi = MOVES_RANGE
+    if n in PLACED_STARTERS:
+        return (lo + 1, hi - 1)
+    return (max(lo + 1, budget - WINDOW), min(hi - 1, budget + WINDOW))
 
 
 def colours_for(n, rnd):

@@ -42,9 +42,12 @@ def main():
         e = pack[n - 1]
         # FAKEBOT_NEED fixes every level's need (a level too easy or too hard for any knob).
         need = float(os.environ.get('FAKEBOT_NEED', need_of(e)))
+        if a.policy == 'casual':
+            need *= 1.2  # a casual player needs more moves for the same targets
         wins, lefts, scores = 0, [], []
         for r in range(a.runs):
-            rnd = random.Random('%d-%d-%d-%s' % (a.seed, n, r, json.dumps(e['targets'])))
+            rnd = random.Random('%d-%d-%d-%s-%s' % (a.seed, n, r, a.policy,
+                                                    json.dumps(e['targets'])))
             used = need * rnd.lognormvariate(0, 0.25)
             won = used <= e['movecount']
             left = int(e['movecount'] - used) if won else 0

@@ -3,14 +3,15 @@
 
     levelgen.py generate              write assets/levels.txt from the curriculum and the
                                       balance record (no bot needed)
-    levelgen.py balance [--levels A-B] [--bot PATH] [--jobs J] [--runs R] ...
-                                      play the levels with the autoplay bot, set moves and
-                                      star scores, update the record, the pack and the report
+    levelgen.py balance [--levels A-B] [--bot PATH] [--jobs J] [--scheduler ADDR] ...
+                                      play the levels with the autoplay bot, set their knob,
+                                      moves and star scores, update the record, the pack and
+                                      the report
     levelgen.py report                rewrite docs/levels-report.md from the record
 
-The balance record (tools/levelgen/balance.json) keeps, per level, the moves and star
-scores the bot chose, its measured win rate and the difficulty knob; `generate` applies
-it, so the pack is rebuilt the same way without running the bot again.
+The balance record (tools/levelgen/balance.json) keeps, per level, the difficulty knob,
+the moves and star scores the balancer chose and both bot policies' measured win rates;
+`generate` applies it, so the pack is rebuilt the same way without running the bot again.
 """
 import argparse
 import json
@@ -30,6 +31,7 @@ PACK = os.path.join(ROOT, 'assets', 'levels.txt')
 RECORD = os.path.join(HERE, 'balance.json')
 STARTER = os.path.join(HERE, 'starter.json')
 REPORT = os.path.join(ROOT, 'docs', 'levels-report.md')
+LOG = os.path.join(HERE, 'balance-log.txt')
 SEED = 2718
 
 
@@ -66,8 +68,11 @@ def build_pack(rec, count=C.LEVELS, apply_record=True):
             lv.scores = entry['scores']
         elif n not in C.PLACED_STARTERS:
             lv.scores = synth.heuristic_scores(lv.moves)
+        if not (apply_record and entry.get('moves')):
+            lo, hi = C.moves_window(n, lv.features)
+            lv.moves = min(hi, max(lo, lv.moves))
         if n <= 5:
-            lv.moves = max(lv.moves, 20)
+            lv.moves = max(lv.moves, C.moves_window(n, lv.features)[0])
         problems += B.check(lv, n)
         levels.append(lv)
     return levels, problems
@@ -128,10 +133,14 @@ def cmd_report(args):
 
 def cmd_balance(args):
     import balance
-    return balance.main(args, sys.modules[__name__])
+    try:
+        return balance.main(args, sys.modules[__name__])
+    except (RuntimeError, OSError) as e:
+        print('levelgen: %s' % e, file=sys.stderr)
+        return 1
 
 
-def main(argv=None):
+def parse_args(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     sub = ap.add_subparsers(dest='cmd', required=True)
     g = sub.add_parser('generate')
@@ -140,18 +149,34 @@ def main(argv=None):
     b = sub.add_parser('balance')
     b.add_argument('--levels', default='1-%d' % C.LEVELS)
     b.add_argument('--bot', default=os.path.join(ROOT, 'build', 'release', 'gemlore'))
-    b.add_argument('--jobs', type=int, default=6)
-    b.add_argument('--runs', type=int, default=200, help='playouts per measured move count')
-    b.add_argument('--probe-runs', type=int, default=100,
-                   help='playouts of the first measurement, with generous moves')
-    b.add_argument('--rounds', type=int, default=4, help='measurements at the chosen moves per level at most')
-    b.add_argument('--batch', type=int, default=15, help='levels per bot invocation')
+    b.add_argument('--jobs', type=int, default=6, help='local bot processes at a time')
+    b.add_argument('--scheduler', help='run the playouts on this Dask scheduler '
+                   '(tcp://HOST:PORT) instead of local processes')
+    b.add_argument('--worker-bot', help='the bot binary on the workers (default: --bot)')
+    b.add_argument('--worker-assets', help='the assets folder on the workers '
+                   '(default: this checkout\'s)')
+    b.add_argument('--chunk-runs', type=int, default=40,
+                   help='playouts a level gets between two looks of the sequential test')
+    b.add_argument('--max-runs', type=int, default=120,
+                   help='playouts of one measurement at most')
+    b.add_argument('--casual-runs', type=int, default=40,
+                   help='playouts of the casual policy at the chosen moves')
+    b.add_argument('--task-runs', type=int, default=150, help='playouts per bot task')
+    b.add_argument('--batch', type=int, default=30, help='levels measured side by side')
     b.add_argument('--seed', type=int, default=1)
     b.add_argument('--policy', default='mixed')
+    b.add_argument('--casual-policy', default='casual')
     b.add_argument('--only-unbalanced', action='store_true')
+    b.add_argument('--fresh', action='store_true',
+                   help='measure again even levels whose record is still valid')
     b.add_argument('--record', default=RECORD)
+    b.add_argument('--log', default=LOG, help='the run log (written anew each run)')
     b.add_argument('--no-write', action='store_true', help='do not rewrite pack and report')
-    args = ap.parse_args(argv)
+    return ap.parse_args(argv)
+
+
+def main(argv=None):
+    args = parse_args(argv)
     return {'generate': cmd_generate, 'report': cmd_report, 'balance': cmd_balance}[args.cmd](args)
 
 

@@ -5,10 +5,13 @@ Everything is drawn from one random generator seeded by (pack seed, level number
 level depends only on the seed, its number and its difficulty knob (which scales target
 counts when the balancing finds a level it cannot bring into its band by moves alone).
 """
+import math
 import random
 
 import board as B
 import curriculum as C
+
+COLOUR_STEP = 2.0  # the knob at which a level gets a colour more (and 1/2: one fewer)
 
 SHAPES = ['rect', 'rect', 'cut_corners', 'notch', 'pillars', 'gap', 'diamond', 'cross',
           'split']
@@ -31,6 +34,10 @@ class Synth:
         lv = B.Level(rows, cols)
         simple = n <= 6 or any(f in features for f in ('cloud', 'auto', 'blackhole', 'conveyer'))
         shape = 'rect' if simple else rnd.choice(SHAPES)
+        if shape == 'split' and any(f in features for f in ('butterfly', 'wall')):
+            # Butterflies cannot climb past the row of holes, and walls under it wait for
+            # specials made in half a board.
+            shape = 'rect'
         self.shape = shape
         R, W = rows, cols
 
@@ -111,14 +118,23 @@ class Synth:
     def scaled(self, x, lo=1):
         return max(lo, int(round(x * self.knob)))
 
+    def stronger(self, strength, top):
+        """Obstacle strength moved by the knob: one hit more from 1.5, two from 2.5, one
+        less below 0.6."""
+        step = (self.knob >= 1.5) + (self.knob >= 2.5) - (self.knob < 0.6)
+        return max(1, min(top, strength + step))
+
     # ---- features ----------------------------------------------------------------------
     def add_sky(self, lv, level_part):
         # Sky gems never fall from spawners, and one that a match turns into a special gem
         # is gone without counting, so the board carries spare ones: the target asks for
-        # about two thirds of them.
-        k = self.scaled(self.rnd.randint(8, 15) * level_part, 3)
+        # about two thirds of them. Fewer sky gems are harder to catch: a hardened level
+        # places fewer, an eased one asks for fewer of them.
+        k = max(3, int(round(self.rnd.randint(8, 15) * level_part / self.knob ** 0.7)))
         cells = self.scatter(lv, k)
         want = B.sky_target_for(len(cells))
+        if self.knob < 1:
+            want = max(1, int(round(want * self.knob)))
         if self.rnd.random() < 0.4:
             colour = self.rnd.choice(lv.colors)
             for (r, c) in cells:
@@ -132,14 +148,22 @@ class Synth:
         rnd = self.rnd
         strength = 1 if self.n < 29 else rnd.choice([1, 1, 2, 2, 3]) if self.n < 200 else \
             rnd.choice([1, 2, 2, 3, 3])
+        strength = self.stronger(strength, 3)
         style = rnd.choice(['patch', 'band', 'scatter'])
         if style == 'patch':
-            h = rnd.choice([2, 3, 4])
-            w = rnd.choice([3, 4, 5])
+            # The knob grows or shrinks the patch on both sides.
+            side = self.knob ** 0.5
+            h = min(lv.rows, max(2, int(round(rnd.choice([2, 3, 4]) * side))))
+            w = min(lv.cols, max(2, int(round(rnd.choice([3, 4, 5]) * side))))
             cells = self.patch(lv, h, w)
         elif style == 'band':
             r = rnd.choice([lv.rows - 1, lv.rows - 2, lv.rows // 2])
-            cells = [(r, c) for c in range(lv.cols) if lv.free(r, c)]
+            bands = [r] + ([r - 1 if r > 1 else r + 1] if self.knob >= 1.3 else [])
+            cells = [(b, c) for b in bands for c in range(lv.cols) if lv.free(b, c)]
+            if self.knob < 0.75:  # an eased band keeps its middle part
+                keep = max(3, int(round(len(cells) * self.knob)))
+                cut = (len(cells) - keep) // 2
+                cells = cells[cut:cut + keep]
         else:
             cells = self.scatter(lv, self.scaled(rnd.randint(8, 16) * level_part, 4))
         if not cells:
@@ -150,13 +174,25 @@ class Synth:
 
     def add_wall(self, lv, level_part):
         rnd = self.rnd
-        strength = 1 if self.n < 41 else rnd.choice([1, 1, 2, 3])
+        strength = self.stronger(1 if self.n < 41 else rnd.choice([1, 1, 2, 3]), 3)
         k = self.scaled(rnd.randint(4, 10) * level_part, 2)
         cells = self.scatter(lv, k, rows=range(1, lv.rows))
         for (r, c) in cells:
             lv.layer[r][c] = 3 + rnd.randint(1, strength)
-        # A few special gems to start with make walls reachable.
-        for (r, c) in self.scatter(lv, rnd.choice([1, 2]), sym=False):
+        # A few special gems to start with make walls reachable: more on an eased level,
+        # and there next to the walls; fewer on a hardened one.
+        helpers = rnd.choice([1, 2])
+        helpers += (self.knob <= 0.75) + (self.knob <= 0.4) - (self.knob >= 1.4)
+        helpers = max(0, min(4, helpers))
+        spots = self.scatter(lv, helpers, sym=False)
+        if self.knob < 1:
+            near = [(r + dr, c + dc) for (r, c) in cells
+                    for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                    if lv.inside(r + dr, c + dc) and lv.free(r + dr, c + dc)]
+            near = sorted(set(near))
+            rnd.shuffle(near)
+            spots = near[:helpers] or spots
+        for (r, c) in spots:
             lv.piece[r][c] = rnd.choice([B.FLAME_RANDOM, B.STAR_RANDOM])
         return (B.T_WALL, len(cells))
 
@@ -172,7 +208,7 @@ class Synth:
     def add_special(self, lv, level_part):
         rnd = self.rnd
         code = rnd.choice([B.T_FLAME, B.T_STAR])
-        k = self.scaled(rnd.randint(2, 4) * level_part, 1)
+        k = self.scaled(rnd.randint(3, 6) * level_part, 1)
         for (r, c) in self.scatter(lv, rnd.choice([1, 2]), sym=False):
             lv.piece[r][c] = B.FLAME_RANDOM if code == B.T_FLAME else B.STAR_RANDOM
         if rnd.random() < 0.3:
@@ -192,6 +228,8 @@ class Synth:
         r = lv.rows - 1
         row = [(r, c) for c in range(lv.cols) if lv.free(r, c)]
         k = self.rnd.choice([2, 4])
+        if len(row) < k:
+            return None  # the row is taken: the board is drawn again
         picks = [row[0], row[-1]] if k == 2 else [row[0], row[1], row[-2], row[-1]]
         for (r, c) in picks:
             lv.layer[r][c] = B.POCKET
@@ -220,6 +258,20 @@ class Synth:
         return (B.T_BUTTERFLY, len(cells))
 
     def add_conveyer(self, lv, level_part):
+        t = self.lay_belts(lv)
+        # Rocks ride the belts: the knob decides how many, so a belt level's difficulty
+        # follows it as any other's.
+        belt = [(r, c) for (r, c) in lv.cells() if lv.belt[r][c] and lv.piece[r][c] == 0
+                and lv.playable(r, c) and lv.layer[r][c] == 0 and r >= 2]
+        if not belt:
+            return t
+        k = min(len(belt) // 2, self.scaled(self.rnd.randint(2, 5) * level_part, 1))
+        self.rnd.shuffle(belt)
+        for (r, c) in belt[:k]:
+            lv.piece[r][c] = 51 + self.stronger(1, 3)
+        return (B.T_ROCK, k)
+
+    def lay_belts(self, lv):
         rnd = self.rnd
         style = rnd.choice(['rows', 'ring', 'ring'])
         if style == 'rows':
@@ -301,7 +353,7 @@ class Synth:
             for (r, c) in cells:
                 lv.block[r][c] = k + 1
                 if crystals:
-                    lv.layer[r][c] = 1
+                    lv.layer[r][c] = self.stronger(1, 3)
         for k in range(count):
             lv.blocks.append((k + 1, (k + 1) % count + 1))
         return (B.T_CRYSTAL, len(flat)) if crystals else None
@@ -329,6 +381,7 @@ class Synth:
         ncol = C.colours_for(n, rnd)
         lv = self.make_board(features)
         lv.colors = sorted(rnd.sample(range(1, 8), ncol)) if n > 24 else [1, 2, 3, 4][:ncol]
+        self.shift_colours(lv)
         lv.features = list(features) if features else ['colour']
         targets = []
         # Block features first: they need clean space.
@@ -348,14 +401,30 @@ class Synth:
         lv.shape = getattr(self, 'shape', 'rect')
         return lv
 
+    def shift_colours(self, lv):
+        """From knob 2 a level gets a colour more (at most six) and from 0.5 down a colour
+        fewer (at least four), from level 25. A colour moves a level further than any count,
+        so the counts start again there: they follow the knob divided by 2 (or times 2),
+        and the knob's grip runs on past the step instead of jumping."""
+        if self.n <= 24:
+            return
+        if self.knob >= COLOUR_STEP and len(lv.colors) < 6:
+            lv.colors = sorted(lv.colors + [min(set(range(1, 8)) - set(lv.colors))])
+            self.knob /= COLOUR_STEP
+        elif self.knob <= 1 / COLOUR_STEP and len(lv.colors) > 4:
+            lv.colors = lv.colors[:-1]
+            self.knob *= COLOUR_STEP
+
     def colour_target(self, lv, one_of_two):
         rnd = self.rnd
         base = self.base_moves()
+        # Gems come in cascades: their counts follow the knob a little less than obstacles.
+        steep = self.knob ** 0.75
         if rnd.random() < 0.2 and self.n > 2:
-            return (B.T_ANY, self.scaled(base * (1.6 if one_of_two else 2.3)))
+            return (B.T_ANY, self.scaled(base * steep * (1.6 if one_of_two else 2.3)))
         colour = rnd.choice(lv.colors)
         per = 4.2 / len(lv.colors)
-        return (colour, self.scaled(base * per * (0.65 if one_of_two else 1.0), 6))
+        return (colour, self.scaled(base * steep * per * (0.65 if one_of_two else 1.0), 6))
 
     def base_moves(self):
         return 20 + min(10, self.n // 40)
@@ -402,15 +471,56 @@ def build_level(n, seed, knob=1.0, starter=None):
 
 
 def scale_targets(lv, knob):
-    """Hand-made levels can only be eased by their free-count targets (colours, any gem,
-    gold, generated butterflies, special gems)."""
+    """A hand-made level keeps its board; the knob scales its free-count targets (colours,
+    any gem, gold, generated butterflies, special gems), and below 1 it also eases the
+    obstacles an exact target counts: they lose hits (knob 0.5: three-hit ones take two,
+    two-hit ones one), and below 2/3 some of them go, evenly over the board (the target
+    follows). From 2 they take a hit more, from 4 two."""
     out = []
     for code, count in lv.targets:
         if code <= 8 or code in (B.T_GOLD, B.T_FLAME, B.T_STAR) or \
                 (code == B.T_BUTTERFLY and lv.generate_butterflies):
             count = max(1, int(round(count * knob)))
+        elif knob < 1 and code in EASED_OBSTACLES:
+            count = ease_obstacles(lv, code, knob)
+        elif knob >= 2 and code in EASED_OBSTACLES and code != B.T_TIED:
+            harden_obstacles(lv, code, knob)
         out.append((code, count))
     lv.targets = out
+
+
+# Exact targets whose obstacles a hand-made level may lose: (the cells' field, the codes
+# of one hit to the strongest, in order).
+EASED_OBSTACLES = {B.T_CRYSTAL: ('layer', [1, 2, 3]), B.T_WALL: ('layer', [4, 5, 6]),
+                   B.T_ROCK: ('piece', [52, 53, 54, 55, 56]), B.T_TIED: ('piece', None)}
+
+
+def harden_obstacles(lv, code, knob):
+    field, strengths = EASED_OBSTACLES[code]
+    grid = getattr(lv, field)
+    more = int(math.log2(knob))
+    for (r, c) in lv.playable_cells():
+        if grid[r][c] in strengths:
+            grid[r][c] = strengths[min(len(strengths) - 1, strengths.index(grid[r][c]) + more)]
+
+
+def ease_obstacles(lv, code, knob):
+    field, strengths = EASED_OBSTACLES[code]
+    grid = getattr(lv, field)
+    if code == B.T_TIED:
+        cells = [(r, c) for (r, c) in lv.playable_cells() if 40 <= grid[r][c] <= 47]
+    else:
+        cells = [(r, c) for (r, c) in lv.playable_cells() if grid[r][c] in strengths]
+        for (r, c) in cells:
+            hits = strengths.index(grid[r][c]) + 1
+            grid[r][c] = strengths[max(1, int(math.ceil(hits * knob))) - 1]
+    keep = max(1, int(round(len(cells) * min(1.0, 1.5 * knob))))
+    if keep < len(cells):
+        chosen = set(cells[int(k * len(cells) / keep)] for k in range(keep))
+        for (r, c) in cells:
+            if (r, c) not in chosen:
+                grid[r][c] = 0
+    return min(keep, len(cells))
 
 
 def lv_features_present(lv):

@@ -7,12 +7,11 @@ import os
 import sys
 import tempfile
 import unittest
-from types import SimpleNamespace
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import balance  # noqa: E402
+import balance as balance_mod  # noqa: E402
 import board as B  # noqa: E402
 import curriculum as C  # noqa: E402
 import levelgen  # noqa: E402
@@ -58,59 +57,105 @@ class Generation(unittest.TestCase):
             self.assertIn(words, text)
 
 
+FAKEBOT = os.path.join(HERE, 'fakebot.py')
+
+
+def balance_args(record, levels, *more):
+    return levelgen.parse_args(['balance', '--levels', levels, '--bot', FAKEBOT,
+                                '--record', record, '--log', '', '--jobs', '2',
+                                '--no-write', *more])
+
+
+def balance(args, need=None):
+    if need is not None:
+        os.environ['FAKEBOT_NEED'] = need
+    try:
+        return balance_mod.main(args, levelgen)
+    finally:
+        os.environ.pop('FAKEBOT_NEED', None)
+
+
 class Balancing(unittest.TestCase):
-    def test_the_loop_brings_levels_into_their_band_on_the_fake_bot(self):
+    def test_levels_land_in_their_band_within_their_moves_and_a_rerun_plays_nothing(self):
         with tempfile.TemporaryDirectory() as d:
             record = os.path.join(d, 'balance.json')
-            args = SimpleNamespace(levels='7-10', bot=os.path.join(HERE, 'fakebot.py'), jobs=1,
-                                   runs=200, probe_runs=100, rounds=4, batch=2, seed=3, policy='mixed',
-                                   only_unbalanced=False, record=record, no_write=True)
-            self.assertEqual(balance.main(args, levelgen), 0)
+            self.assertEqual(balance(balance_args(record, '7-10')), 0)
             with open(record) as f:
                 rec = json.load(f)
-        for n in range(7, 11):
-            e = rec['levels'][str(n)]
-            self.assertEqual(e['status'], 'balanced', 'level %d: %s' % (n, e))
-            self.assertLessEqual(abs(e['win_rate'] - C.target_win_rate(n)), C.BAND)
-            self.assertLess(e['ci'][0], e['win_rate'])
-            self.assertLess(e['win_rate'], e['ci'][1])
-            one, two, three = e['scores']
-            self.assertTrue(0 < one < two < three)
-            self.assertEqual(e['runs'], 200)
+            for n in range(7, 11):
+                e = rec['levels'][str(n)]
+                self.assertEqual(e['status'], 'balanced', 'level %d: %s' % (n, e))
+                self.assertLessEqual(abs(e['win_rate'] - C.target_win_rate(n)), C.BAND)
+                lo, hi = e['window']
+                self.assertTrue(lo <= e['moves'] <= hi)
+                self.assertLess(e['ci'][0], e['win_rate'])
+                self.assertLess(e['casual']['win_rate'], e['win_rate'], 'level %d' % n)
+                one, two, three = e['scores']
+                self.assertTrue(0 < one < two < three)
+            # The sequential test stops a clear measurement before its most playouts.
+            self.assertTrue(any(rec['levels'][str(n)]['runs'] < 120 for n in range(7, 11)))
+            # Nothing changed: the second run keeps every level without a playout...
+            self.assertEqual(balance(balance_args(record, '7-10')), 0)
+            with open(record) as f:
+                again = json.load(f)
+            self.assertEqual(again['timings'][-1]['playouts'], 0)
+            self.assertEqual(again['levels'], rec['levels'])
+            # ...and measured anew, each search starts from its level's knob: fewer
+            # playouts than the first run, which had to find them.
+            self.assertEqual(balance(balance_args(record, '7-10', '--fresh')), 0)
+            with open(record) as f:
+                fresh = json.load(f)
+            self.assertLess(fresh['timings'][-1]['playouts'], rec['timings'][-1]['playouts'])
+            for n in range(7, 11):
+                self.assertEqual(fresh['levels'][str(n)]['status'], 'balanced')
 
-    def test_a_level_no_retuning_brings_into_its_band_keeps_its_best_measurement(self):
-        for need, won in (('1', True), ('500', False)):
+    def test_a_level_no_knob_brings_into_its_band_keeps_its_nearest_measurement(self):
+        for need, status in (('1', 'out-of-band'), ('500', 'unwon')):
             with tempfile.TemporaryDirectory() as d:
                 record = os.path.join(d, 'balance.json')
-                args = SimpleNamespace(levels='8-8', bot=os.path.join(HERE, 'fakebot.py'),
-                                       jobs=1, runs=40, probe_runs=40, rounds=2, batch=1, seed=3,
-                                       policy='mixed', only_unbalanced=False, record=record,
-                                       no_write=True)
-                os.environ['FAKEBOT_NEED'] = need
-                try:
-                    self.assertEqual(balance.main(args, levelgen), 0)
-                finally:
-                    del os.environ['FAKEBOT_NEED']
+                self.assertEqual(balance(balance_args(record, '8-8'), need), 0)
                 with open(record) as f:
                     e = json.load(f)['levels']['8']
-            if won:  # won every time even with the fewest moves and the hardest targets
-                self.assertEqual((e['status'], e['win_rate'], e['moves']), ('out-of-band', 1.0, 8))
-            else:
-                self.assertEqual(e['status'], 'unwon')
+            self.assertEqual(e['status'], status)
+            if need == '1':  # won every time even with the fewest moves and hardest targets
+                self.assertEqual((e['win_rate'], e['moves']), (1.0, e['window'][0]))
+
+    def test_a_changed_level_or_build_is_measured_again(self):
+        with tempfile.TemporaryDirectory() as d:
+            record = os.path.join(d, 'balance.json')
+            self.assertEqual(balance(balance_args(record, '9-9')), 0)
+            with open(record) as f:
+                rec = json.load(f)
+            rec['levels']['9']['key'] = 'another board'
+            with open(record, 'w') as f:
+                json.dump(rec, f)
+            self.assertEqual(balance(balance_args(record, '9-9')), 0)
+            with open(record) as f:
+                rec = json.load(f)
+            self.assertGreater(rec['timings'][-1]['playouts'], 0)
+            other_bot = os.path.join(d, 'fakebot.py')
+            with open(FAKEBOT) as src, open(other_bot, 'w') as dst:
+                dst.write(src.read() + '\n# another build\n')
+            os.chmod(other_bot, 0o755)
+            args = balance_args(record, '9-9')
+            args.bot = other_bot
+            self.assertEqual(balance(args), 0)
+            with open(record) as f:
+                self.assertGreater(json.load(f)['timings'][-1]['playouts'], 0)
 
     def test_the_curve_reads_fewer_moves_off_the_same_playouts(self):
         playouts = [(True, 5, 0), (True, 2, 0), (False, 0, 0), (True, 0, 0)]
-        rates = balance.curve(playouts, 20)
+        rates = balance_mod.curve(playouts, 20)
         self.assertEqual(rates[20], 0.75)
         self.assertEqual(rates[18], 0.5)   # the win with 2 to spare still wins with 18
         self.assertEqual(rates[15], 0.25)
-        self.assertEqual(balance.choose_moves(rates, 0.5, 8, set()), 18)
-        plateau = balance.curve([(True, 9, 0), (True, 8, 0)], 28)
-        self.assertEqual(balance.choose_moves(plateau, 0.95, 20, set()), 20)
+        self.assertEqual(balance_mod.choose_moves(rates, 0.5, 8, set()), 18)
+        plateau = balance_mod.curve([(True, 9, 0), (True, 8, 0)], 28)
+        self.assertEqual(balance_mod.choose_moves(plateau, 0.95, 20, set()), 20)
 
     def test_stars_rise_and_every_win_earns_one(self):
         scores = [5000, 7000, 9000, 12000, 30000]
-        one, two, three = balance.stars_from(scores)
+        one, two, three = balance_mod.stars_from(scores)
         self.assertLessEqual(one, min(scores))
         self.assertTrue(one < two < three <= max(scores))
 

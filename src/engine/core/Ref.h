@@ -94,7 +94,8 @@ public:
     ~RefPtr() { reset(); }
 
     RefPtr& operator=(const RefPtr& o) {
-        reset(o._p);
+        if (this != &o)
+            reset(o._p);
         return *this;
     }
     RefPtr& operator=(RefPtr&& o) noexcept {

@@ -20,40 +20,41 @@ constexpr const char* kTag = "HttpClient";
 
 // Why `url` may not be requested (a string to free()), or null when it is an http or https
 // address with a host.
+// clang-format off
 EM_JS(char*, web_http_url_problem, (const char* url), {
     var text = UTF8ToString(url);
     var problem = null;
     try {
         var u = new URL(text);
-        var scheme = u.protocol.slice(0, -1).toLowerCase();
-        if (scheme != "http" && scheme != "https")
+        var scheme = u.protocol.replace(/:$/, "").toLowerCase();
+        if (scheme !== "http" && scheme !== "https")
             problem = 'unsupported URL scheme "' + scheme + '" (only http and https)';
         else if (!u.hostname)
             problem = "malformed URL: no host name";
     } catch (e) {
         problem = "malformed URL: " + text;
     }
-    if (problem == null)
+    if (problem === null)
         return 0;
     var size = lengthBytesUTF8(problem) + 1;
     var out = _malloc(size);
     stringToUTF8(problem, out, size);
     return out;
 });
+// clang-format on
 
 // Starts a fetch whose outcome is kept under `id` until web_http_take reads it.
+// clang-format off
 EM_JS(void, web_http_start, (int id, const char* url, double timeoutMs, double maxBody), {
     var http = Module.gemloreHttp || (Module.gemloreHttp = {transfers : {}});
     var address = UTF8ToString(url);
-    var https = address.slice(0, 6).toLowerCase() == "https:";
+    var https = /^https:/i.test(address);
     var t = {done : false, status : 0, error : "", body : null, aborter : new AbortController()};
     http.transfers[id] = t;
-    var timer = setTimeout(
-        function() {
-            t.timedOut = true;
-            t.aborter.abort();
-        },
-        timeoutMs);
+    var timer = setTimeout(function() {
+        t.timedOut = true;
+        t.aborter.abort();
+    }, timeoutMs);
     function end(error) {
         clearTimeout(timer);
         if (error)
@@ -63,7 +64,7 @@ EM_JS(void, web_http_start, (int id, const char* url, double timeoutMs, double m
     fetch(address, {credentials : "omit", redirect : "follow", signal : t.aborter.signal})
         .then(function(reply) {
             t.status = reply.status;
-            if (https && reply.url.slice(0, 5).toLowerCase() == "http:")
+            if (https && /^http:/i.test(reply.url))
                 return end("redirected from https to http");
             var length = Number(reply.headers.get("Content-Length"));
             if (length > maxBody)
@@ -80,35 +81,38 @@ EM_JS(void, web_http_start, (int id, const char* url, double timeoutMs, double m
                            : "request failed: " + (e && e.message ? e.message : e));
         });
 });
+// clang-format on
 
 // When the transfer `id` has ended: its status, body (copied to a malloc'ed buffer) and error
 // (a malloc'ed string, or null) are written out and the transfer is forgotten; returns 1.
 // Returns 0 while it runs.
-EM_JS(int, web_http_take, (int id, int* status, unsigned char** body, int* bodySize, char** error),
-      {
-          var http = Module.gemloreHttp;
-          var t = http && http.transfers[id];
-          if (!t || !t.done)
-              return 0;
-          delete http.transfers[id];
-          HEAP32[status >> 2] = t.status;
-          var size = t.body ? t.body.length : 0;
-          var copy = size ? _malloc(size) : 0;
-          if (size)
-              HEAPU8.set(t.body, copy);
-          HEAP32[body >> 2] = copy;
-          HEAP32[bodySize >> 2] = size;
-          var message = 0;
-          if (t.error) {
-              var n = lengthBytesUTF8(t.error) + 1;
-              message = _malloc(n);
-              stringToUTF8(t.error, message, n);
-          }
-          HEAP32[error >> 2] = message;
-          return 1;
-      });
+// clang-format off
+EM_JS(int, web_http_take, (int id, int* status, unsigned char** body, int* bodySize, char** error), {
+    var http = Module.gemloreHttp;
+    var t = http && http.transfers[id];
+    if (!t || !t.done)
+        return 0;
+    delete http.transfers[id];
+    HEAP32[status >> 2] = t.status;
+    var size = t.body ? t.body.length : 0;
+    var copy = size ? _malloc(size) : 0;
+    if (size)
+        HEAPU8.set(t.body, copy);
+    HEAP32[body >> 2] = copy;
+    HEAP32[bodySize >> 2] = size;
+    var message = 0;
+    if (t.error) {
+        var n = lengthBytesUTF8(t.error) + 1;
+        message = _malloc(n);
+        stringToUTF8(t.error, message, n);
+    }
+    HEAP32[error >> 2] = message;
+    return 1;
+});
+// clang-format on
 
 // Stops the transfer `id` and forgets it, without any outcome.
+// clang-format off
 EM_JS(void, web_http_cancel, (int id), {
     var http = Module.gemloreHttp;
     var t = http && http.transfers[id];
@@ -117,6 +121,7 @@ EM_JS(void, web_http_cancel, (int id), {
     delete http.transfers[id];
     t.aborter.abort();
 });
+// clang-format on
 
 int nextTransferId = 1;
 

@@ -164,6 +164,8 @@ void SdlWindow::getRestoreState(int& width, int& height, bool& fullscreen) const
     fullscreen = isFullscreen();
     width = _windowedWidth;
     height = _windowedHeight;
+    if (!fullscreen && !(SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED))
+        SDL_GetWindowSize(_window, &width, &height);  // the size it has now
 }
 
 bool SdlWindow::isFullscreen() const {
@@ -171,7 +173,10 @@ bool SdlWindow::isFullscreen() const {
 }
 
 void SdlWindow::toggleFullscreen() {
-    SDL_SetWindowFullscreen(_window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool leaving = isFullscreen();
+    if (!leaving && !(SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED))
+        SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);  // to come back to
+    SDL_SetWindowFullscreen(_window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void SdlWindow::key(WindowKey key, bool pressed, WindowEventHandler& handler) {

@@ -1,11 +1,24 @@
 // GLES2Renderer: the OpenGL ES 2.0 backend of Renderer, a textured-quad batcher.
 //
-// One shader draws everything: texture × vertex colour, premultiplied alpha, with an
-// optional alpha discard used while a stencil shape is drawn. Vertices collect in one batch
-// until the texture, the blend mode or the clip changes (or the batch holds 65,536
-// vertices); each flush is one glDrawElements, counted as a draw call.
+// One shader draws nearly everything: texture × vertex colour, premultiplied alpha (blends
+// stated for straight colours divide by alpha first; see BlendMode). Vertices
+// collect in one batch until the texture, the blend mode or the clip changes (or the batch
+// holds 65,536 vertices); each batch is one glDrawElements, counted as a draw call.
 // Stencil clips use one bit of the 8-bit stencil buffer per nesting level (up to 8).
 // Needs a current GL ES 2 context for its whole life (SdlWindow provides one).
+//
+// Fill: on a software rasteriser (and on a phone's GPU) a frame costs what its pixels cost,
+// so the renderer keeps pixels from being filled in vain. The frame is recorded and drawn at
+// endFrame():
+//   - quads that would change no pixel (zero colour under the premultiplied blends, or wholly
+//     outside the frame or the scissor rectangle) are dropped: effects waiting at zero
+//     opacity cost nothing;
+//   - opaque quads (the normal blend, full vertex alpha, only opaque texels under them; drawn
+//     outside any clip) are drawn first, front to back, without blending, writing depth; then
+//     everything else in its order, depth tested, so the pixels hidden under an opaque quad
+//     drawn later (the backdrop under the board's tiles) are never shaded. Each quad's depth
+//     is its place in the frame, so the picture is the one the submission order gives;
+//   - a stencil shape of whole quads is drawn by a shader that samples no texture.
 #pragma once
 
 #include <memory>
@@ -24,6 +37,11 @@ public:
     void beginFrame(int pixelWidth, int pixelHeight) override;
     void endFrame() override;
     int drawCallsLastFrame() const override { return _lastDrawCalls; }
+    // Pixels the quads of the last frame cover (their bounds within the frame and scissor,
+    // summed, the stencil shapes' too): what the rasteriser had to fill, clears aside.
+    double pixelsLastFrame() const { return _lastPixels; }
+    // Pixels of the last frame's quads drawn in the opaque pass.
+    double opaquePixelsLastFrame() const { return _lastOpaquePixels; }
 
     void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, int count) override;
     void drawTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices, int vertexCount,
@@ -40,33 +58,103 @@ public:
     std::vector<uint8_t> readPixels() const;
 
 private:
-    GLES2Renderer() = default;
-    bool setup();
-    void use(Texture2D* texture, BlendMode blend);
-    void flush();
-    void applyStencilForLevel(int level);
-
-    struct StencilLevel {
-        bool inverted;
+    // A vertex as the GPU takes it: the scene's vertex with its depth.
+    struct GpuVertex {
+        float x, y, z;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    // One step of the recorded frame.
+    struct Command {
+        enum class Kind { Draw, PushStencil, EndShape, PopStencil, PushScissor, PopScissor };
+        Kind kind = Kind::Draw;
+        Texture2D* texture = nullptr;  // Draw: retained until the frame is drawn
+        BlendMode blend = BlendMode::Normal;
+        size_t firstVertex = 0;  // Draw: in _frameVertices
+        size_t firstIndex = 0;   // Draw: in _frameIndices, relative to firstVertex
+        size_t indexCount = 0;
+        bool inverted = false;   // PushStencil
+        float threshold = 1.0f;  // PushStencil
+        Rect rect;               // PushScissor: the intersected rectangle
+        static Command of(Kind k) {
+            Command c;
+            c.kind = k;
+            return c;
+        }
+    };
+    struct Program {
+        bool linked = false;
+        unsigned id = 0;
+        int viewSize = -1;
+        int texture = -1;
+        int alphaThreshold = -1;
     };
 
-    unsigned _program = 0;
+    GLES2Renderer() = default;
+    bool setup();
+    bool link(Program& p, const char* fragmentSource);
+    void use(Texture2D* texture, BlendMode blend);
+    // Closes the open batch into a Draw command.
+    void closeBatch();
+    void record(Command c);
+    // True for a quad that would leave every pixel as it is; otherwise adds its bounds to
+    // the frame's pixels (into `area` too).
+    bool changesNothing(const Quad& quad, BlendMode blend, double& area);
+    bool isOpaque(const Quad& quad, Texture2D* texture, BlendMode blend) const;
+    void addOpaque(const Quad& quad, Texture2D* texture);
+    void drawFrame();
+    void drawBatch(Texture2D* texture, size_t firstVertex, size_t firstIndex, size_t count);
+    // Links the program first when no frame needed it before.
+    void useProgram(Program& p);
+    void applyStencilForLevel(int level);
+    void applyBlend(BlendMode blend);
+    void releaseFrame();
+
+    Program _textured;  // texture × colour
+    Program _tested;    // the same, leaving out texels at or below a threshold (shapes)
+    Program _shape;     // no texture: stencil shapes of whole quads
+    Program _straight;  // texture × colour, divided by its alpha (straight blends)
+    const Program* _current = nullptr;
     unsigned _vbo = 0;
     unsigned _ibo = 0;
-    int _locViewSize = -1;
-    int _locTexture = -1;
-    int _locAlphaThreshold = -1;
-    std::vector<Vertex> _vertices;
-    std::vector<uint16_t> _indices;
+
+    // The frame as recorded.
+    std::vector<GpuVertex> _frameVertices;
+    std::vector<uint16_t> _frameIndices;
+    std::vector<Command> _commands;
+    struct OpaqueQuad {
+        Texture2D* texture;  // retained until the frame is drawn
+        GpuVertex corners[4];
+    };
+    std::vector<OpaqueQuad> _opaque;
+    float _order = 0;  // the next quad's place in the frame (becomes its depth)
+
+    // The open batch.
     Texture2D* _texture = nullptr;  // retained while batched
     BlendMode _blend = BlendMode::Normal;
     bool _blendSet = false;
+    size_t _batchVertex = 0;  // first vertex of the open batch
+    size_t _batchIndex = 0;   // first index of the open batch
+
     int _drawCalls = 0;
     int _lastDrawCalls = 0;
-    std::vector<StencilLevel> _stencil;
+    double _pixels = 0;
+    double _lastPixels = 0;
+    double _opaquePixels = 0;
+    double _lastOpaquePixels = 0;
+    // Clip state while recording (to decide what can be dropped or drawn opaque first).
+    int _stencilDepth = 0;
     bool _inStencilShape = false;
-    int _skippedStencil = 0;  // pushes beyond 8 levels, ignored
+    bool _alphaTested = false;  // the stencil shape leaves out texels at or below a threshold
     std::vector<Rect> _scissors;
+    // Clip state while drawing the frame.
+    struct StencilLevel {
+        bool inverted;
+    };
+    std::vector<StencilLevel> _stencil;
+    int _skippedStencil = 0;  // pushes beyond 8 levels, ignored
+    std::vector<Rect> _drawScissors;
+    bool _shapeTested = false;
 };
 
 }  // namespace engine

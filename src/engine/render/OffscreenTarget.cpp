@@ -1,5 +1,7 @@
 #include "engine/render/OffscreenTarget.h"
 
+#include <GLES2/gl2.h>
+
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Image.h"
@@ -34,6 +36,10 @@ OffscreenTarget::~OffscreenTarget() {
     }
     _renderer.reset();
     _window.reset();
+}
+
+void OffscreenTarget::finishFrame() const {
+    glFinish();
 }
 
 bool OffscreenTarget::savePNG(const std::string& path) const {

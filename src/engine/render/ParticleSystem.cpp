@@ -163,7 +163,9 @@ bool parseParticleConfig(const std::string& xml, ParticleConfig& c, std::string&
     c.minRadiusVar = float(d.numberAt("minRadiusVariance"));
     c.rotatePerSecond = float(d.numberAt("rotatePerSecond"));
     c.rotatePerSecondVar = float(d.numberAt("rotatePerSecondVariance"));
-    c.additive = toInt(d.numberAt("blendFuncDestination", 771), 771) == 1;
+    c.blendSource = toInt(d.numberAt("blendFuncSource", 770), 770);
+    c.blendDestination = toInt(d.numberAt("blendFuncDestination", 771), 771);
+    c.blendKnown = BlendMode::forFile(c.blendSource, c.blendDestination, c.blend);
     c.textureFile = d.stringAt("textureFileName");
     return true;
 }
@@ -200,6 +202,10 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
             logf(LogLevel::Warn, kTag, "%s: %s", plistFile.c_str(), error.c_str());
             return nullptr;
         }
+        if (!fresh.config.blendKnown)
+            logf(LogLevel::Warn, kTag,
+                 "%s: blend factors %d / %d are not GL blend factors; drawn with the normal blend",
+                 plistFile.c_str(), fresh.config.blendSource, fresh.config.blendDestination);
         cached = particleFiles().insert_or_assign(fullPath, std::move(fresh)).first;
     }
     const ParticleFile& file = cached->second;
@@ -368,7 +374,7 @@ void ParticleSystem::update(float dt) {
 void ParticleSystem::draw(Renderer* renderer, const AffineTransform& transform) {
     if (_particles.empty())
         return;
-    const BlendMode blend = _cfg.additive ? BlendMode::Additive : BlendMode::Normal;
+    const BlendMode blend = _cfg.blend;
     if (!renderer->needsGeometry()) {
         renderer->drawQuads(_texture, blend, nullptr, int(_particles.size()));
         return;

@@ -38,7 +38,11 @@ struct ParticleConfig {
     Color4F startColor, startColorVar, endColor, endColorVar;
     float maxRadius = 0, maxRadiusVar = 0, minRadius = 0, minRadiusVar = 0;
     float rotatePerSecond = 0, rotatePerSecondVar = 0;
-    bool additive = false;
+    // The file's blend factors (GL numbers, for straight colours), the blend they give, and
+    // whether GL knows them (otherwise the normal blend is drawn, with a log line).
+    int blendSource = 770, blendDestination = 771;  // SRC_ALPHA, ONE_MINUS_SRC_ALPHA
+    BlendMode blend = BlendMode::Normal;
+    bool blendKnown = true;
     std::string textureFile;
 };
 

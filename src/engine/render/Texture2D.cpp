@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/platform/Log.h"
 #include "engine/render/PendingPixels.h"
 
@@ -16,8 +19,52 @@ Texture2D* Texture2D::createWithImage(Image&& image) {
     t->_width = image.getWidth();
     t->_height = image.getHeight();
     t->_pixels = std::move(image.pixels());
+    t->noteOpaqueTexels();
     t->autorelease();
     return t;
+}
+
+void Texture2D::noteOpaqueTexels() {
+    _opaqueWords = (size_t(_width) + 63) / 64;
+    _opaqueBits.assign(_opaqueWords * size_t(_height), 0);
+    if (_pixels.size() < size_t(_width) * size_t(_height) * 4)
+        return;
+    const uint8_t* alpha = _pixels.data() + 3;
+    for (int y = 0; y < _height; ++y) {
+        uint64_t* row = _opaqueBits.data() + size_t(y) * _opaqueWords;
+        for (int x = 0; x < _width; ++x, alpha += 4) {
+            if (*alpha == 255)
+                row[size_t(x) >> 6] |= uint64_t(1) << (x & 63);
+        }
+    }
+}
+
+bool Texture2D::isOpaqueIn(float u0, float v0, float u1, float v1) const {
+    if (_opaqueBits.empty())
+        return false;
+    // A bilinear sample at u reads the texels around u·width − ½.
+    int x0 = std::max(0, int(std::floor(u0 * float(_width) - 0.5f)));
+    int x1 = std::min(_width - 1, int(std::floor(u1 * float(_width) + 0.5f)));
+    int y0 = std::max(0, int(std::floor(v0 * float(_height) - 0.5f)));
+    int y1 = std::min(_height - 1, int(std::floor(v1 * float(_height) + 0.5f)));
+    if (x0 > x1 || y0 > y1)
+        return false;
+    const size_t w0 = size_t(x0) >> 6, w1 = size_t(x1) >> 6;
+    const uint64_t first = ~uint64_t(0) << (x0 & 63);
+    const uint64_t last = ~uint64_t(0) >> (63 - (x1 & 63));
+    for (int y = y0; y <= y1; ++y) {
+        const uint64_t* row = _opaqueBits.data() + size_t(y) * _opaqueWords;
+        for (size_t w = w0; w <= w1; ++w) {
+            uint64_t need = ~uint64_t(0);
+            if (w == w0)
+                need &= first;
+            if (w == w1)
+                need &= last;
+            if ((row[w] & need) != need)
+                return false;
+        }
+    }
+    return true;
 }
 
 Texture2D* Texture2D::createDeferred(const std::string& path, int width, int height,
@@ -30,6 +77,7 @@ Texture2D* Texture2D::createDeferred(const std::string& path, int width, int hei
     t->_path = path;
     t->_deferred = true;
     t->_filePremultiplied = premultiplied;
+    t->_reloadable = true;
     t->autorelease();
     return t;
 }
@@ -74,12 +122,25 @@ void Texture2D::decode() {
         image.initWithFile(_path, _filePremultiplied);  // logs a failure, as the thread does
     if (!image.isEmpty() && image.getWidth() == _width && image.getHeight() == _height) {
         _pixels = std::move(image.pixels());
+        noteOpaqueTexels();
         return;
     }
     if (!image.isEmpty()) {
         logf(LogLevel::Warn, "Texture2D", "%s: decodes to %dx%d, not the %dx%d of its header",
              _path.c_str(), image.getWidth(), image.getHeight(), _width, _height);
     }
+    _pixels.assign(size_t(_width) * size_t(_height) * 4, 0);
+}
+
+void Texture2D::reload() {
+    _pixelsDropped = false;
+    Image image;
+    if (image.initWithFile(_path, _filePremultiplied) && image.getWidth() == _width &&
+        image.getHeight() == _height) {
+        _pixels = std::move(image.pixels());
+        return;
+    }
+    logf(LogLevel::Warn, "Texture2D", "%s: cannot be read again; drawn transparent", _path.c_str());
     _pixels.assign(size_t(_width) * size_t(_height) * 4, 0);
 }
 
@@ -102,6 +163,8 @@ unsigned Texture2D::glName() {
         return _name;
     }
     decode();
+    if (_pixelsDropped)
+        reload();  // a new context: the old one had the pixels
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -116,6 +179,10 @@ unsigned Texture2D::glName() {
     _name = name;
     _nameGeneration = _glGeneration;
     _paramsDirty = false;
+    if (_reloadable && !_path.empty() && !_pixels.empty()) {
+        std::vector<uint8_t>().swap(_pixels);  // GL has them now
+        _pixelsDropped = true;
+    }
     return _name;
 }
 

@@ -1,9 +1,12 @@
 // Texture2D: an RGBA8 image with premultiplied alpha, shared by sprites through Ref counting.
 //
-// The pixels stay in memory; the GLES2 renderer uploads them the first time it draws the
-// texture (glName()), so textures can be made and measured without a GL context (the null
-// renderer, tests, the bot). A texture uploaded under one GL context and drawn under a newer
-// one is uploaded again. The TextureCache holds one reference per cached file.
+// The GLES2 renderer uploads the pixels the first time it draws the texture (glName()), so
+// textures can be made and measured without a GL context (the null renderer, tests, the
+// bot). A texture read from an image file (markReloadable) lets its pixels go once they are
+// uploaded, since GL holds them then; a texture uploaded under one GL context and drawn under
+// a newer one (a lost context) reads its file again. Generated textures (text, pictures
+// embedded in other files) keep their pixels. Which texels are opaque is kept either way
+// (isOpaqueIn). The TextureCache holds one reference per cached file.
 //
 // A deferred texture knows its file and size but decodes its pixels only when they are first
 // needed (getPixels(), glName(), decode()): sprite sheets are registered at start-up this
@@ -40,11 +43,22 @@ public:
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
     Size getContentSize() const { return Size(float(_width), float(_height)); }
-    // The pixels, decoding them first if they are deferred.
+    // The pixels, decoding them first if they are deferred (or reading the file again if
+    // they were let go after the upload).
     const std::vector<uint8_t>& getPixels() {
         decode();
+        if (_pixelsDropped)
+            reload();
         return _pixels;
     }
+    // The texture's pixels come from its file (getPath()) as it stands: after the upload to
+    // GL they are let go, and read again if another GL context needs them.
+    void markReloadable(bool filePremultiplied) {
+        _reloadable = true;
+        _filePremultiplied = filePremultiplied;
+    }
+    // True while the pixels are held in memory (decoded and not let go after the upload).
+    bool holdsPixels() const { return !_deferred && !_pixelsDropped && !_pixels.empty(); }
     bool isDecoded() const { return !_deferred; }
     // Decodes a deferred texture now (nothing otherwise). A file that no longer decodes, or
     // decodes to another size, gets one log line and transparent pixels, so sprites and
@@ -62,6 +76,10 @@ public:
     const std::string& getPath() const { return _path; }
     void setPath(const std::string& path) { _path = path; }
 
+    // True when every texel a bilinear sample of the texture-coordinate rectangle (0..1,
+    // v down) can read is opaque. False while the pixels are not known (deferred, unfilled).
+    bool isOpaqueIn(float u0, float v0, float u1, float v1) const;
+
     // Bilinear (default) or nearest filtering.
     void setAntiAliasTexParameters(bool linear);
     bool isLinear() const { return _linear; }
@@ -77,13 +95,21 @@ public:
 
 private:
     Texture2D() = default;
+    // Notes which texels are opaque (one bit each), from the pixels.
+    void noteOpaqueTexels();
+    // Reads the pixels let go after an upload from the file again.
+    void reload();
 
     int _width = 0;
     int _height = 0;
     std::vector<uint8_t> _pixels;
+    std::vector<uint64_t> _opaqueBits;  // a row of bits per texel row, empty when unknown
+    size_t _opaqueWords = 0;            // words a row
     std::string _path;
     bool _deferred = false;
     bool _filePremultiplied = false;  // how a deferred texture's file stores its colours
+    bool _reloadable = false;         // the pixels can be read from the file again
+    bool _pixelsDropped = false;      // let go after the upload
     std::shared_ptr<PendingPixels> _pending;
     bool _linear = true;
     bool _paramsDirty = false;

@@ -82,6 +82,7 @@ Texture2D* TextureCache::addImage(const std::string& path, bool premultiplied) {
     if (!texture)
         return nullptr;
     texture->setPath(path);
+    texture->markReloadable(premultiplied);
     texture->retain();
     _textures[path] = texture;
     return texture;

@@ -39,13 +39,6 @@ void placeFrame(Node* frame, const Rect& r) {
     frame->setVisible(true);
 }
 
-Rect worldBox(const Node* n) {
-    const Size& s = n->getContentSize();
-    const Vec2 a = n->convertToWorldSpace(Vec2(0, 0));
-    const Vec2 b = n->convertToWorldSpace(Vec2(s.width, s.height));
-    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-}
-
 // The topmost scroll view under a point whose touches are not held by a dialog.
 ScrollView* scrollViewAt(Node* node, const Vec2& point) {
     if (!node->isVisible())
@@ -143,6 +136,7 @@ void DesktopControls::updateMarkers() {
     _cursorFrame->setVisible(false);
     _focusFrame->setVisible(false);
     _pickGlow->setVisible(false);
+    _cursorBox = _pickBox = _focusBox = std::nullopt;
     const PointerGrid* grid = _grid.grid();
     if (_grid.isActive()) {
         const float half = grid->pitch() * 0.5f;
@@ -155,13 +149,18 @@ void DesktopControls::updateMarkers() {
             _pickGlow->setPosition(r.origin);
             _pickGlow->setContentSize(r.size);
             _pickGlow->setVisible(true);
+            _pickBox = r;
         }
-        if (auto cursor = _grid.cursor())
-            placeFrame(_cursorFrame, cellBox(*cursor));
+        if (auto cursor = _grid.cursor()) {
+            _cursorBox = cellBox(*cursor);
+            placeFrame(_cursorFrame, *_cursorBox);
+        }
         return;
     }
-    if (Widget* w = focusedWidget())
-        placeFrame(_focusFrame, worldBox(w));
+    if (Widget* w = focusedWidget()) {
+        _focusBox = FocusNavigator::worldBox(w);
+        placeFrame(_focusFrame, *_focusBox);
+    }
 }
 
 }  // namespace engine

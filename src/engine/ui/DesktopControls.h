@@ -47,6 +47,10 @@ public:
     void updateMarkers();
     // The button with the focus, if any.
     Widget* focusedWidget();
+    // What the markers show since the last updateMarkers(), in design points.
+    std::optional<Rect> cursorBox() const { return _cursorBox; }
+    std::optional<Rect> pickBox() const { return _pickBox; }
+    std::optional<Rect> focusBox() const { return _focusBox; }
 
 private:
     bool navigationKey(KeyCode key) const;
@@ -58,6 +62,7 @@ private:
     Node* _cursorFrame = nullptr;
     Node* _focusFrame = nullptr;
     Node* _pickGlow = nullptr;
+    std::optional<Rect> _cursorBox, _pickBox, _focusBox;
 };
 
 }  // namespace engine

@@ -21,15 +21,8 @@ void collect(Node* node, std::vector<Widget*>& out) {
         collect(child, out);
 }
 
-Rect worldBox(const Widget* w) {
-    const Size& s = w->getContentSize();
-    const Vec2 a = w->convertToWorldSpace(Vec2(0, 0));
-    const Vec2 b = w->convertToWorldSpace(Vec2(s.width, s.height));
-    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-}
-
 Vec2 centre(const Widget* w) {
-    const Rect r = worldBox(w);
+    const Rect r = FocusNavigator::worldBox(w);
     return Vec2(r.getMidX(), r.getMidY());
 }
 
@@ -41,6 +34,13 @@ ScrollView* scrollViewOf(const Widget* w) {
 }
 
 }  // namespace
+
+Rect FocusNavigator::worldBox(const Node* node) {
+    const Size& s = node->getContentSize();
+    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 b = node->convertToWorldSpace(Vec2(s.width, s.height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
 
 std::vector<Widget*> FocusNavigator::candidates(Node* root) {
     std::vector<Widget*> out;

@@ -32,6 +32,8 @@ public:
     Widget* focused(Node* root);
     // The candidates under `root`, in scene order.
     static std::vector<Widget*> candidates(Node* root);
+    // A node's content rectangle in world (design) points.
+    static Rect worldBox(const Node* node);
 
 private:
     InputQueue& _queue;

@@ -96,7 +96,7 @@ bool Board::initWithLevel(Level* lvl, BoardScene* inScene) {
 
     // Geometry.
     center = engine::Vec2(0.0f, 0.0f);
-    scale = std::min(kColumnFactor[cols], kRowFactor[rows]);
+    scale = std::min({kColumnFactor[cols], kRowFactor[rows], widthFitScale()});
     pieceScale = scale * 0.82f;
     layerScale = scale * 0.96f;
     cellSize = engine::Size(kCellPoints * scale, kCellPoints * scale);
@@ -287,14 +287,22 @@ bool Board::getInBoardPos(const engine::Vec2& p, pro::IntVec2* out) const {
 }
 
 int Board::getShowingCols() const {
-    if (cols != 10)
+    if (cols != 10 || !level)
         return cols;
     for (int r = 0; r < kMaxRows; ++r) {
-        const Cell* c = cells[r][0];
-        if (c && !c->isBlank && c->conveyer != ConveyerType::None)
+        const CellInfo& c = level->cells[r][0];
+        if (!c.isBlank && c.conveyer != ConveyerType::None)
             return 11;
     }
-    return 9;
+    return 10;
+}
+
+float Board::widthFitScale() const {
+    // The columns reach half a cell past the outermost centres, the outline 12/128 of a
+    // cell further; the frame of getShowingCols() columns is centred on the board.
+    const int showing = getShowingCols();
+    const float halfSpan = std::max(showing * 0.5f, cols - showing * 0.5f) + 12.0f / 128.0f;
+    return kDesignHalfWidth / (kCellPoints * halfSpan);
 }
 
 CandySprite* Board::addNewCandy(int row, int col, CandyKind kind, int extraValue) {

@@ -14,8 +14,12 @@
 //   board/BoardEffects.cpp   forwarding to the presentation (BoardEffects)
 //   match/*.cpp              the match engine: swaps, explosions, the turn cycle, ...
 //
-// Counters the turn cycle waits on: `busyCount` (pieces moving along a path and other
-// animations) and `dyingCount` (pieces playing their death).
+// State is grouped by concern: `turn` (the turn cycle), `play` (ended, paused, bonus time),
+// `bonus`, `hint`, `touch` and `drop` (gravity's plan); every board has its own, so two
+// boards in one process share nothing. Counters the turn cycle waits on: `busyCount`
+// (pieces moving along a path and other animations) and `dyingCount` (pieces playing their
+// death). The board calls its screen through BoardScene and its presentation through
+// BoardEffects; the match engine's own steps are private.
 #pragma once
 
 #include <functional>
@@ -111,7 +115,8 @@ public:
     static constexpr int kMaxRows = 9;
     static constexpr int kMaxCols = 11;
     static constexpr float kCellPoints = 78.0f;
-    static constexpr int kLayerSlots = 12;  // indexed by z-order; 8 is unused
+    static constexpr float kDesignHalfWidth = 360.0f;  // the board must fit the screen's width
+    static constexpr int kLayerSlots = 12;             // indexed by z-order; 8 is unused
     // Automatic reshuffles in a row that leave no swap, after which the level is lost.
     static constexpr int kMaxFruitlessShuffles = 12;
 
@@ -156,8 +161,11 @@ public:
     engine::Vec2 getCellPos(pro::IntVec2 pos) const;
     // The cell under board point p (written to out); true when it lies on the board.
     bool getInBoardPos(const engine::Vec2& p, pro::IntVec2* out) const;
-    // Columns the board is centred for (a 10-column board is centred as 9 or 11).
+    // Columns the board is centred for: its own, but a 10-column board with a belt in its
+    // first column is centred as 11.
     int getShowingCols() const;
+    // The largest scale at which the board and its outline fit the screen's width.
+    float widthFitScale() const;
     // Places a new piece of `kind` from the pool in cell (row, col).
     CandySprite* addNewCandy(int row, int col, CandyKind kind, int extraValue);
     // Adds a piece to the piece clip.
@@ -170,13 +178,12 @@ public:
     bool isInside(const pro::IntVec2& pos) const {
         return pos.row >= 0 && pos.row < rows && pos.col >= 0 && pos.col < cols;
     }
+    // The neighbour of pos towards dir (false when there is none on the board).
+    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     Cell* getCell(int row, int col) const;
     CandySprite* getCandy(int row, int col) const;
     // A dying piece leaves its slot.
     void notifyCandyDeath(int row, int col);
-
-    // ---- first fill (BoardFill.cpp) ----
-    void initFill();
 
     // ---- gravity and refill (BoardGravity.cpp) ----
     // Plans every fall and refill at once and starts the movements; true when any
@@ -189,11 +196,6 @@ public:
     bool startPlannedMoves();
     // Recomputes which source cells spawn.
     void resetSourceCells();
-    CandySprite* queryVerticalDrop(int row, int col, CandyPath& path);
-    CandySprite* queryDiagonalDrop(int row, int col, CandyPath& path);
-    // One planning sweep each; the number of cells filled.
-    int simulateVerticalDrop();
-    int simulateDiagonalDrop();
     void notifyCandyMoveStart(CandySprite* piece, Cell* from);
     void notifyCandyMoveEnd(CandySprite* piece, Cell* to);
     // The movable piece just above p (a butterfly's climbing partner); atTop tells
@@ -244,7 +246,6 @@ public:
     int canBeBroken(int row, int col);
     // Match sizes of every cell and their ranking, largest first; returns rows × cols.
     int getExplosionPossibilities(int* sizes, int* order);
-    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     // -1 not a move, 0 no match, 10 a special pair, else the larger match size (1 for a
     // pocket move that matches nothing); queues the move's groups when asked.
     int canSwapCandies(const pro::IntVec2& pos, Direction dir, CandySprite** partnerOut,
@@ -252,10 +253,71 @@ public:
     // Exchanges two pieces in the grid (a fixed b stays, a's slot empties).
     void swapCandiesInternal(CandySprite* a, CandySprite* b);
     void swapCandiesInternal(CandySprite* a, Cell* cell);
-    void clearCandiesReserved();
     // Queues every match group on the board, largest first, each piece in one group.
     void queueMatchGroups();
 
+    // Explosions (Explosions.cpp).
+    int explodeCandies();
+    int explodeCandyList(CandyList& list);
+    int explodeCandyByFunction(CandySprite* piece, ExplosionReason reason, ConvertTo convertTo,
+                               CandySprite* source, int score);
+    CandySprite* convertCandy(CandySprite* piece, ConvertTo convertTo, int value);
+
+    // The turn cycle (TurnCycle.cpp).
+    void update(float dt) override;
+    void onEnterTransitionDidFinish() override;
+    void onNewTurn();
+    bool onBeforeTurnStart();
+    bool onBeforeExplode();
+
+    // Hints and reshuffle (Hints.cpp).
+    int getSwapPossibilities(int* values, int* order);
+    int checkAndGetHints();
+    void showHints();
+    void shakeCandiesLatter(const std::function<void()>& done);
+
+    // Boosters (Boosters.cpp).
+    bool canUseBooster(BoosterType type) const;
+    bool useBooster(BoosterType type, CandySprite* first, CandySprite* second,
+                    const std::function<void()>& done);
+    void showGloveSelectedEffect(CandySprite* piece);
+    void hideGloveSelectedEffect();
+
+    // Bonus time (BonusTime.cpp).
+    void startBonusTime();
+    void stepBonusTime(float dt);
+
+    // Touch (Touch.cpp); locations in world coordinates.
+    static Direction getDirection(const engine::Vec2& delta);
+    bool onTouchBegan(const engine::Vec2& location);
+    void onTouchMoved(const engine::Vec2& location);
+    void onTouchEnded(const engine::Vec2& location);
+
+    // Presentation (BoardPresentation.cpp).
+    void showEffect(engine::Node* node, const engine::Vec2& position, float effectScale,
+                    engine::Action* action, float delay);
+    void showEffect(const char* file, const engine::Vec2& position, float effectScale,
+                    const std::function<void()>& done, float delay);
+    void playSelfAnimation(BoardAnimationType type);
+    void showHighScoreEffect(int score);
+    // ---- end match engine ----
+
+    // Gives the pieces back to the pool and deletes cells and sources; the destructor's
+    // work, callable early.
+    void teardown();
+
+    Board();
+    ~Board() override;
+
+private:
+    // The board's own steps, in the files named above; the first fill (BoardFill.cpp).
+    void initFill();
+    CandySprite* queryVerticalDrop(int row, int col, CandyPath& path);
+    CandySprite* queryDiagonalDrop(int row, int col, CandyPath& path);
+    // One planning sweep each; the number of cells filled.
+    int simulateVerticalDrop();
+    int simulateDiagonalDrop();
+    void clearCandiesReserved();
     // Areas (AreaQueries.cpp); each appends and returns how many it appended.
     int addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool* stop, bool unique);
     int getAliveCandiesAtRow(int row, int col, pro::List<CandySprite*>& list, bool includeCentre,
@@ -278,86 +340,31 @@ public:
     int getCellsAtList(const pro::List<CandySprite*>& list, pro::List<Cell*>& cellsOut);
     // Whether a queued group holds the piece.
     bool isDirty(CandySprite* piece) const;
-
-    // Explosions (Explosions.cpp).
-    int explodeCandies();
-    int explodeCandyList(CandyList& list);
-    int explodeCandyByFunction(CandySprite* piece, ExplosionReason reason, ConvertTo convertTo,
-                               CandySprite* source, int score);
     void explodeCandy(CandySprite* piece, ExplosionReason reason, int score, ConvertTo convertTo,
                       CandySprite* source, int value, bool hitCellAsSelf);
-    CandySprite* convertCandy(CandySprite* piece, ConvertTo convertTo, int value);
     int explodeSpecialCandies(CandyList& list, int groupScore);
     // Beams from a hypercube or darksphere to every piece of `list` (owned from here).
     int explodeFiveCandy(CandySprite* five, CandySprite* partnerPiece, ExplosionReason reason,
                          CandyList* list, int score, ConvertTo convertTo);
-
-    // The turn cycle (TurnCycle.cpp).
-    void update(float dt) override;
-    void onEnterTransitionDidFinish() override;
     int checkGameEnd();
-    void onNewTurn();
-    bool onBeforeTurnStart();
-    bool onBeforeExplode();
     void applyStartupBoosters() {}
     // Plays a built-in effect of the scene; without a scene `done` runs at once.
     void showSceneEffect(const char* name, bool loop, const std::function<void()>& done);
-
-    // Hints and reshuffle (Hints.cpp).
-    int getSwapPossibilities(int* values, int* order);
     // Judges the swap right and the swap down of every cell into values (2 per cell, cell
     // by cell); returns how many.
     int judgeSwaps(int* values);
-    int checkAndGetHints();
-    void showHints();
     void clearHints(bool forget);
     void shakeCandies(bool byBooster, const std::function<void()>& done);
     void shakeCandiesFormer(const std::function<void()>& done);
-    void shakeCandiesLatter(const std::function<void()>& done);
     // Live pieces a reshuffle may move.
     int getShuffleableCandies(pro::List<CandySprite*>& list);
-
-    // Boosters (Boosters.cpp).
-    bool canUseBooster(BoosterType type) const;
-    bool useBooster(BoosterType type, CandySprite* first, CandySprite* second,
-                    const std::function<void()>& done);
     void explodeHyperBooster(CandySprite* piece, CandyList* group,
                              const std::function<void()>& done);
-    void showGloveSelectedEffect(CandySprite* piece);
-    void hideGloveSelectedEffect();
-
-    // Bonus time (BonusTime.cpp).
-    void startBonusTime();
     void endBonusTime();
     void updateBonusTime(float dt);
-    void stepBonusTime(float dt);
-
-    // Touch (Touch.cpp); locations in world coordinates.
-    static Direction getDirection(const engine::Vec2& delta);
-    bool onTouchBegan(const engine::Vec2& location);
-    void onTouchMoved(const engine::Vec2& location);
-    void onTouchEnded(const engine::Vec2& location);
     void playSwapAnimation(CandySprite* piece, Cell* target, const std::function<void()>& done);
     void playNoSwapAnimation(CandySprite* piece, CandySprite* partnerPiece,
                              const std::function<void()>& done);
-
-    // Presentation (BoardPresentation.cpp).
-    void showEffect(engine::Node* node, const engine::Vec2& position, float effectScale,
-                    engine::Action* action, float delay);
-    void showEffect(const char* file, const engine::Vec2& position, float effectScale,
-                    const std::function<void()>& done, float delay);
-    void playSelfAnimation(BoardAnimationType type);
-    void showHighScoreEffect(int score);
-    // ---- end match engine ----
-
-    // Gives the pieces back to the pool and deletes cells and sources; the destructor's
-    // work, callable early.
-    void teardown();
-
-    Board();
-    ~Board() override;
-
-private:
     void buildCells();
     void buildCell(int i, int j);
 };

@@ -1,6 +1,7 @@
 // The bot's playout loop and its policies.
 #include "game/bot/Autoplay.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,31 @@ std::uint64_t mix(std::uint64_t x) {
 
 constexpr double kMixedBestShare = 0.7;
 
+// How much more a casual player's eye is drawn to a swap: a plain three-in-a-row over one
+// that makes a special gem or fires two specials together, and a swap in the lower half of
+// the board (nearest the thumb) over one above it. She knows nothing of targets: the
+// pieces a level asks for do not weigh in.
+constexpr double kCasualThreeWeight = 3.0;
+constexpr double kCasualLowerHalfWeight = 2.0;
+
+// The casual player's pick: a draw among the matching swaps by how much each catches her
+// eye. The lower half is judged against the lowest row that offers a swap at all.
+int chooseCasualSwap(const std::vector<SwapCandidate>& swaps, const std::vector<int>& positive,
+                     std::mt19937& rng) {
+    int bottom = 0;
+    for (const SwapCandidate& s : swaps)
+        bottom = std::max(bottom, s.cell.row);
+    std::vector<double> weights;
+    for (int i : positive) {
+        double w = swaps[i].judgement == 3 ? kCasualThreeWeight : 1.0;
+        if (2 * swaps[i].cell.row >= bottom)
+            w *= kCasualLowerHalfWeight;
+        weights.push_back(w);
+    }
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+    return positive[pick(rng)];
+}
+
 // The candidate the policy takes, or -1 when none has a positive judgement.
 int chooseSwap(const std::vector<SwapCandidate>& swaps, AutoplayPolicy policy, std::mt19937& rng) {
     std::vector<int> positive;
@@ -24,6 +50,8 @@ int chooseSwap(const std::vector<SwapCandidate>& swaps, AutoplayPolicy policy, s
             positive.push_back(i);
     if (positive.empty())
         return -1;
+    if (policy == AutoplayPolicy::Casual)
+        return chooseCasualSwap(swaps, positive, rng);
     bool best = policy == AutoplayPolicy::Best;
     if (policy == AutoplayPolicy::Mixed)
         best = std::uniform_real_distribution<double>(0.0, 1.0)(rng) < kMixedBestShare;
@@ -42,6 +70,8 @@ std::optional<AutoplayPolicy> parseAutoplayPolicy(std::string_view name) {
         return AutoplayPolicy::Random;
     if (name == "mixed")
         return AutoplayPolicy::Mixed;
+    if (name == "casual")
+        return AutoplayPolicy::Casual;
     return std::nullopt;
 }
 
@@ -53,6 +83,8 @@ const char* autoplayPolicyName(AutoplayPolicy policy) {
             return "random";
         case AutoplayPolicy::Mixed:
             return "mixed";
+        case AutoplayPolicy::Casual:
+            return "casual";
     }
     return "mixed";
 }

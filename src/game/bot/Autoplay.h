@@ -18,6 +18,7 @@ enum class AutoplayPolicy {
     Best,    // the board's best-ranked swap
     Random,  // any swap with a positive judgement
     Mixed,   // the best one with probability 0.7, a random one otherwise
+    Casual,  // a casual player: plain threes and the lower half of the board catch the eye
 };
 
 std::optional<AutoplayPolicy> parseAutoplayPolicy(std::string_view name);

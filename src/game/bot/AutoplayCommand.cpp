@@ -17,7 +17,7 @@ int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     }
     std::optional<AutoplayPolicy> policy = parseAutoplayPolicy(line.policy);
     if (!policy) {
-        std::fprintf(stderr, "gemlore: --policy is best, random or mixed, not \"%s\"\n",
+        std::fprintf(stderr, "gemlore: --policy is best, random, mixed or casual, not \"%s\"\n",
                      line.policy.c_str());
         return 2;
     }

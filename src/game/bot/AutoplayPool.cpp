@@ -8,7 +8,9 @@
 //   {"chunk":0,"run":3,"won":true,"moves_left":4,"score":12000,"stars":2,"frames":1800,
 //    "stalled":false}
 // {"chunk":0,"error":"..."} when that chunk's level cannot be played, then
-// {"chunk_done":0}, and {"done":true} once its command pipe closes. A result pipe that
+// {"chunk_done":0}, and {"done":true} once its command pipe closes. A playout stopped in
+// mid-move (stalled) may leave state behind, so after one the worker says
+// {"chunk":0,"fresh_from":R} and retires; a new worker plays runs R onwards. A result pipe that
 // closes without "done" is a crash: the run in progress fails its chunk, the runs already
 // reported stay, and a new worker takes the chunks that are still waiting. Work goes to
 // whichever worker is free, so a slow level does not hold the others back.
@@ -53,6 +55,7 @@ struct Worker {
     int chunk = -1;         // the chunk it plays now, or -1
     std::string pending;    // bytes after the last full line
     bool finished = false;  // it said "done"
+    bool retiring = false;  // it stops early, to be replaced
 };
 
 struct LevelTally {
@@ -61,12 +64,15 @@ struct LevelTally {
     std::string error;
 };
 
-// User plus system time of every child process waited for so far.
-double childrenCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+// User plus system time of this process and of every child process waited for so far.
+double cpuSecondsWithChildren() {
+    auto seconds = [](int who) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+               usage.ru_stime.tv_usec * 1e-6;
+    };
+    return seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN);
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -144,9 +150,10 @@ std::string errorLine(int chunk, const std::string& error) {
 }
 
 // Plays one run in this process and writes its line; false when the chunk should stop
-// (the level cannot be played, already reported on the pipe).
+// (the level cannot be played, already reported on the pipe). `stalled` tells whether the
+// playout was stopped in mid-move.
 bool playHere(int fd, PlayoutDriver& driver, int index, const Chunk& chunk, int run,
-              const AutoplayOptions& options) {
+              const AutoplayOptions& options, bool* stalled = nullptr) {
     PlayoutResult result;
     std::string error;
     if (!playOut(driver, chunk.level, playoutSeed(options.seed, chunk.level, run), options.policy,
@@ -155,6 +162,8 @@ bool playHere(int fd, PlayoutDriver& driver, int index, const Chunk& chunk, int 
         return false;
     }
     writeAll(fd, resultLine(index, run, result));
+    if (stalled)
+        *stalled = result.stalled;
     return true;
 }
 
@@ -189,8 +198,8 @@ bool playForked(int fd, PlayoutDriver& driver, int index, const Chunk& chunk, in
 }
 
 // The worker's whole life; never returns.
-[[noreturn]] void workerMain(int fd, int commandFd, const std::vector<Chunk>& all,
-                             const AutoplayOptions& options, const PlayoutDriverFactory& factory) {
+[[noreturn]] void workerMain(int fd, int commandFd, const AutoplayOptions& options,
+                             const PlayoutDriverFactory& factory) {
     std::unique_ptr<PlayoutDriver> driver = factory ? factory() : nullptr;
     if (!driver) {
         writeAll(fd, errorLine(-1, "no game driver to play with"));
@@ -199,16 +208,25 @@ bool playForked(int fd, PlayoutDriver& driver, int index, const Chunk& chunk, in
     std::string buffer, line;
     while (readLine(commandFd, buffer, line)) {
         int index = -1;
-        std::from_chars(line.data(), line.data() + line.size(), index);
-        if (index < 0 || index >= static_cast<int>(all.size()))
+        Chunk chunk;
+        if (std::sscanf(line.c_str(), "%d %d %d %d", &index, &chunk.level, &chunk.firstRun,
+                        &chunk.endRun) != 4)
             continue;
-        const Chunk& chunk = all[static_cast<size_t>(index)];
-        for (int run = chunk.firstRun; run < chunk.endRun; ++run) {
+        bool stalled = false;
+        int run = chunk.firstRun;
+        for (; run < chunk.endRun && !stalled; ++run) {
             const bool go = options.forkEachPlayout
                                 ? playForked(fd, *driver, index, chunk, run, options)
-                                : playHere(fd, *driver, index, chunk, run, options);
+                                : playHere(fd, *driver, index, chunk, run, options, &stalled);
             if (!go)
                 break;  // reported; the worker goes on with its next chunk
+        }
+        if (stalled) {
+            // A board stopped in mid-move may leave the process in a state the next playout
+            // would see: a fresh worker plays the rest.
+            writeAll(fd, "{\"chunk\":" + std::to_string(index) +
+                             ",\"fresh_from\":" + std::to_string(run) + "}\n");
+            break;
         }
         writeAll(fd, "{\"chunk_done\":" + std::to_string(index) + "}\n");
     }
@@ -225,7 +243,7 @@ public:
 
     AutoplayOutcome run() {
         auto wallStart = std::chrono::steady_clock::now();
-        const double cpuStart = childrenCpuSeconds();
+        const double cpuStart = cpuSecondsWithChildren();
         int levelCount = _options.lastLevel - _options.firstLevel + 1;
         int runs = std::max(0, _options.runs);
         int jobs = std::max(1, _options.jobs);
@@ -268,7 +286,7 @@ public:
                     lost = !reap(workers[i]) || lost;
                     workers.erase(workers.begin() + static_cast<long>(i));
                 }
-            // A crashed worker's place is taken while chunks still wait.
+            // A crashed or retired worker's place is taken while chunks still wait.
             if (lost)
                 while (!_waiting.empty() && static_cast<int>(workers.size()) < workerCount)
                     if (!startWorker(workers))
@@ -290,8 +308,10 @@ public:
         }
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        // Every worker has been waited for: their whole user and system time counts.
-        outcome.speed = measureSpeed(outcome.levels, childrenCpuSeconds() - cpuStart, wall, jobs);
+        // Every worker has been waited for: their whole user and system time counts, and
+        // the parent's own.
+        outcome.speed =
+            measureSpeed(outcome.levels, cpuSecondsWithChildren() - cpuStart, wall, jobs);
         return outcome;
     }
 
@@ -327,7 +347,7 @@ private:
         if (pid == 0) {
             ::close(results[0]);
             ::close(commands[1]);
-            workerMain(results[1], commands[0], _chunks, _options, _factory);
+            workerMain(results[1], commands[0], _options, _factory);
         }
         ::close(results[1]);
         ::close(commands[0]);
@@ -350,7 +370,11 @@ private:
         const int next = _waiting.front();
         _waiting.pop_front();
         w.chunk = next;
-        if (!writeAll(w.commandFd, std::to_string(next) + "\n")) {
+        const Chunk& c = _chunks[static_cast<size_t>(next)];
+        char command[64];
+        std::snprintf(command, sizeof command, "%d %d %d %d\n", next, c.level, c.firstRun,
+                      c.endRun);
+        if (!writeAll(w.commandFd, command)) {
             ::close(w.commandFd);
             w.commandFd = -1;
         }
@@ -389,6 +413,18 @@ private:
         if (d.HasMember("chunk_done")) {
             if (d["chunk_done"].IsInt() && d["chunk_done"].GetInt() == w.chunk)
                 handOut(w);
+            return;
+        }
+        if (d.HasMember("fresh_from") && d["fresh_from"].IsInt() && w.chunk >= 0) {
+            // The worker retires; the rest of its chunk goes first to the next one.
+            const Chunk c = _chunks[static_cast<size_t>(w.chunk)];
+            const int from = d["fresh_from"].GetInt();
+            if (from > c.firstRun && from < c.endRun) {
+                _chunks.push_back({c.level, from, c.endRun});
+                _waiting.push_front(static_cast<int>(_chunks.size()) - 1);
+            }
+            w.chunk = -1;
+            w.retiring = true;
             return;
         }
         auto integer = [&](const char* key) {
@@ -434,14 +470,16 @@ private:
             _progress(_done, _total);
     }
 
-    // Waits for the worker; false when it died before it was done (its chunk then fails
-    // from the run it was playing on).
+    // Waits for the worker; false when it needs replacing: it retired early, or it died
+    // before it was done (its chunk then fails from the run it was playing on).
     bool reap(Worker& w) {
         if (w.commandFd >= 0)
             ::close(w.commandFd);
         int status = 0;
         while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (w.retiring)
+            return false;
         if (w.finished)
             return true;
         if (w.chunk < 0 || chunkComplete(w.chunk))

@@ -35,7 +35,7 @@ struct LevelStats {
 struct SimulationSpeed {
     double framesPerSecond = 0;    // per core
     double playoutsPerSecond = 0;  // per core
-    double cpuSeconds = 0;         // user + system time of every worker process, summed
+    double cpuSeconds = 0;         // user + system time of the bot and all its workers
     double wallSeconds = 0;
     int jobs = 1;
 };

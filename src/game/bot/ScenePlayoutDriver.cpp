@@ -159,13 +159,16 @@ bool ScenePlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         *error = "the level map is not running";
         return false;
     }
-    // The bot plays as a player who has seen the two tutorials (of the cloud and blackhole
-    // levels): they explain, they do not change the board, and they wait for taps.
+    // The bot plays as a player who has seen the tutorials (of the cloud and blackhole
+    // levels, and level 1's swap): they explain, they do not change the board, and they wait
+    // for taps or the first swap.
     if (GameData* data = GameData::getInstance()) {
         if (!data->isTutorialShown())
             data->setTutorialShown(true);
         if (!data->isTutorialShown1())
             data->setTutorialShown1(true);
+        if (!data->isSwapTutorialShown())
+            data->setSwapTutorialShown(true);
     }
     pro::Math::setSeed(static_cast<long>(seed));
     if (!LevelSelectScene::_instance->playLevel(level)) {

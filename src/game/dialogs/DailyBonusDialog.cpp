@@ -10,6 +10,7 @@
 #include "game/foundation/Enums.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/services/GameData.h"
+#include "game/services/Localization.h"
 
 const DailyBonusDialog::Reward DailyBonusDialog::kRewards[kDays][2] = {
     {{1, 1}, {0, 50}}, {{2, 1}, {0, 60}}, {{3, 1}, {0, 70}},  {{4, 1}, {0, 80}},
@@ -71,6 +72,9 @@ bool DailyBonusGroup::init() {
     addChild(layout.root);
     dayLblBack = pro::ui::find(layout.root, "dayLblBack");
     dayLbl = pro::ui::find(layout.root, "dayLbl");
+    dayCaption = pro::ui::find(layout.root, "dayCaption");
+    if (dayCaption)
+        dayCaption->setPositionX(0.0f);
     tick = pro::ui::find(layout.root, "tick");
     lblTomorrow = pro::ui::find(layout.root, "lblTomorrow");
     if (tick)
@@ -92,9 +96,9 @@ bool DailyBonusGroup::init() {
 }
 
 void DailyBonusGroup::updateState() {
-    char text[48];
-    std::snprintf(text, sizeof text, "%d", day);
-    pro::ui::setText(dayLbl, text);
+    // One caption, "Day 1" or "第1天", in the place of the layout's word and number.
+    pro::ui::setText(dayCaption, pro::Localization::getInstance()->format("daily_day_n", day));
+    pro::ui::setText(dayLbl, "");
     pro::ui::setFrame(dayLblBack, claimedStyle ? "images/ui/level/UI_stage block in hole color.png"
                                                : "images/ui/level/UI_stage block in hole.png");
     if (bonus[0]) {

@@ -38,6 +38,7 @@ public:
     void updateState();
 
     engine::Node* dayLblBack = nullptr;
+    engine::Node* dayCaption = nullptr;  // "Day 1": the whole caption, centred
     engine::Node* dayLbl = nullptr;
     engine::Node* tick = nullptr;
     engine::Node* lblTomorrow = nullptr;

@@ -16,6 +16,7 @@
 #include "game/foundation/TargetCode.h"
 #include "game/level/Level.h"
 #include "game/scenes/Util.h"
+#include "game/services/Localization.h"
 #include "game/services/SoundManager.h"
 
 namespace pro::ui {
@@ -161,9 +162,7 @@ void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
 }
 
 std::string levelCaption(int number) {
-    char text[48];
-    std::snprintf(text, sizeof text, "Level %d", number);
-    return text;
+    return Localization::getInstance()->format("level_caption", number);
 }
 
 DialogLayout loadLayout(const std::string& file) {

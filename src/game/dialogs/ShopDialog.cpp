@@ -14,6 +14,7 @@
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
+#include "game/services/Localization.h"
 #include "game/services/SoundManager.h"
 
 ShopDialog* ShopDialog::_instance = nullptr;
@@ -81,9 +82,10 @@ bool ShopDialog::init() {
 
     for (int k = 1; k <= kHeartItems; ++k) {
         engine::Node* item = pro::ui::find(_views[TAB_ENERGY], itemName(k));
-        char text[64];
-        std::snprintf(text, sizeof text, "Infinite Hearts\nfor %d hours", kHeartHours[k - 1]);
-        pro::ui::setText(pro::ui::find(item, "label"), text);
+        const int hours = kHeartHours[k - 1];
+        pro::ui::setText(pro::ui::find(item, "label"),
+                         pro::Localization::getInstance()->format(
+                             hours == 1 ? "shop_infinite_hour" : "shop_infinite_hours", hours));
         engine::Node* button = pro::ui::find(item, "button");
         pro::ui::onClickPulse(button, [this, k] { buyHearts(k); });
         pro::ui::setText(pro::ui::find(button, "cost"),
@@ -229,7 +231,8 @@ void ShopDialog::checkButtonState(engine::Node* button, int item) {
         available = GGBridge::hasRewardVideoAds();
     else
         return;
-    pro::ui::setText(_adCostLabels[item], available ? "Get" : "No Ads");
+    pro::ui::setText(_adCostLabels[item], pro::Localization::getInstance()->getString(
+                                              available ? "shop_get" : "shop_no_ads"));
     pro::ui::setEnabled(button, available);
 }
 

@@ -12,6 +12,7 @@
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
+#include "game/services/Localization.h"
 #include "game/services/SoundManager.h"
 
 namespace {
@@ -139,12 +140,12 @@ bool ShareAppDialog::init() {
 
 // ---- TutorialDialog -------------------------------------------------------------------
 
-// Shown as they stand, in every language.
+// The text keys of the cloud tutorial's steps.
 const char* const TutorialDialog::szTutorialTexts[kStepCount] = {
-    "That CLOUD is so\nfluffy and floaty!",
-    "Tap and hold the\nCloud to pick it up...",
-    "... then drag It to an\nopen space!",
-    "Moving Clouds\ndoesn't use moves, so\ndo it all you like!",
+    "tutorial_cloud1",
+    "tutorial_cloud2",
+    "tutorial_cloud3",
+    "tutorial_cloud4",
 };
 
 TutorialDialog* TutorialDialog::create() {
@@ -182,7 +183,8 @@ bool TutorialDialog::initWithType(int type) {
 
 void TutorialDialog::onLanguageChanged() {
     if (_type == 1 && _step >= 1 && _step <= kStepCount)
-        pro::ui::setText(_textLabel, szTutorialTexts[_step - 1]);
+        pro::ui::setText(_textLabel,
+                         pro::Localization::getInstance()->format(szTutorialTexts[_step - 1]));
 }
 
 void TutorialDialog::nextStep() {

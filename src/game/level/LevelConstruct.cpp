@@ -168,7 +168,7 @@ void Level::initConstruct() {
             }
             assert(at == cell.pos() && "every conveyer belt closes into a ring");
             conveyerPaths.add(std::move(path));
-            path.realloc();
+            path.realloc();  // NOLINT(bugprone-use-after-move): realloc gives it new storage
         }
     }
 }

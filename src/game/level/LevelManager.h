@@ -1,10 +1,10 @@
 // pro::LevelManager: the level pack and the level in play.
 //
 // The pack "levels.txt" (found through the file search paths) is read and parsed once,
-// on first use, and the parsed document is kept for the run; every start of a level
-// builds a fresh Level from its entry. The manager owns the current level; levels from
-// getLevel() belong to the caller. A pack that cannot be parsed has no levels; an entry
-// that cannot be read yields no level; both are logged once with the file name.
+// on first use (the windowed game does it after its first frame), and the parsed document is kept
+// for the run; every start of a level builds a fresh Level from its entry. The manager owns the
+// current level; levels from getLevel() belong to the caller. A pack that cannot be parsed has no
+// levels; an entry that cannot be read yields no level; both are logged once with the file name.
 // GameApplication deletes the manager when the game ends.
 #pragma once
 
@@ -23,6 +23,8 @@ public:
 
     // The one manager, created (and the pack loaded) on first call.
     static LevelManager* getInstance();
+    // True once the manager exists (the pack has been read).
+    static bool hasInstance() { return _instance != nullptr; }
     static void destroyInstance();
     ~LevelManager();
     LevelManager(const LevelManager&) = delete;

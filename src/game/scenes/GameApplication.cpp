@@ -41,8 +41,7 @@ GameApplication::GameApplication(const GameOptions& options) {
 GameApplication::~GameApplication() {
     // The scenes go first: they hold listeners into the singletons.
     engine::Director::destroyInstance();
-    if (s_LevelManager)
-        pro::LevelManager::destroyInstance();
+    pro::LevelManager::destroyInstance();  // made at start, or later on first use
     if (s_SpawnManager)
         SpawnManager::destroyInstance();
     if (s_GameData)
@@ -83,7 +82,8 @@ bool GameApplication::applicationDidFinishLaunching() {
                          _options.startLevel);
         return true;
     }
-    director->runWithScene(StartScene::createScene());
+    director->runWithScene(_options.openMap ? LevelSelectScene::createScene()
+                                            : StartScene::createScene());
     return true;
 }
 
@@ -94,7 +94,8 @@ void GameApplication::initialize() {
     pro::SoundManager::readSettings();
     pro::SoundManager::preloadSounds();
     s_GameData = GameData::getInstance();
-    s_LevelManager = pro::LevelManager::getInstance();
+    if (!_options.deferLevelPack || _options.startLevel > 0)
+        s_LevelManager = pro::LevelManager::getInstance();
     s_SpawnManager = SpawnManager::getInstance();
     s_SpawnManager->preloadResources();
     s_Localization = pro::Localization::getInstance();
@@ -103,6 +104,10 @@ void GameApplication::initialize() {
 bool GameApplication::loadDeferred(double budgetSeconds, bool upload) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    if (!pro::LevelManager::hasInstance()) {
+        s_LevelManager = pro::LevelManager::getInstance();  // reads and parses the pack
+        return false;
+    }
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     if (textures->getDeferredCount() > 0 && textures->decodeDeferred(budgetSeconds, upload) > 0)
         return false;

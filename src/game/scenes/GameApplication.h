@@ -11,7 +11,9 @@
 // Start-up does only what the title screen's first frame needs: the object pool registers
 // its sprite sheets (frames and texture sizes) but their pixels are decoded afterwards, a
 // slice each frame through loadDeferred() (the run loop's job), or at a texture's first draw
-// if that comes first, so no picture is ever drawn missing. A windowed run calls
+// if that comes first, so no picture is ever drawn missing. With deferLevelPack, the level
+// pack is read the same way, first of all, in the frames after the first (or whenever a
+// screen asks the level manager first). A windowed run calls
 // prefetchFirstScreen() before opening its window, so that the title screen's pictures
 // decode on the texture cache's thread meanwhile. loadEverything() finishes all of it at
 // once, for a process that forks workers which draw.
@@ -25,7 +27,11 @@
 struct GameOptions {
     std::optional<long> seed;    // fixed random seed; otherwise seeded from the time
     int startLevel = 0;          // > 0: that level starts at once over the map
+    bool openMap = false;        // open on the map (as after the title) instead of the title
     bool developerKeys = false;  // keys 0, 1, 2 win, fail or empty the moves of a level
+    // The level pack is read after the first frame (loadDeferred), unless a level starts at
+    // once: the windowed game's title screen does not need it. Otherwise it is read at start.
+    bool deferLevelPack = false;
 };
 
 class GameApplication {
@@ -46,8 +52,9 @@ public:
 
     // Creates the singletons (see the file comment).
     static void initialize();
-    // Decodes what start-up left for later (sheet pixels, uploaded to GL when `upload` is
-    // set; deferred sound effects) for about `budgetSeconds`. True once nothing is left.
+    // Does what start-up left for later (the level pack, sheet pixels, uploaded to GL when
+    // `upload` is set; deferred sound effects) for about `budgetSeconds`. True once nothing
+    // is left.
     static bool loadDeferred(double budgetSeconds, bool upload);
     // Decodes everything start-up deferred, now (no GL upload).
     static void loadEverything();

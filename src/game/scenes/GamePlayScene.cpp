@@ -31,6 +31,7 @@
 #include "game/scenes/BoardPointerGrid.h"
 #include "game/scenes/GameApplication.h"
 #include "game/scenes/LevelSelectScene.h"
+#include "game/scenes/SwapTutorial.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
 #include "game/services/Localization.h"
@@ -254,6 +255,10 @@ void GamePlayScene::onEnterTransitionDidFinish() {
             dlg->show(this, kDialogZ, nullptr);
             return;
         }
+    } else if (number == 1 && !_gameData->isSwapTutorialShown()) {
+        // Level 1 teaches the swap while it plays: a hand over the board, no dialog.
+        if (auto* tutorial = SwapTutorial::create(_board, _level, _gameData))
+            addChild(tutorial, kDialogZ - 1);
     }
     startGame();
 }
@@ -296,7 +301,7 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
     else if (key == KeyCode::Digit1)
         _level->isFailed = true;
     else if (key == KeyCode::Digit2)
-        _level->remainMove = 0;
+        _level->decRemainMove(_level->remainMove);  // through the level, so the bar shows it
 }
 
 void GamePlayScene::setPointerGrid(bool on) {

@@ -9,6 +9,7 @@
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
+#include "game/services/Localization.h"
 
 using namespace engine;
 using levelselect::show;
@@ -115,11 +116,11 @@ void LevelSelectScene::updateEnergyTime() {
     if (e < GameData::kMaxEnergy || e == GameData::kInfiniteEnergy)
         pro::ui::setText(_energyTimeLabel, countdownText(int(_energySeconds)));
     else
-        pro::ui::setText(_energyTimeLabel, "FULL");
+        pro::ui::setText(_energyTimeLabel, pro::Localization::getInstance()->getString("map_full"));
 }
 
 void LevelSelectScene::onLanguageChanged() {
     const int e = _gameData->_energy;
     if (e > GameData::kMaxEnergy - 1 && e != GameData::kInfiniteEnergy)
-        pro::ui::setText(_energyTimeLabel, "FULL");
+        pro::ui::setText(_energyTimeLabel, pro::Localization::getInstance()->getString("map_full"));
 }

@@ -1,4 +1,5 @@
 // The map's segments: building them, level positions, scrolling and recycling.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -48,7 +49,6 @@ bool LevelSelectScene::buildSegments() {
         _segments.add(segment);
     }
     _cycleLevels = levels;
-    _shift = -_cycleHeight / 3;
 
     if (Node* lock = pro::ui::find(_segmentsRoot, "maplock")) {
         _mapLock = dynamic_cast<Sprite*>(lock);
@@ -160,16 +160,18 @@ void LevelSelectScene::gotoLevel(int level) {
         y = 0.0f;
     if (y > c - kViewHeight)
         y = c - kViewHeight;
-    const float s = y + _shift;
-    if (s > _cycleHeight && _cycleHeight > 0.0f) {
-        const int k = int(s / _cycleHeight);
+    // A far jump moves the whole stack by whole cycles first; scrolling does the rest.
+    const float below = y - stackBottom();
+    if (below > _cycleHeight && _cycleHeight > 0.0f) {
+        const int k = int(below / _cycleHeight);
         for (BgSegment* seg : _segments) {
             seg->node->setPositionY(seg->node->getPositionY() + float(k) * _cycleHeight);
             seg->_firstLevel += k * _cycleLevels;
         }
-        _shift -= float(k) * _cycleHeight;
     }
     _scrollView->setContentOffset(Vec2(0.0f, -y), false);
+    // Also when the offset did not change (the view then reports no scroll).
+    recycleSegments(y, _scrollView->getViewSize().height);
 }
 
 void LevelSelectScene::scrollViewDidScroll(ScrollView* view) {
@@ -187,37 +189,53 @@ void LevelSelectScene::scrollViewDidScroll(ScrollView* view) {
         else
             _mapLock->setOpacity(255);
     }
-    float v = _shift - view->getContentOffset().y;
-    const float T = _cycleHeight / 3 + _baseHeight;
-    if (v > 0.0f) {
-        while (v >= T) {
-            BgSegment* bottom = _segments[0];
-            BgSegment* top = _segments[_segments.size() - 1];
-            _segments.removeAt(0);
-            _segments.add(bottom);
-            bottom->node->setPositionY(top->node->getPositionY() + top->getHeight() / 2 +
-                                       bottom->getHeight() / 2);
-            bottom->_firstLevel =
-                (top->_firstLevel != 0 ? top->_firstLevel + top->getButtonCount() - 1 : 0) + 1;
-            bottom->refresh(false);
-            v -= bottom->getHeight();
-            _shift -= bottom->getHeight();
-        }
-    } else if (v < 0.0f) {
-        while (-v >= T && _segments[0]->_firstLevel != 1) {
-            BgSegment* bottom = _segments[0];
-            const int n = _segments.size();
-            BgSegment* top = _segments[n - 1];
-            for (int i = n - 1; i > 0; --i)
-                _segments[i] = _segments[i - 1];
-            _segments[0] = top;
-            top->node->setPositionY(bottom->node->getPositionY() - bottom->getHeight() / 2 -
-                                    top->getHeight() / 2);
-            top->_firstLevel = bottom->_firstLevel - top->getButtonCount();
-            top->refresh(false);
-            v += top->getHeight();
-            _shift += top->getHeight();
-        }
+    recycleSegments(-offset.y, view->getViewSize().height);
+}
+
+float LevelSelectScene::stackBottom() const {
+    const BgSegment* bottom = _segments[0];
+    return bottom->node->getPositionY() - bottom->getHeight() / 2;
+}
+
+// The stack of segments always covers the view [y, y + h] with room to spare on both
+// sides. A segment wholly below the view moves to the top while the stack ends less than
+// `room` above the view; one wholly above the view moves to the bottom while the stack
+// starts less than `room` below it (never below level 1). A stack taller than the view,
+// its tallest segment and twice the room can always do both; the two bands do not
+// overlap, so no segment moves back and forth.
+void LevelSelectScene::recycleSegments(float y, float h) {
+    const int n = _segments.size();
+    float tallest = 0.0f;
+    for (BgSegment* s : _segments)
+        tallest = std::max(tallest, s->getHeight());
+    const float room = std::max(0.0f, (_cycleHeight - h - tallest) / 2);
+    for (int guard = 0; guard < 4 * n; ++guard) {
+        BgSegment* bottom = _segments[0];
+        BgSegment* top = _segments[n - 1];
+        const float stackTop = stackBottom() + _cycleHeight;
+        if (stackTop >= y + h + room || stackBottom() + bottom->getHeight() > y)
+            break;
+        _segments.removeAt(0);
+        _segments.add(bottom);
+        bottom->node->setPositionY(top->node->getPositionY() + top->getHeight() / 2 +
+                                   bottom->getHeight() / 2);
+        bottom->_firstLevel =
+            (top->_firstLevel != 0 ? top->_firstLevel + top->getButtonCount() - 1 : 0) + 1;
+        bottom->refresh(false);
+    }
+    for (int guard = 0; guard < 4 * n; ++guard) {
+        BgSegment* bottom = _segments[0];
+        BgSegment* top = _segments[n - 1];
+        const float topBottom = top->node->getPositionY() - top->getHeight() / 2;
+        if (stackBottom() <= y - room || topBottom < y + h || bottom->_firstLevel == 1)
+            break;
+        for (int i = n - 1; i > 0; --i)
+            _segments[i] = _segments[i - 1];
+        _segments[0] = top;
+        top->node->setPositionY(bottom->node->getPositionY() - bottom->getHeight() / 2 -
+                                top->getHeight() / 2);
+        top->_firstLevel = bottom->_firstLevel - top->getButtonCount();
+        top->refresh(false);
     }
 }
 

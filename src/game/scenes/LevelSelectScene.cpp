@@ -99,7 +99,7 @@ void LevelSelectScene::refresh(bool force) {
     const float c = float(int(getOffsetForLevel(t, nullptr)) + _baseHeight) + kTopMargin;
     _scrollView->setInnerContainerSize(Size(720.0f, c));
     if (_mapLock)
-        _mapLock->setPosition(360.0f, c - _mapLock->getContentSize().height / 2 + 100.0f);
+        _mapLock->setPosition(360.0f, c - kLockTopGap - _mapLock->getContentSize().height / 2);
 
     Level* current = _levelManager->getCurrentLevel();
     gotoLevel(current ? current->number : top);

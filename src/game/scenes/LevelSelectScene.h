@@ -47,6 +47,8 @@ public:
     static constexpr float kTopMargin = 853.3333f;
     static constexpr float kLowerThird = 426.6667f;
     static constexpr int kRateMinTopLevel = 21;
+    // The lock cloud's top edge below the top of the map: clear of the 120-point header bar.
+    static constexpr float kLockTopGap = 135.0f;
 
     static LevelSelectScene* create() { return engine::createAutoreleased<LevelSelectScene>(); }
     // A new scene holding a new map.
@@ -91,6 +93,7 @@ public:
     engine::Node* getCoinLabel() const { return _coinLabel; }
     engine::Node* getInfiniteMark() const { return _infiniteMark; }
     engine::Sprite* getIndicator() const { return _indicator; }
+    engine::Sprite* getMapLock() const { return _mapLock; }
     engine::Node* getHeader() const { return _header; }
     float getEnergySeconds() const { return _energySeconds; }
     float getCycleHeight() const { return _cycleHeight; }
@@ -110,13 +113,16 @@ private:
     void showDailyBonus();
     void showShop(int tab);
     float contentHeight() const;
+    // The bottom edge of the lowest segment; segments moved to keep the view [y, y + h]
+    // covered (LevelSelectMap.cpp).
+    float stackBottom() const;
+    void recycleSegments(float y, float h);
 
     engine::Sprite* _indicator = nullptr;
     pro::LevelManager* _levelManager = nullptr;
     GameData* _gameData = nullptr;
     engine::ScrollView* _scrollView = nullptr;
     pro::List<BgSegment*> _segments{8};
-    float _shift = 0.0f;
     float _cycleHeight = 0.0f;
     int _cycleLevels = 0;
     float _baseHeight = 0.0f;

@@ -22,6 +22,7 @@ LevelButton::LevelButton(Node* node) {
     _silver = pro::ui::find(node, "img_silver");
     _blue = pro::ui::find(node, "img_blue");
     _gold = pro::ui::find(node, "img_gold");
+    _current = pro::ui::find(node, "img_current");
     _bg3star = pro::ui::find(node, "bg_3star");
     for (int i = 0; i < 3; ++i) {
         char name[24];
@@ -34,8 +35,8 @@ LevelButton::LevelButton(Node* node) {
 }
 
 void LevelButton::setScale(float s) {
-    Node* parts[] = {_button,  _label,    _silver,   _blue,    _gold,
-                     _bg3star, _stars[0], _stars[1], _stars[2]};
+    Node* parts[] = {_button,  _label,   _silver,   _blue,     _gold,
+                     _current, _bg3star, _stars[0], _stars[1], _stars[2]};
     for (Node* n : parts)
         if (n)
             n->setScale(n->getScaleX() * s, n->getScaleY() * s);
@@ -60,31 +61,16 @@ void LevelButton::setLevel(int n) {
     GameData* data = GameData::getInstance();
     const int top = data->_topLevel;
     const int stars = data->getLevelStar(n);
-    if (n < top) {
-        pro::ui::setEnabled(_button, true);
-        show(_silver, false);
-        show(_bg3star, true);
-        show(_blue, stars < 3);
-        show(_gold, stars >= 3);
-        for (int i = 0; i < 3; ++i)
-            show(_stars[i], i < stars);
-    } else if (n == top) {
-        pro::ui::setEnabled(_button, true);
-        show(_silver, false);
-        show(_blue, true);
-        show(_gold, false);
-        show(_bg3star, false);
-        for (Node* s : _stars)
-            show(s, false);
-    } else {
-        pro::ui::setEnabled(_button, false);
-        show(_silver, true);
-        show(_blue, false);
-        show(_gold, false);
-        show(_bg3star, false);
-        for (Node* s : _stars)
-            show(s, false);
-    }
+    // Passed levels show blue (gold with three stars) and their stars, the current level
+    // its own stone (blue in a layout without one), locked levels silver.
+    show(_silver, n > top);
+    show(_blue, (n < top && stars < 3) || (n == top && !_current));
+    show(_gold, n < top && stars >= 3);
+    show(_current, n == top);
+    show(_bg3star, n < top);
+    for (int i = 0; i < 3; ++i)
+        show(_stars[i], n < top && i < stars);
+    pro::ui::setEnabled(_button, n <= top);
 }
 
 // ---- BgSegment -----------------------------------------------------------------------------

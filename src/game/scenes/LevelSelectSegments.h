@@ -33,6 +33,7 @@ public:
     engine::Node* _silver = nullptr;
     engine::Node* _gold = nullptr;
     engine::Node* _blue = nullptr;
+    engine::Node* _current = nullptr;  // the player's current level
     engine::Node* _bg3star = nullptr;
     engine::Node* _stars[3] = {};
 

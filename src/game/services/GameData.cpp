@@ -23,6 +23,7 @@ constexpr const char* kDailyShowed = "dailyBonusDlgShowed";
 constexpr const char* kDailyShowedDay = "dailyBonusDlgDay";
 constexpr const char* kTutorial = "tutorial";
 constexpr const char* kTutorial1 = "tutorial1";
+constexpr const char* kTutorialSwap = "tutorial_swap";
 constexpr const char* kLastDailyReward = "LastDailyRewardTime";
 constexpr const char* kTimeRate = "time_rate";
 constexpr const char* kTimeShare = "time_share";
@@ -311,6 +312,15 @@ bool GameData::isTutorialShown1() {
 
 void GameData::setTutorialShown1(bool shown) {
     _store.setBoolForKey(kTutorial1, shown);
+    _store.flush();
+}
+
+bool GameData::isSwapTutorialShown() {
+    return _store.getBoolForKey(kTutorialSwap, false);
+}
+
+void GameData::setSwapTutorialShown(bool shown) {
+    _store.setBoolForKey(kTutorialSwap, shown);
     _store.flush();
 }
 

@@ -87,6 +87,8 @@ public:
     void setTutorialShown(bool shown);
     bool isTutorialShown1();
     void setTutorialShown1(bool shown);
+    bool isSwapTutorialShown();  // level 1's hand showing the first swap
+    void setSwapTutorialShown(bool shown);
 
     // Rate and share prompts: whole days since last offered, 7 when never.
     int getLastRateAbsDays();

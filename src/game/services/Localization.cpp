@@ -193,6 +193,23 @@ const std::string& Localization::getString(const char* key) {
     return it->second;
 }
 
+std::string Localization::format(const char* key, int n) {
+    const std::string& text = getString(key);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'd') {
+            out += std::to_string(n);
+            ++i;
+        } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 bool Localization::changeLanguage(int slot) {
     if ((slot != 0 && slot != 1) || slot == _languageIndex)
         return false;

@@ -5,7 +5,7 @@
 // in the settings store under "cur_lang_index". Screens that show translatable texts
 // derive from pro::ILocalized: they are in the registry exactly while they live, and
 // changeLanguage() calls their onLanguageChanged() in registration order so they redraw.
-// Texts that the game builds from fixed formats ("Level %d") are not in the tables.
+// Texts the game fills in ("Level %d") are in the tables too, and are filled by format().
 //
 // One instance per process (getInstance); GameApplication deletes it at the end of the
 // run. The registry holds plain pointers and owns nothing.
@@ -52,6 +52,9 @@ public:
 
     // The text for `key`; an unknown key reads as "" (and is remembered as such).
     const std::string& getString(const char* key);
+    // The text for `key` with every "%d" replaced by n and every "\n" (backslash, n) by a
+    // line break. The table's text is never used as a printf format.
+    std::string format(const char* key, int n = 0);
     bool hasString(const char* key) const { return _strings.count(key) > 0; }
 
     // Switches to slot 0 or 1; false when the slot is invalid or already current.

@@ -38,7 +38,9 @@ TEST(FileUtils, WritablePathIsCreatedOnFirstUse) {
 }
 
 TEST(FileUtils, DefaultWritablePathFollowsXdgThenHomeWithTheApplicationsFolder) {
-    const engine::AppDescriptor before = engine::appDescriptor();
+    // A copy: setAppDescriptor overwrites what appDescriptor() refers to.
+    const engine::AppDescriptor before =  // NOLINT(performance-unnecessary-copy-initialization)
+        engine::appDescriptor();
     engine::AppDescriptor app;
     app.folderName = "somegame";
     engine::setAppDescriptor(app);

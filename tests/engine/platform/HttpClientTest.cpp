@@ -33,7 +33,8 @@ bool pollUntil(HttpClient& client, Done done, std::chrono::milliseconds limit = 
 TEST(HttpClient, RepliesAndFailuresReachTheirCallbacks) {
     HttpTestServer server;
     server.setReply("/feed", {200, R"([{"link":"x"}])"});
-    server.setReply("/slow", {200, "late", 6000ms});
+    // Never answered while the test runs: only the client's timeout can end that request.
+    server.setReply("/slow", {200, "late", 600s});
     server.setReply("/big", {200, std::string(5000, 'z')});
     server.setReply("/moved", {302, "", 0ms, {{"Location", "/feed"}}});
     const std::string refused = "http://127.0.0.1:" + std::to_string(HttpTestServer::refusedPort());
@@ -71,10 +72,8 @@ TEST(HttpClient, RepliesAndFailuresReachTheirCallbacks) {
                          replies[i] = r;
                      }});
     }
-    auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pollUntil(client, [&] { return client.pendingCount() == 0; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 4500ms)
-        << "the timeout ends the slow request well before the server answers";
+    ASSERT_TRUE(pollUntil(client, [&] { return client.pendingCount() == 0; }))
+        << "every request ends, the unanswered one by the client's timeout";
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

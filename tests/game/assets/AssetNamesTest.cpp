@@ -5,8 +5,7 @@
 // looks up, particle files, fonts, images, sounds) and the game's own name tables
 // (piece images, target icons, booster icons, sound files, preloaded sheets, effect
 // layouts). Each test collects every problem it finds and fails once with the whole list,
-// so one run shows everything the art lacks. Screen layouts (scene/) that nobody has
-// written yet are reported as pending instead of failing.
+// so one run shows everything the art lacks.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -159,10 +158,8 @@ protected:
     // node of the tree and every frame key an image that exists.
     engine::Node* checkLayout(const std::string& file, std::vector<std::string>& problems);
     // Checks the listed layouts under scene/ (screens) or all others, with the children and
-    // animations listed for them; screen layouts not written yet go to `pending`. Returns the
-    // number of layouts checked.
-    int checkListedLayouts(bool screens, std::vector<std::string>& problems,
-                           std::vector<std::string>& pending);
+    // animations listed for them. Returns the number of layouts checked.
+    int checkListedLayouts(bool screens, std::vector<std::string>& problems);
 
     std::vector<NameEntry> names;
 };
@@ -212,19 +209,14 @@ engine::Node* AssetNames::checkLayout(const std::string& file, std::vector<std::
     return root;
 }
 
-int AssetNames::checkListedLayouts(bool screens, std::vector<std::string>& problems,
-                                   std::vector<std::string>& pending) {
+int AssetNames::checkListedLayouts(bool screens, std::vector<std::string>& problems) {
     std::map<std::string, engine::Node*> roots;
     std::map<std::string, engine::Timeline*> timelines;
     for (const NameEntry& e : names) {
         if (!endsWith(e.file, ".csb") || startsWith(e.file, "scene/") != screens)
             continue;
         if (!roots.count(e.file)) {
-            engine::Node* root = nullptr;
-            if (screens && !exists(e.file))
-                pending.push_back(e.file);
-            else
-                root = checkLayout(e.file, problems);
+            engine::Node* root = checkLayout(e.file, problems);
             roots[e.file] = root;
             timelines[e.file] = root ? engine::LayoutLoader::createTimeline(e.file) : nullptr;
         }
@@ -236,7 +228,7 @@ int AssetNames::checkListedLayouts(bool screens, std::vector<std::string>& probl
         if (e.kind == "anim" && !timelines[e.file]->isAnimationInfoExists(e.what))
             problems.push_back(e.file + ": no animation \"" + e.what + "\"");
     }
-    return static_cast<int>(roots.size() - pending.size());
+    return static_cast<int>(roots.size());
 }
 
 }  // namespace
@@ -259,7 +251,8 @@ TEST_F(AssetNames, EverySheetLoadsAndHoldsItsListedFrames) {
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
     for (const auto& [sheet, frames] : framesOf) {
         bool loaded = false;
-        loadLogged(sheet, problems, [&] { loaded = cache->addSpriteFramesWithFile(sheet); });
+        const std::string& file = sheet;  // clang 14 lambdas cannot capture structured bindings
+        loadLogged(sheet, problems, [&] { loaded = cache->addSpriteFramesWithFile(file); });
         if (!loaded) {
             problems.push_back(sheet + ": does not load");
             continue;
@@ -278,22 +271,18 @@ TEST_F(AssetNames, EverySheetLoadsAndHoldsItsListedFrames) {
 TEST_F(AssetNames, EveryPieceAndEffectLayoutHasItsListedChildrenAndAnimations) {
     loadAllSheets();
     std::vector<std::string> problems;
-    std::vector<std::string> pending;
-    const int layouts = checkListedLayouts(false, problems, pending);
+    const int layouts = checkListedLayouts(false, problems);
     EXPECT_GT(layouts, 60) << "the piece and effect layouts are listed";
     EXPECT_TRUE(problems.empty()) << problems.size() << " layout problem(s):" << joined(problems);
 }
 
-TEST_F(AssetNames, EveryScreenLayoutHasItsListedChildrenAndAnimationsOrIsPending) {
+TEST_F(AssetNames, EveryScreenLayoutHasItsListedChildrenAndAnimations) {
     loadAllSheets();
     std::vector<std::string> problems;
-    std::vector<std::string> pending;
-    const int screens = checkListedLayouts(true, problems, pending);
+    const int screens = checkListedLayouts(true, problems);
+    EXPECT_GT(screens, 0) << "the screen and dialog layouts are listed";
     EXPECT_TRUE(problems.empty()) << problems.size()
                                   << " screen layout problem(s):" << joined(problems);
-    if (!pending.empty() && problems.empty())
-        GTEST_SKIP() << screens << " screen layouts are complete; pending, not written yet:"
-                     << joined(pending);
 }
 
 TEST_F(AssetNames, EveryParticleFileFontAndImageLoads) {

@@ -22,12 +22,18 @@ TEST(BoardGrid, NineByNineUsesFullScaleAndCentresTheGrid) {
     EXPECT_FLOAT_EQ(f.at(0, 0)->getScale(), 0.82f);
 }
 
+// Ten and eleven columns are narrowed until they fit the screen's 720 points.
 TEST(BoardGrid, ScaleFollowsTheSmallerFactor) {
     struct Case {
         int rows, cols;
         float scale;
-    } cases[] = {{5, 5, 1.4f},  {3, 3, 1.5f},  {9, 6, 1.0f},
-                 {6, 11, 1.0f}, {7, 8, 1.05f}, {6, 7, 1.1f}};
+    } cases[] = {{5, 5, 1.4f},
+                 {3, 3, 1.5f},
+                 {9, 6, 1.0f},
+                 {6, 11, 360.0f / (78.0f * (5.5f + 12.0f / 128.0f))},
+                 {6, 10, 360.0f / (78.0f * (5.0f + 12.0f / 128.0f))},
+                 {7, 8, 1.05f},
+                 {6, 7, 1.1f}};
     for (const Case& c : cases) {
         BoardFixture f(randomPicture(c.rows, c.cols));
         EXPECT_FLOAT_EQ(f.board().scale, c.scale) << c.rows << " x " << c.cols;
@@ -38,8 +44,8 @@ TEST(BoardGrid, ScaleFollowsTheSmallerFactor) {
 TEST(BoardGrid, TenColumnsCentreAsElevenOnlyWithABeltInTheFirstColumn) {
     std::vector<std::string> plain = randomPicture(4, 10);
     BoardFixture without(plain);
-    EXPECT_EQ(without.board().getShowingCols(), 9);
-    EXPECT_FLOAT_EQ(without.board().origin.x, -4.0f * without.board().cellSize.width);
+    EXPECT_EQ(without.board().getShowingCols(), 10) << "centred on its own columns";
+    EXPECT_FLOAT_EQ(without.board().origin.x, -4.5f * without.board().cellSize.width);
 
     std::vector<std::string> belts = plain;
     belts[3] = "*~1 *~1 *~1 * * * * * * *";

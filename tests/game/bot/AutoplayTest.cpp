@@ -78,7 +78,8 @@ TEST(AutoplayOptions, LevelRangesAndPolicyNames) {
             EXPECT_EQ(last, c.last) << c.text;
         }
     }
-    for (AutoplayPolicy p : {AutoplayPolicy::Best, AutoplayPolicy::Random, AutoplayPolicy::Mixed})
+    for (AutoplayPolicy p : {AutoplayPolicy::Best, AutoplayPolicy::Random, AutoplayPolicy::Mixed,
+                             AutoplayPolicy::Casual})
         EXPECT_EQ(parseAutoplayPolicy(autoplayPolicyName(p)), p);
     EXPECT_FALSE(parseAutoplayPolicy("greedy").has_value());
 }
@@ -120,6 +121,22 @@ TEST(AutoplayPolicy, BestTakesTheTopSwapRandomAnyMatchingOneMixedBothAtSevenInTe
     double share = static_cast<double>(top) / made[AutoplayPolicy::Mixed].size();
     EXPECT_GT(share, 0.7);
     EXPECT_LT(share, 0.95);
+}
+
+TEST(AutoplayPolicy, CasualPrefersPlainThreesAndTheLowerHalfOverBiggerSwaps) {
+    // The fake puts judgement j on row j + 1 below a top swap of 3 to 5: a three is in the
+    // lower half of the rows offered, and a swap of 2 is there more often than one of 1.
+    std::map<int, int> count;
+    const std::vector<int> made = judgementsOf(AutoplayPolicy::Casual);
+    for (int j : made) {
+        EXPECT_GT(j, 0) << "the casual policy made a swap that matches nothing";
+        ++count[j];
+    }
+    const double n = static_cast<double>(made.size());
+    EXPECT_GT(count[3] / n, 0.42) << "a plain three is her usual swap (a random pick: 0.26)";
+    EXPECT_LT((count[4] + count[5]) / n, 0.25) << "bigger swaps catch her eye less";
+    EXPECT_GT(count[2], count[1]) << "of two small swaps, the lower one catches her eye";
+    EXPECT_GT(count[1], 0) << "she still takes a swap high up now and then";
 }
 
 TEST(AutoplayPlayout, OutOfMovesTheBotQuitsAndTheLevelIsLost) {
@@ -164,6 +181,25 @@ TEST(AutoplayPlayout, ABoardThatNeverSettlesStopsAtTheFrameLimit) {
 }
 
 namespace {
+
+// Runs the pool on the fake and counts how often a worker started its game: the workers
+// are other processes, so they count their starts through a pipe.
+AutoplayOutcome runCountingStarts(const AutoplayOptions& options, int* starts) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    AutoplayOutcome out = runAutoplay(options, [&fds] {
+        (void)!::write(fds[1], "s", 1);
+        return std::make_unique<FakePlayoutDriver>();
+    });
+    ::close(fds[1]);
+    char buf[64];
+    *starts = static_cast<int>(::read(fds[0], buf, sizeof buf));
+    ::close(fds[0]);
+    return out;
+}
 
 AutoplayOutcome runFake(int first, int last, int runs, int jobs) {
     AutoplayOptions options;
@@ -210,7 +246,7 @@ TEST(AutoplayPool, AMissingOrCrashingLevelIsAnErrorAndTheOthersStillPlay) {
         ASSERT_EQ(crash.levels.size(), 3u);
         EXPECT_TRUE(crash.levels[0].error.empty()) << jobs << " jobs";
         EXPECT_EQ(crash.levels[0].runs, 4) << jobs << " jobs";
-        EXPECT_NE(crash.levels[1].error.find("run 0 crashed"), std::string::npos)
+        EXPECT_NE(crash.levels[1].error.find("crashed"), std::string::npos)
             << "level 13 crashes; got \"" << crash.levels[1].error << '"';
         EXPECT_TRUE(crash.levels[2].error.empty()) << jobs << " jobs: " << crash.levels[2].error;
         EXPECT_EQ(crash.levels[2].runs, 4) << jobs << " jobs";
@@ -219,6 +255,27 @@ TEST(AutoplayPool, AMissingOrCrashingLevelIsAnErrorAndTheOthersStillPlay) {
     AutoplayOutcome missing = runFake(98, 99, 2, 1);
     EXPECT_TRUE(missing.levels[0].error.empty());
     EXPECT_EQ(missing.levels[1].error, "level 99 is not in the level pack");
+}
+
+TEST(AutoplayPool, AfterAPlayoutStoppedInMidMoveAFreshWorkerPlaysOn) {
+    // Level 77 never settles: every run is stopped at the frame limit, with its board in
+    // mid-move, and the next run is played by a new worker.
+    AutoplayOptions options;
+    options.firstLevel = 76;
+    options.lastLevel = 78;
+    options.runs = 3;
+    options.jobs = 1;
+    options.limits.maxFrames = 500;
+    int starts = 0;
+    AutoplayOutcome out = runCountingStarts(options, &starts);
+    EXPECT_EQ(starts, 4) << "the first worker, then one after each stalled run";
+    ASSERT_EQ(out.levels.size(), 3u);
+    for (const LevelStats& s : out.levels) {
+        EXPECT_TRUE(s.error.empty()) << "level " << s.level << ": " << s.error;
+        EXPECT_EQ(s.runs, 3) << "level " << s.level;
+    }
+    EXPECT_EQ(out.levels[1].stalled, 3);
+    EXPECT_EQ(out.levels[0].stalled + out.levels[2].stalled, 0);
 }
 
 TEST(AutoplayPool, CpuTimeCountsAllOfTheWorkersTime) {
@@ -239,23 +296,14 @@ TEST(AutoplayPool, CpuTimeCountsAllOfTheWorkersTime) {
 
 TEST(AutoplayPool, TheGameStartsOncePerJobNotOncePerLevel) {
     // Many one-run levels (how the level balancer asks): starting the game is the costly
-    // part, so each worker starts it once and plays all its levels. The workers are other
-    // processes: they count their starts through a pipe.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    // part, so each worker starts it once and plays all its levels.
     AutoplayOptions options;
     options.firstLevel = 1;
     options.lastLevel = 12;
     options.runs = 1;
     options.jobs = 3;
-    AutoplayOutcome out = runAutoplay(options, [&fds] {
-        (void)!::write(fds[1], "s", 1);
-        return std::make_unique<FakePlayoutDriver>();
-    });
-    ::close(fds[1]);
-    char buf[64];
-    const ssize_t starts = ::read(fds[0], buf, sizeof buf);
-    ::close(fds[0]);
+    int starts = 0;
+    AutoplayOutcome out = runCountingStarts(options, &starts);
     EXPECT_EQ(starts, 3);
     ASSERT_EQ(out.levels.size(), 12u);
     for (const LevelStats& s : out.levels)

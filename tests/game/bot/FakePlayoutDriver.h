@@ -3,7 +3,7 @@
 // Each level has a number of moves and a target score; every swap takes some frames to
 // settle and scores its judgement times 100 plus a seeded draw, so runs differ by seed and
 // repeat with it. The offered swaps are best first, with some that do not match mixed in.
-// Level 99 is not in the pack; level 13 crashes its process.
+// Level 99 is not in the pack; level 13 crashes its process; level 77 never settles.
 #pragma once
 
 #include <cstdlib>
@@ -32,12 +32,13 @@ public:
         _score = 0;
         _frames = 0;
         _busy = 30;  // the level's opening
+        _stuck = neverSettles || level == 77;
         _over = _won = false;
         return true;
     }
     void stepFrame() override {
         ++_frames;
-        if (_busy > 0 && !neverSettles && --_busy == 0 && _score >= targetScore)
+        if (_busy > 0 && !_stuck && --_busy == 0 && _score >= targetScore)
             _over = _won = true;
     }
     bool isReadyForInput() const override { return isSettled() && !_over && _moves > 0; }
@@ -65,6 +66,7 @@ public:
 private:
     std::mt19937 _rng;
     int _moves = 0, _score = 0, _busy = 0;
+    bool _stuck = false;
     long _frames = 0;
     bool _over = false, _won = false;
 };

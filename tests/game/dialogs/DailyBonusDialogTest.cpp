@@ -3,6 +3,7 @@
 #include "game/dialogs/DailyBonusDialog.h"
 
 #include "game/dialogs/DialogFixture.h"
+#include "game/services/Localization.h"
 
 namespace {
 
@@ -40,7 +41,11 @@ TEST_F(DailyBonusTest, OnFirstLaunchDayOneIsOfferedAndTheClaimPaysIt) {
         EXPECT_FALSE(tile(dialog, d).tomorrow) << "day " << d;
     }
     DailyBonusGroup* day5 = dialog->getGroup(4);
-    EXPECT_EQ(pro::ui::getText(day5->dayLbl), "5");
+    EXPECT_EQ(pro::ui::getText(day5->dayCaption), "Day 5");
+    pro::Localization::getInstance()->changeLanguage(pro::Localization::Chinese);
+    day5->updateState();
+    EXPECT_EQ(pro::ui::getText(day5->dayCaption), "第5天") << "the number inside the Chinese";
+    pro::Localization::getInstance()->changeLanguage(pro::Localization::English);
     EXPECT_EQ(pro::ui::getText(find(day5->bonus[0], "count")), "x 2");
     EXPECT_TRUE(
         showsFrame(find(day5->bonus[1], "centerSprite"), "images/ui/icons/boostIconFlame.png"));

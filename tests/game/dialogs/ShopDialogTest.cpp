@@ -5,6 +5,7 @@
 #include "engine/platform/UserDefault.h"
 #include "game/bridge/AdsController.h"
 #include "game/dialogs/DialogFixture.h"
+#include "game/services/Localization.h"
 
 namespace {
 
@@ -159,3 +160,25 @@ TEST_F(ShopTest, AShopVideoRewardPaysFiftyCoinsThroughTheOpenShop) {
 }
 
 }  // namespace
+
+TEST_F(ShopTest, FilledInTextsComeFromTheTablesInBothLanguages) {
+    struct Case {
+        pro::Localization::Language language;
+        const char *oneHour, *twoHours, *noAds, *level;
+    } cases[] = {
+        {pro::Localization::English, "Infinite Hearts\nfor 1 hour", "Infinite Hearts\nfor 2 hours",
+         "No Ads", "Level 12"},
+        {pro::Localization::Chinese, "无限体力\n1小时", "无限体力\n2小时", "暂无广告", "第12关"},
+    };
+    for (const Case& c : cases) {
+        pro::Localization::getInstance()->changeLanguage(c.language);
+        auto shop = open();
+        EXPECT_EQ(textOf(shop, "view1/item1/label"), c.oneHour);
+        EXPECT_EQ(textOf(shop, "view1/item2/label"), c.twoHours);
+        EXPECT_EQ(textOf(shop, "view2/item1/button/cost"), c.noAds);
+        EXPECT_EQ(pro::ui::levelCaption(12), c.level);
+        shop->close(nullptr);
+        settle();
+    }
+    pro::Localization::getInstance()->changeLanguage(pro::Localization::English);
+}

@@ -7,6 +7,7 @@
 #include "game/bridge/GDPRManager.h"
 #include "game/dialogs/DialogFixture.h"
 #include "game/level/LevelBuilder.h"
+#include "game/services/Localization.h"
 #include "game/services/SoundManager.h"
 
 namespace {
@@ -45,7 +46,8 @@ TEST_F(SmallDialogsTest, TheCloudTutorialShowsItsFourTextsOneTapEachThenCloses) 
     tutorial->onCloseCallback = [&] { ++closed; };
     EXPECT_EQ(tutorial->getPosition(), engine::Vec2(0, 0)) << "the tutorial does not move";
     for (int step = 0; step < 3; ++step) {
-        EXPECT_EQ(textOf(tutorial, "lbl_text"), TutorialDialog::szTutorialTexts[step]);
+        EXPECT_EQ(textOf(tutorial, "lbl_text"),
+                  pro::Localization::getInstance()->format(TutorialDialog::szTutorialTexts[step]));
         key(engine::KeyCode::Back);
         EXPECT_EQ(tutorial->getStep(), step + 1) << "the back key neither advances nor closes";
         const engine::Vec2 onText = find(tutorial, "lbl_text")->convertToWorldSpace({10, 10});

@@ -167,7 +167,7 @@ TEST(ProList, ListOfListsTakesOverInnerStorage) {
             path.add(IntVec2(k, i));
         storages.push_back(path.items);
         paths.add(std::move(path));
-        path.realloc();
+        path.realloc();  // NOLINT(bugprone-use-after-move): realloc gives it new storage
         EXPECT_EQ(path.count, 0);
         EXPECT_EQ(path.capacity, 8);
         EXPECT_NE(path.items, storages.back()) << "the two lists never share storage";

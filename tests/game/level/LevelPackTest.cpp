@@ -334,3 +334,17 @@ TEST_F(LevelPack, FirstFiveLevelsAreGentle) {
             << "no obstacle stronger than a single crystal";
     }
 }
+
+// Moves are a player's budget: every level between 13 and 39 (never at the generator's
+// limits of 12 and 40), and at least four in five between 15 and 35.
+TEST_F(LevelPack, MovesStayInAHumanRange) {
+    ASSERT_EQ(levels.size(), 450u);
+    int human = 0;
+    for (size_t n = 1; n <= levels.size(); ++n) {
+        const int moves = levels[n - 1]->moveCount;
+        EXPECT_GT(moves, 12) << "level " << n;
+        EXPECT_LT(moves, 40) << "level " << n;
+        human += moves >= 15 && moves <= 35;
+    }
+    EXPECT_GE(human * 5, static_cast<int>(levels.size()) * 4) << human << " levels of 15 to 35";
+}

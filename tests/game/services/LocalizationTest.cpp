@@ -338,8 +338,7 @@ TEST_F(LocalizationTest, EveryKeyTheShippedLayoutsNameIsInBothTables) {
     const std::set<std::string> english = tableKeys("texts/English.txt");
     const std::set<std::string> chinese = tableKeys("texts/Chinese.txt");
     const std::filesystem::path scenes = std::string(GEMLORE_SOURCE_DIR) + "/assets/scene";
-    if (!std::filesystem::is_directory(scenes))
-        GTEST_SKIP() << "no layouts shipped yet";
+    ASSERT_TRUE(std::filesystem::is_directory(scenes)) << "the screen layouts are shipped";
     int checked = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scenes)) {
         if (entry.path().extension() != ".csb")
@@ -370,6 +369,5 @@ TEST_F(LocalizationTest, EveryKeyTheShippedLayoutsNameIsInBothTables) {
         if (doc.IsObject() && doc.HasMember("root"))
             visit(doc["root"]);
     }
-    if (checked == 0)
-        GTEST_SKIP() << "no layout names a text key yet";
+    EXPECT_GT(checked, 0) << "the screen layouts name their texts by key";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,30 +43,31 @@ protected:
 
 }  // namespace
 
-TEST_F(SoundManagerTest, TablesNameEveryFileWithItsExtension) {
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::Button), "sounds/Button.mp3");
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::Booster), "sounds/Booster.mp3");
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::clear_lev8), "sounds/clear_lev8.mp3");
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::clear_normal), "sounds/clear_normal.mp3");
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::GameFailed), "sounds/GameFailed.ogg");
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::GetDiamond), "sounds/GetDiamond.ogg");
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::opencomic), "sounds/opencomic.ogg");
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::Showtime), "sounds/Showtime.ogg");
-    EXPECT_STREQ(SoundManager::getEffectFileName(Effect::XBomb), "sounds/XBomb.mp3");
-    EXPECT_EQ(static_cast<int>(Effect::XBomb), 41);
-    EXPECT_EQ(static_cast<int>(Effect::GameFailed), 29);
-    EXPECT_STREQ(SoundManager::getEffectFileName(static_cast<Effect>(42)), "");
-    EXPECT_STREQ(SoundManager::getMusicFileName(Music::Game), "sounds/GameMusic.ogg");
-    EXPECT_STREQ(SoundManager::getMusicFileName(Music::Map), "sounds/MapMusic.ogg");
-}
-
-TEST_F(SoundManagerTest, EverySoundOfTheTablesIsShipped) {
+// What the player hears: every effect and track sounds a shipped file of its own, and the
+// table lines up with the effects' numbers (a shifted or repeated entry fails here).
+TEST_F(SoundManagerTest, EveryEffectAndTrackSoundsAShippedFileOfItsOwn) {
     engine::FileUtils::getInstance()->setSearchPaths(
         {std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
-    for (const char* f : SoundManager::szMusicFiles)
-        EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(f)) << f << " is not shipped";
-    for (const char* f : SoundManager::szEffectFiles)
-        EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(f)) << f << " is not shipped";
+    start();
+    std::set<std::string> heard;
+    for (int i = 0; i < SoundManager::kEffectCount; ++i) {
+        SoundManager::playEffectSound(static_cast<Effect>(i));
+        ASSERT_EQ(_audio->count("playEffect"), i + 1) << "effect " << i << " sounds nothing";
+        heard.insert(_audio->calls().back().file);
+    }
+    EXPECT_EQ(heard.size(), size_t(SoundManager::kEffectCount)) << "two effects share a file";
+    EXPECT_EQ(_audio->count("playEffect", "sounds/Button.mp3"), 1);
+    EXPECT_EQ(_audio->count("playEffect", "sounds/GameFailed.ogg"), 1);
+    const auto& last = _audio->calls().back();
+    EXPECT_TRUE(engine::NullAudio::fileMatches(last.file, "sounds/XBomb.mp3")) << last.file;
+    SoundManager::playEffectSound(static_cast<Effect>(SoundManager::kEffectCount));
+    EXPECT_EQ(_audio->count("playEffect"), SoundManager::kEffectCount) << "past the table";
+
+    SoundManager::playBgMusic(Music::Game);
+    SoundManager::playBgMusic(Music::Map);
+    ASSERT_EQ(_audio->count("playMusic"), 2);
+    EXPECT_EQ(_audio->count("playMusic", "sounds/GameMusic.ogg"), 1);
+    EXPECT_EQ(_audio->count("playMusic", "sounds/MapMusic.ogg"), 1);
 }
 
 TEST_F(SoundManagerTest, SettingsDefaultClampAndSwitchedOffChannelsPlayAtZero) {

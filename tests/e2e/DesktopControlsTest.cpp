@@ -1,0 +1,354 @@
+// The desktop controls on the real game: a level played by mouse clicks, by the keyboard
+// alone and by a game controller (SDL's virtual joystick), the button focus of a dialog,
+// the wheel on the map, and the pause dialog when the window loses the focus. Every path
+// must reach the board through its own touch code: a move made is a move counted.
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <optional>
+
+#include "e2e/GameFlowFixture.h"
+#include "engine/core/WindowInput.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/ui/DesktopControls.h"
+#include "engine/ui/ScrollView.h"
+#include "game/dialogs/Popup.h"
+#include "game/dialogs/SmallDialogs.h"
+#include "game/level/Level.h"
+
+namespace {
+
+using engine::GridCell;
+using engine::KeyCode;
+
+struct Swap {
+    GridCell from, to;
+};
+
+template <class T>
+T* findNode(engine::Node* root) {
+    if (auto* t = dynamic_cast<T*>(root))
+        return t;
+    for (engine::Node* child : root->getChildren())
+        if (T* t = findNode<T>(child))
+            return t;
+    return nullptr;
+}
+
+bool isUnder(const engine::Node* root, const engine::Node* node) {
+    for (; node; node = node->getParent())
+        if (node == root)
+            return true;
+    return false;
+}
+
+class DesktopControlsFlow : public GameFlowFixture {
+protected:
+    void SetUp() override {
+        GameFlowFixture::SetUp();
+        controls = std::make_unique<engine::DesktopControls>();
+    }
+    void TearDown() override {
+        controls.reset();
+        GameFlowFixture::TearDown();
+    }
+    void startLevel() {
+        GameOptions options;
+        options.startLevel = 1;
+        launch(options);
+        ASSERT_TRUE(waitForLevel());
+    }
+    bool waitForLevel() {
+        for (int i = 0; i < 600; ++i) {
+            step();
+            if (game() && waitForMove(game()->getBoard()))
+                return true;
+        }
+        return false;
+    }
+    // A swap that matches (to the right or down), as the board judges it.
+    std::optional<Swap> findSwap() {
+        Board* board = game()->getBoard();
+        for (int r = 0; r < board->rows; ++r)
+            for (int c = 0; c < board->cols; ++c)
+                for (Direction d : {Direction::Right, Direction::Down})
+                    if (board->canSwapCandies(pro::IntVec2(r, c), d, nullptr, false, false, nullptr,
+                                              nullptr) > 0)
+                        return Swap{{c, r},
+                                    {c + (d == Direction::Right), r + (d == Direction::Down)}};
+        return std::nullopt;
+    }
+    engine::Vec2 centreOf(const GridCell& cell) { return controls->grid().grid()->centreOf(cell); }
+    void click(const engine::Vec2& p) {
+        controls->touchBegan(p);
+        controls->touchEnded(p);
+        step();
+    }
+    void key(KeyCode k) {
+        controls->keyPressed(k);
+        controls->keyReleased(k);
+        step();
+    }
+    // Arrows from the cursor to `cell` (the cursor shows on the first key).
+    void walkTo(const GridCell& cell) {
+        key(KeyCode::Enter);  // shows the cursor
+        key(KeyCode::Enter);  // and leaves nothing picked
+        if (controls->grid().picked())
+            key(KeyCode::Enter);
+        for (int i = 0; i < 20 && controls->grid().cursor()->col != cell.col; ++i)
+            key(controls->grid().cursor()->col < cell.col ? KeyCode::Right : KeyCode::Left);
+        for (int i = 0; i < 20 && controls->grid().cursor()->row != cell.row; ++i)
+            key(controls->grid().cursor()->row < cell.row ? KeyCode::Down : KeyCode::Up);
+    }
+    int movesLeft() { return game()->getLevel()->remainMove; }
+    // Frames for the swap to be judged and the turn to start.
+    void settle() { step(40); }
+    // Runs `frame` until the moves left come down to `target` (a swap takes its turn).
+    template <class F>
+    void countedWithin(int target, F frame) {
+        for (int i = 0; i < 300 && movesLeft() > target; ++i)
+            frame();
+    }
+
+    std::unique_ptr<engine::DesktopControls> controls;
+};
+
+TEST_F(DesktopControlsFlow, ClickAGemThenItsNeighbourSwapsThem) {
+    startLevel();
+    const std::optional<Swap> swap = findSwap();
+    ASSERT_TRUE(swap);
+    const int moves = movesLeft();
+
+    // Picking, and the ways a pick is let go: the same gem again, a gem far off.
+    click(centreOf(swap->from));
+    ASSERT_TRUE(controls->grid().picked());
+    EXPECT_EQ(*controls->grid().picked(), swap->from);
+    click(centreOf(swap->from));
+    EXPECT_FALSE(controls->grid().picked()) << "a second click on it lets it go";
+    click(centreOf(swap->from));
+    const GridCell far{swap->from.col >= 3 ? 0 : 6, swap->from.row >= 3 ? 0 : 6};
+    click(centreOf(far));
+    EXPECT_TRUE(controls->grid().picked() == far) << "a click on a gem far off picks that one";
+    click(engine::Vec2(360, 1200));  // the booster ribbon: not on the board
+    EXPECT_FALSE(controls->grid().picked());
+    settle();
+    EXPECT_EQ(movesLeft(), moves) << "no click so far was a move";
+
+    click(centreOf(swap->from));
+    controls->updateMarkers();
+    click(centreOf(swap->to));
+    countedWithin(moves - 1, [this] { step(); });
+    EXPECT_EQ(movesLeft(), moves - 1) << "the second click swapped the two";
+    EXPECT_FALSE(controls->grid().picked());
+}
+
+TEST_F(DesktopControlsFlow, TheKeyboardAloneMovesTheCursorPicksAndSwaps) {
+    startLevel();
+    const std::optional<Swap> swap = findSwap();
+    ASSERT_TRUE(swap);
+    const int moves = movesLeft();
+    walkTo(swap->from);
+    ASSERT_TRUE(controls->grid().cursor());
+    EXPECT_EQ(*controls->grid().cursor(), swap->from);
+    key(KeyCode::Space);
+    ASSERT_TRUE(controls->grid().picked());
+    // The cursor and the pick show on screen, round the cell.
+    controls->updateMarkers();
+    ASSERT_TRUE(controls->cursorBox() && controls->pickBox());
+    EXPECT_TRUE(controls->cursorBox()->containsPoint(centreOf(swap->from)));
+    EXPECT_FALSE(controls->cursorBox()->containsPoint(centreOf(swap->to)));
+    key(swap->to.col > swap->from.col ? KeyCode::Right : KeyCode::Down);
+    countedWithin(moves - 1, [this] { step(); });
+    EXPECT_EQ(movesLeft(), moves - 1);
+
+    // H shows a hint at once: its pieces pulse.
+    ASSERT_TRUE(waitForMove(game()->getBoard()));
+    EXPECT_FALSE(game()->getBoard()->hint.shown);
+    key(KeyCode::H);
+    EXPECT_TRUE(game()->getBoard()->hint.shown);
+}
+TEST_F(DesktopControlsFlow, PauseDialogButtonsTakeTheFocusAndEnterPressesThem) {
+    startLevel();
+    key(KeyCode::Menu);  // a controller's Start
+    step(30);
+    ASSERT_TRUE(play().paused);
+    ASSERT_TRUE(findNode<GamePauseDialog>(director->getRunningScene()));
+    key(KeyCode::Left);  // the board takes no keys now: the dialog's buttons do
+    EXPECT_FALSE(controls->grid().cursor());
+    engine::Widget* first = controls->focusedWidget();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(isUnder(findNode<GamePauseDialog>(director->getRunningScene()), first))
+        << "only the dialog's own buttons can have the focus";
+    controls->updateMarkers();
+    EXPECT_TRUE(controls->focusBox());
+
+    // Walk to the resume button and press it.
+    engine::Node* resume = find(director->getRunningScene(), "btn_resume");
+    ASSERT_TRUE(resume);
+    for (int i = 0; i < 8 && controls->focusedWidget() != resume; ++i)
+        key(i < 4 ? KeyCode::Down : KeyCode::Up);
+    ASSERT_EQ(controls->focusedWidget(), resume);
+    key(KeyCode::Enter);
+    step(30);
+    EXPECT_FALSE(play().paused) << "the resume button was pressed";
+}
+
+TEST_F(DesktopControlsFlow, LosingTheWindowFocusInALevelOpensThePauseDialog) {
+    startLevel();
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    step(30);
+    EXPECT_TRUE(play().paused);
+    EXPECT_TRUE(findNode<GamePauseDialog>(director->getRunningScene()));
+}
+
+TEST_F(DesktopControlsFlow, TheWheelScrollsTheMapAndArrowsFocusItsButtons) {
+    launch();
+    goToMap();
+    engine::ScrollView* view = map()->getScrollView();
+    ASSERT_TRUE(view);
+    const float before = view->getContentOffset().y;
+    const engine::Vec2 middle(360, 640);
+    controls->wheel(middle, -3);  // away from the player: further up the map
+    const float up = view->getContentOffset().y;
+    EXPECT_LT(up, before);
+    controls->wheel(middle, 3);
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, before);
+
+    key(KeyCode::Up);
+    engine::Widget* first = controls->focusedWidget();
+    ASSERT_TRUE(first) << "a button of the map takes the focus";
+    key(KeyCode::Down);
+    key(KeyCode::Up);
+    ASSERT_TRUE(controls->focusedWidget());
+    ASSERT_FALSE(findNode<pro::Popup>(director->getRunningScene()));
+    key(KeyCode::Enter);
+    step(30);
+    EXPECT_TRUE(findNode<pro::Popup>(director->getRunningScene()))
+        << "Enter pressed the focused map button: its dialog opens";
+}
+
+// A game controller on SDL's virtual joystick, through the window's event loop: plugged in
+// while the game runs, it plays a move and pauses; unplugged and plugged again, it still
+// plays.
+class GamepadFlow : public DesktopControlsFlow {
+protected:
+    void SetUp() override {
+        DesktopControlsFlow::SetUp();
+        engine::SdlWindow::useOffscreenDriver();
+        // The hidden window never has the keyboard focus, without which SDL holds a
+        // controller's buttons back.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        engine::WindowConfig config;
+        config.hidden = true;
+        window = engine::SdlWindow::create(config);
+        if (!window)
+            GTEST_SKIP() << "no window under SDL's offscreen driver";
+    }
+    void TearDown() override {
+        unplug();
+        window.reset();
+        DesktopControlsFlow::TearDown();
+    }
+    void plug() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        pad = SDL_JoystickOpen(index);
+        ASSERT_TRUE(pad);
+        frames(2);
+        ASSERT_EQ(window->padCount(), 1);
+    }
+    void unplug() {
+        if (!pad)
+            return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+        SDL_JoystickClose(pad);
+        pad = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id)
+                SDL_JoystickDetachVirtual(i);
+        frames(2);
+    }
+    // Frames as the run loop makes them: the window's events first.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            window->pollEvents(input);
+            step();
+        }
+    }
+    void button(SDL_GameControllerButton b) {
+        SDL_JoystickSetVirtualButton(pad, b, 1);
+        frames(1);
+        SDL_JoystickSetVirtualButton(pad, b, 0);
+        frames(1);
+    }
+    void stick(int x, int y) {
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, Sint16(x));
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, Sint16(y));
+        frames(1);
+    }
+    // D-pad (or the stick, for columns) to `cell`, A, then the swap's way on the d-pad.
+    void playWithPad(const Swap& swap, bool byStick) {
+        button(SDL_CONTROLLER_BUTTON_DPAD_UP);  // shows the cursor
+        ASSERT_TRUE(controls->grid().cursor());
+        for (int i = 0; i < 20 && controls->grid().cursor()->col != swap.from.col; ++i) {
+            const bool right = controls->grid().cursor()->col < swap.from.col;
+            if (byStick) {
+                stick(right ? 30000 : -30000, 0);
+                stick(0, 0);
+            } else {
+                button(right ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+            }
+        }
+        for (int i = 0; i < 20 && controls->grid().cursor()->row != swap.from.row; ++i)
+            button(controls->grid().cursor()->row < swap.from.row ? SDL_CONTROLLER_BUTTON_DPAD_DOWN
+                                                                  : SDL_CONTROLLER_BUTTON_DPAD_UP);
+        ASSERT_TRUE(controls->grid().cursor() && *controls->grid().cursor() == swap.from);
+        button(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(controls->grid().picked());
+        button(swap.to.col > swap.from.col ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT
+                                           : SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    }
+
+    std::unique_ptr<engine::SdlWindow> window;
+    engine::WindowInput input;
+    SDL_Joystick* pad = nullptr;
+};
+
+TEST_F(GamepadFlow, APluggedInControllerPlaysPausesAndSurvivesReplugging) {
+    startLevel();
+    plug();
+    const int moves = movesLeft();
+    std::optional<Swap> swap = findSwap();
+    ASSERT_TRUE(swap);
+    playWithPad(*swap, false);
+    countedWithin(moves - 1, [this] { frames(1); });
+    EXPECT_EQ(movesLeft(), moves - 1);
+
+    unplug();
+    EXPECT_EQ(window->padCount(), 0);
+    plug();
+    ASSERT_TRUE(waitForMove(game()->getBoard()));
+    swap = findSwap();
+    ASSERT_TRUE(swap);
+    playWithPad(*swap, true);
+    countedWithin(moves - 2, [this] { frames(1); });
+    EXPECT_EQ(movesLeft(), moves - 2) << "the stick moves the cursor too";
+
+    ASSERT_TRUE(waitForMove(game()->getBoard()));
+    button(SDL_CONTROLLER_BUTTON_START);
+    frames(30);
+    EXPECT_TRUE(play().paused);
+    EXPECT_TRUE(findNode<GamePauseDialog>(director->getRunningScene()));
+    button(SDL_CONTROLLER_BUTTON_B);  // back: out of the pause
+    frames(30);
+    EXPECT_FALSE(play().paused);
+}
+
+}  // namespace

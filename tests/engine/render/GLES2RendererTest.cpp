@@ -1,0 +1,136 @@
+// The GLES2 renderer saves fill (opaque quads first, front to back; quads that change no
+// pixel dropped) and lets a file texture's pixels go once GL has them. The picture must be
+// the one the submission order gives, and a new GL context must still draw every texture.
+#include <gtest/gtest.h>
+
+#include "engine/core/EngineTestFixture.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/RenderFixtures.h"
+#include "engine/render/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+// The pixel at design point (x, y) of a 720 × 1280 design drawn into the target.
+const uint8_t* pixelAt(const std::vector<uint8_t>& px, const OffscreenTarget& t, float x, float y) {
+    int w = t.width(), h = t.height();
+    int col = int(x * float(w) / 720.0f), row = h - 1 - int(y * float(h) / 1280.0f);
+    return &px[(size_t(row) * size_t(w) + size_t(col)) * 4];
+}
+
+void expectColour(const uint8_t* p, int r, int g, int b, const char* what) {
+    EXPECT_NEAR(p[0], r, 3) << what;
+    EXPECT_NEAR(p[1], g, 3) << what;
+    EXPECT_NEAR(p[2], b, 3) << what;
+}
+
+LayerColor* layer(Node* parent, Color4B c, float x, float y, float w, float h) {
+    LayerColor* l = LayerColor::create(c, w, h);
+    l->setPosition(x, y);
+    parent->addChild(l);
+    return l;
+}
+
+class GLES2RendererTest : public engine::test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        target = OffscreenTarget::create(360, 640);
+        if (!target)
+            GTEST_SKIP() << "no GL ES 2 context under SDL's offscreen driver";
+    }
+    void TearDown() override {
+        target.reset();
+        EngineTest::TearDown();
+    }
+    std::unique_ptr<OffscreenTarget> target;
+    FixtureScope fixtures;
+};
+
+}  // namespace
+
+TEST_F(GLES2RendererTest, OpaqueQuadsDrawnFirstStillShowInSubmissionOrder) {
+    // Blue screen (opaque), half-transparent red over its right half, opaque green over the
+    // left half (covering some of the red), then half-transparent white over the left edge.
+    layer(scene, Color4B(0, 0, 255, 255), 0, 0, 720, 1280);
+    layer(scene, Color4B(255, 0, 0, 128), 300, 0, 420, 1280);
+    layer(scene, Color4B(0, 255, 0, 255), 0, 0, 360, 1280);
+    layer(scene, Color4B(255, 255, 255, 128), 0, 0, 100, 1280);
+    step();
+    auto* gl = target->renderer();
+    EXPECT_GT(gl->opaquePixelsLastFrame(), 0.0) << "the opaque layers took the opaque pass";
+    std::vector<uint8_t> px = target->capture();
+    expectColour(pixelAt(px, *target, 50, 640), 128, 255, 128, "white over green");
+    expectColour(pixelAt(px, *target, 330, 640), 0, 255, 0, "green over red over blue");
+    expectColour(pixelAt(px, *target, 600, 640), 128, 0, 127, "red over blue");
+}
+
+TEST_F(GLES2RendererTest, QuadsThatChangeNoPixelAreNotFilled) {
+    layer(scene, Color4B(0, 0, 255, 255), 0, 0, 720, 1280);
+    step();
+    const double alone = target->renderer()->pixelsLastFrame();
+    EXPECT_NEAR(alone, 360.0 * 640.0, 1.0);
+    // An effect waiting at zero opacity, and pictures wholly off the screen.
+    Sprite* waiting = Sprite::create("images/half.png");
+    ASSERT_NE(waiting, nullptr);
+    waiting->setScale(100.0f);
+    waiting->setPosition(360, 640);
+    waiting->setOpacity(0);
+    scene->addChild(waiting);
+    layer(scene, Color4B(255, 0, 0, 255), 720, 0, 200, 200);
+    layer(scene, Color4B(255, 0, 0, 255), -300, -300, 200, 200);
+    step();
+    EXPECT_EQ(target->renderer()->pixelsLastFrame(), alone);
+    expectColour(pixelAt(target->capture(), *target, 360, 640), 0, 0, 255, "blue");
+}
+
+TEST_F(GLES2RendererTest, AFileTextureLetsItsPixelsGoAndANewContextReadsThemAgain) {
+    Sprite* sprite = Sprite::create("images/half.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->retain();
+    sprite->setScale(40.0f);
+    sprite->setPosition(360, 640);
+    scene->addChild(sprite);
+    step();
+    std::vector<uint8_t> first = target->capture();
+    EXPECT_FALSE(sprite->getTexture()->holdsPixels()) << "GL holds them once uploaded";
+
+    // The context is lost: a new target, a new renderer.
+    target.reset();
+    target = OffscreenTarget::create(360, 640);
+    ASSERT_NE(target, nullptr);
+    step();
+    std::vector<uint8_t> second = target->capture();
+    EXPECT_EQ(first, second) << "the new context draws the same picture";
+    EXPECT_FALSE(sprite->getTexture()->holdsPixels());
+    sprite->release();
+}
+
+TEST(TextureOpacity, OnlyRectanglesWhoseSampledTexelsAreAllOpaqueCount) {
+    // 8 × 2: columns 0-3 opaque, 4 half transparent, 5-7 opaque.
+    std::vector<uint8_t> rgba(8 * 2 * 4, 255);
+    for (int y = 0; y < 2; ++y)
+        rgba[size_t(y * 8 + 4) * 4 + 3] = 128;
+    Image image;
+    image.initWithRGBA(8, 2, std::move(rgba), true);
+    Texture2D* t = Texture2D::createWithImage(std::move(image));
+    ASSERT_NE(t, nullptr);
+    t->retain();
+    struct Case {
+        float u0, u1;
+        bool opaque;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0.0f, 0.25f, true, "columns 0-1"},
+        {0.0f, 0.5f, false, "a bilinear sample at the edge reads column 4"},
+        {0.0f, 0.45f, false, "column 4 inside"},
+        {0.75f, 1.0f, true, "columns 6-7"},
+        {0.6f, 1.0f, false, "the edge next to column 4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t->isOpaqueIn(c.u0, 0, c.u1, 1), c.opaque) << c.what;
+    t->release();
+}

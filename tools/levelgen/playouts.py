@@ -1,0 +1,136 @@
+"""Playouts of the autoplay bot, run as tasks: on local worker processes or on a Dask
+cluster.
+
+A task is a chunk of seeded playouts: a list of level entries (one entry per playout) and
+a seed. It writes a temporary asset folder whose levels.txt holds those entries, runs
+`gemlore --headless --autoplay --runs 1 --jobs 1 --seed S` over it, and answers each
+playout's (won, moves left, score) together with the build it ran. The bot seeds playout
+k of the chunk from (S, k), so a task gives the same answer on any machine that runs the
+same build: that is what lets a cluster stand in for the local workers.
+
+The build is the bot binary and the assets beside it (all but levels.txt, which every
+task brings): `build_id` hashes them, once per process.
+"""
+import concurrent.futures
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+_BUILD_IDS = {}
+
+
+def build_id(bot, assets):
+    """A hash of the bot binary and of every asset file but levels.txt."""
+    key = (os.path.abspath(bot), os.path.abspath(assets))
+    if key in _BUILD_IDS:
+        return _BUILD_IDS[key]
+    h = hashlib.sha256()
+    with open(bot, 'rb') as f:
+        h.update(hashlib.sha256(f.read()).digest())
+    for top, dirs, files in os.walk(assets, followlinks=True):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(top, name)
+            rel = os.path.relpath(path, assets)
+            if rel == 'levels.txt':
+                continue
+            h.update(rel.encode() + b'\0')
+            with open(path, 'rb') as f:
+                h.update(hashlib.sha256(f.read()).digest())
+    _BUILD_IDS[key] = h.hexdigest()[:16]
+    return _BUILD_IDS[key]
+
+
+def worker_build(bot, assets):
+    """The build a worker runs, or what is missing for it to run one."""
+    try:
+        return build_id(bot, assets)
+    except OSError as e:
+        return 'missing (%s)' % e
+
+
+def make_data_dir(assets, entries):
+    """An asset folder for the bot: links to the real assets, with our own levels.txt."""
+    d = tempfile.mkdtemp(prefix='levelgen-')
+    for name in os.listdir(assets):
+        if name != 'levels.txt':
+            os.symlink(os.path.join(assets, name), os.path.join(d, name))
+    with open(os.path.join(d, 'levels.txt'), 'w') as f:
+        json.dump({'levels': entries}, f, separators=(',', ':'))
+    return d
+
+
+def run_task(task):
+    """Plays one chunk. `task`: {'bot', 'assets', 'entries', 'seed', 'policy'}. Returns
+    {'build': id, 'playouts': [[won, moves_left, score], ...]} in the order of the
+    entries, or raises RuntimeError when the bot fails."""
+    bot, assets, entries = task['bot'], task['assets'], task['entries']
+    d = make_data_dir(assets, entries)
+    try:
+        cmd = [bot, '--headless', '--autoplay', '--levels', '1-%d' % len(entries),
+               '--runs', '1', '--jobs', '1', '--seed', str(task['seed']), '--json',
+               '--policy', task['policy'], '--data', d]
+        env = dict(os.environ, SDL_VIDEODRIVER='offscreen', SDL_AUDIODRIVER='dummy')
+        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                           env=env)
+        if p.returncode != 0:
+            raise RuntimeError('bot failed (%d): %s\n%s' % (p.returncode, ' '.join(cmd),
+                                                            p.stderr[-2000:]))
+        out = json.loads(p.stdout)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+    playouts = []
+    for item in out['levels']:
+        if 'error' in item:
+            raise RuntimeError('level refused by the bot: %s' % item['error'])
+        playouts.append([item['win_rate'] >= 0.5, int(round(item['moves_left_mean'])),
+                         item['score_mean']])
+    return {'build': build_id(bot, assets), 'playouts': playouts}
+
+
+class LocalRunner:
+    """Tasks on `jobs` local bot processes at a time (the default)."""
+
+    def __init__(self, jobs):
+        self.pool = concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs))
+        self.where = '%d local worker processes' % jobs
+
+    def map(self, tasks):
+        return list(self.pool.map(run_task, tasks))
+
+    def check_build(self, expected, bot, assets):
+        pass  # the local build is the one the balancer hashed
+
+    def close(self):
+        self.pool.shutdown()
+
+
+class DaskRunner:
+    """Tasks on the workers of a Dask distributed scheduler. Every worker must run the
+    same build as the balancer: the check runs on each worker when it starts and on every
+    task's answer."""
+
+    def __init__(self, address, timeout=30):
+        from distributed import Client
+        self.client = Client(address, timeout=timeout)
+        self.client.upload_file(os.path.abspath(__file__))
+        self.where = 'the Dask scheduler at %s' % address
+
+    def map(self, tasks):
+        futures = self.client.map(run_task, tasks, pure=False)
+        return self.client.gather(futures)
+
+    def check_build(self, expected, bot, assets):
+        found = self.client.run(worker_build, bot, assets)
+        if not found:
+            raise RuntimeError('no worker is connected to the scheduler')
+        wrong = {w: b for w, b in found.items() if b != expected}
+        if wrong:
+            raise RuntimeError('these workers run another build than this one (%s): %s' % (
+                expected, ', '.join('%s: %s' % kv for kv in sorted(wrong.items()))))
+
+    def close(self):
+        self.client.close()
