@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Log.h"
@@ -137,12 +137,13 @@ void onArchiveReply(int index, const std::string& imageUrl, const std::string& i
         std::lock_guard<std::mutex> lock(queue.mutex);
         ++queue.running;
     }
-    std::thread([tools, &queue, body = response.body, archivePath, writable, imageName, index] {
-        bool ok = tools->saveAndUnZip(body, archivePath, writable, imageName);
-        std::lock_guard<std::mutex> lock(queue.mutex);
-        queue.done.push_back({index, imageName, ok});
-        --queue.running;
-    }).detach();
+    engine::runInBackground(
+        [tools, &queue, body = response.body, archivePath, writable, imageName, index] {
+            bool ok = tools->saveAndUnZip(body, archivePath, writable, imageName);
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.done.push_back({index, imageName, ok});
+            --queue.running;
+        });
 }
 
 // The hand-over runs once a frame from the Director, installed once per Director.
