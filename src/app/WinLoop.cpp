@@ -9,9 +9,10 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
+#include "game/board/Board.h"
 #include "game/level/Level.h"
+#include "game/level/LevelManager.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/services/GameData.h"
 
@@ -46,13 +47,13 @@ void WinLoop::step() {
             data->setTutorialShown(true);
         if (!data->isTutorialShown1())
             data->setTutorialShown1(true);
-        int next = data->_topLevel;
+        // Past the last level the top level points one beyond the pack: win the last again.
+        int next = std::min(data->_topLevel, pro::LevelManager::getInstance()->getLevelCount());
         if (next == _stuck && next > 1)
             --next;  // the level below, which was won, is won again
-        // The flags of the level before stay set on the map; a level starts with them clear.
-        GameState::_isEnded = GameState::_isPaused = GameState::_isBonusTime = false;
         if (LevelSelectScene::_instance->playLevel(next)) {
             _playing = next;
+            _ended = false;
             _framesPlaying = 0;
         }
         return;
@@ -71,7 +72,10 @@ void WinLoop::step() {
             return;
         }
     }
-    if (!GameState::_isEnded) {
+    // The board says when the level ended; once its screen has gone, the last word stands.
+    if (scene && scene->getBoard())
+        _ended = scene->getBoard()->play.ended;
+    if (!_ended) {
         if (scene && scene->getLevel()) {
             Level* level = scene->getLevel();
             level->forceSuccess = true;

@@ -26,7 +26,8 @@ private:
     int _framesOnMap = 0;
     long _flushesAtWin = -1;  // the store's flushes when the level was won, -1 before
     int _framesPlaying = 0;
-    int _stuck = 0;  // a level that could not be won headless
+    bool _ended = false;  // the level being played has ended
+    int _stuck = 0;       // a level that could not be won headless
     static constexpr int kMaxFramesToWin = 1200;
 };
 
