@@ -64,13 +64,6 @@ bench: test-deps
 	@set -e; for b in $(BENCH)/bench/bench_*; do echo "== $$b"; $$b; done
 	@if [ -x bench/run-extra ]; then bench/run-extra $(BENCH); fi
 
-# The kill test of `make test` (200 kills) at full length, on the plain test build.
-kill-test:
-	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS)
-	cmake --build $(TEST) -j $(JOBS) --target game_tests gemlore
-	GEMLORE_KILLS=$${GEMLORE_KILLS:-1000} $(TEST)/tests/game_tests \
-	  --gtest_filter='RobustnessProgress.SigkillAtRandomMomentsNeverLosesAFlushedLevel'
-
 # The package installs under /usr; the build folder of `make play` serves both.
 package: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF \
@@ -82,6 +75,13 @@ package: deps
 install: build
 	cmake --build $(RELEASE) -j $(JOBS) --target gemlore_dist_files
 	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The kill test of `make test` (200 kills) at full length, on the plain test build.
+kill-test: test-deps
+	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMLORE_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(TEST) -j $(JOBS) --target game_tests gemlore
+	GEMLORE_KILLS=$${GEMLORE_KILLS:-1000} $(TEST)/tests/game_tests \
+	  --gtest_filter='RobustnessProgress.SigkillAtRandomMomentsNeverLosesAFlushedLevel'
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.cpp')
 

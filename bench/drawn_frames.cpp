@@ -41,6 +41,7 @@
 
 namespace {
 
+// Bonus time runs on the board after a win, until the moves left are spent.
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
                     if (!swaps.empty() && swaps.front().judgement > 0)
                         d.performSwap(swaps.front());
                 }
-                Case& c = (d.board() && d.board()->play.bonusTime) ? bonus : moves;
+                Case& c = d.play().bonusTime ? bonus : moves;
                 double t = timed([&] { d.stepFrame(); });
                 if (c.frames < frames)
                     c.add(t, fill, *target->renderer());

@@ -16,7 +16,8 @@
 // the GLES2 renderer, are bench_drawn_frames' figures.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <string>
 
 #include "BenchBoard.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+// Bonus time runs on the board after a win, until the moves left are spent.
 void BM_IdleBoardFrame(benchmark::State& state) {
     ScenePlayoutDriver& d = bench::driver();
     std::string error;
@@ -61,8 +63,12 @@ void BM_MovingBoardFrame(benchmark::State& state) {
     std::vector<SwapCandidate> swaps;
     long drawCalls = 0, idleFrames = 0;
     int maxDrawCalls = 0;
-    // The player's moves and bonus time, apart: frames and their summed step time.
-    using Clock = std::chrono::steady_clock;
+    // The player's moves and bonus time, apart: frames and their summed CPU time.
+    auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
     long phaseFrames[2] = {0, 0};
     double phaseSeconds[2] = {0, 0};
     const bool draw = state.range(0) != 0;
@@ -76,10 +82,10 @@ void BM_MovingBoardFrame(benchmark::State& state) {
             if (!swaps.empty() && swaps.front().judgement > 0)
                 d.performSwap(swaps.front());
         }
-        const int phase = (d.board() && d.board()->play.bonusTime) ? 1 : 0;
-        const auto start = Clock::now();
+        const int phase = d.play().bonusTime ? 1 : 0;
+        const double start = cpuSeconds();
         d.stepFrame();
-        phaseSeconds[phase] += std::chrono::duration<double>(Clock::now() - start).count();
+        phaseSeconds[phase] += cpuSeconds() - start;
         ++phaseFrames[phase];
         int calls = draw ? d.renderer()->drawCallsLastFrame() : 0;
         drawCalls += calls;
@@ -99,8 +105,14 @@ void BM_MovingBoardFrame(benchmark::State& state) {
         static_cast<double>(idleFrames) / static_cast<double>(state.iterations());
     state.counters["bonus_share"] =
         static_cast<double>(phaseFrames[1]) / static_cast<double>(state.iterations());
-    state.counters["frames/s_moves"] = phaseSeconds[0] > 0 ? phaseFrames[0] / phaseSeconds[0] : 0;
-    state.counters["frames/s_bonus"] = phaseSeconds[1] > 0 ? phaseFrames[1] / phaseSeconds[1] : 0;
+    // Each phase's frames over its share of the benchmark's own time.
+    const double total = phaseSeconds[0] + phaseSeconds[1];
+    for (int phase = 0; phase < 2; ++phase) {
+        const double share = total > 0 ? phaseSeconds[phase] / total : 0;
+        state.counters[phase ? "frames/s_bonus" : "frames/s_moves"] =
+            benchmark::Counter(share > 0 ? static_cast<double>(phaseFrames[phase]) / share : 0,
+                               benchmark::Counter::kIsRate);
+    }
 }
 BENCHMARK(BM_MovingBoardFrame)->ArgName("counted")->Arg(1)->Arg(0);
 

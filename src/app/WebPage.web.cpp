@@ -15,7 +15,6 @@
 #include "game/foundation/Direction.h"
 #include "game/level/Level.h"
 #include "game/scenes/GamePlayScene.h"
-#include "game/scenes/GameState.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/services/GameData.h"
@@ -25,14 +24,11 @@ namespace {
 
 std::function<void(bool)> s_visibility;
 
-// clang-format off
 EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
 EM_JS(int, web_page_height, (), { return window.innerHeight | 0; });
-// clang-format on
 
 // Writes the in-memory file system to IndexedDB; a save asked for while one runs follows it,
 // so the last flush is always saved. Module.gemloreSaved counts the saves done.
-// clang-format off
 EM_JS(void, web_save_files, (), {
     var s = Module.gemloreSaving || (Module.gemloreSaving = {running : false, again : false});
     if (s.running) {
@@ -40,33 +36,29 @@ EM_JS(void, web_save_files, (), {
         return;
     }
     s.running = true;
-    FS.syncfs(false, function(error) {
-        s.running = false;
-        if (error)
-            console.warn("W/WebPage: saving to IndexedDB failed: " + error);
-        else
-            Module.gemloreSaved = (Module.gemloreSaved || 0) + 1;
-        if (s.again) {
-            s.again = false;
-            _web_save_again();
-        }
-    });
+    FS.syncfs(
+        false, function(error) {
+            s.running = false;
+            if (error)
+                console.warn("W/WebPage: saving to IndexedDB failed: " + error);
+            else
+                Module.gemloreSaved = (Module.gemloreSaved || 0) + 1;
+            if (s.again) {
+                s.again = false;
+                _web_save_again();
+            }
+        });
 });
-// clang-format on
 
-// clang-format off
 EM_JS(void, web_watch_visibility, (), {
-    document.addEventListener("visibilitychange",
-                              function() { _gemlore_visibility(document.hidden ? 1 : 0); });
+    document.addEventListener(
+        "visibilitychange", function() { _gemlore_visibility(document.hidden ? 1 : 0); });
 });
-// clang-format on
 
-// clang-format off
 EM_JS(void, web_frame_drawn, (int frame, double milliseconds), {
     if (Module.onGameFrame)
         Module.onGameFrame(frame, milliseconds);
 });
-// clang-format on
 
 // Canvas pixels (y down) of a design point.
 void toCanvas(const engine::Vec2& design, float& x, float& y) {
@@ -90,7 +82,8 @@ std::string point(engine::Node* node) {
 std::string swapPoints() {
     GamePlayScene* game = GamePlayScene::_instance;
     Board* board = game ? game->getBoard() : nullptr;
-    if (!board || board->state != 4 || !board->idle || GameState::_isEnded || GameState::_isPaused)
+    if (!board || board->turn.state != TurnState::AwaitingSwap || !board->turn.idle ||
+        board->play.ended || board->play.paused)
         return "null";
     for (int r = 0; r < board->rows; ++r)
         for (int c = 0; c < board->cols; ++c)
@@ -145,19 +138,22 @@ EMSCRIPTEN_KEEPALIVE void gemlore_visibility(int hidden) {
 }
 
 // The game's state as JSON: {"scene": "title" | "map" | "level", "moves", "score", "topLevel",
-// "coins", "ended", "frames"}. The returned text lives until the next call.
+// "coins", "ended", "paused", "frames"}. The returned text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     static std::string text;
     GamePlayScene* game = GamePlayScene::_instance;
     const Level* level = game ? game->getLevel() : nullptr;
+    const Board* board = game ? game->getBoard() : nullptr;
     const char* scene = level ? "level" : LevelSelectScene::_instance ? "map" : "title";
     GameData* data = GameData::getInstance();
     char buffer[256];
     std::snprintf(buffer, sizeof buffer,
                   "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
-                  "\"ended\":%s,\"frames\":%lu}",
+                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu}",
                   scene, level ? level->remainMove : -1, level ? level->score : -1,
-                  int(data->_topLevel), int(data->_coin), GameState::_isEnded ? "true" : "false",
+                  int(data->_topLevel), int(data->_coin),
+                  board && board->play.ended ? "true" : "false",
+                  board && board->play.paused ? "true" : "false",
                   engine::Director::getInstance()->getTotalFrames());
     text = buffer;
     return text.c_str();
@@ -178,8 +174,12 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_tap_point(const char* what) {
         LevelButton* button = map ? map->findButton(std::atoi(name.c_str() + 6)) : nullptr;
         text = app::web::point(button ? button->getButton() : nullptr);
     } else {
-        text = app::web::point(scene ? pro::ui::findPath(scene, name == "play" ? "btn_play" : name)
-                                     : nullptr);
+        // The running scene first, then the map under a level (its dialogs live there).
+        const std::string path = name == "play" ? "btn_play" : name;
+        engine::Node* node = scene ? pro::ui::findPath(scene, path) : nullptr;
+        if (!node && LevelSelectScene::_instance)
+            node = pro::ui::findPath(LevelSelectScene::_instance, path);
+        text = app::web::point(node);
     }
     return text.c_str();
 }

@@ -53,7 +53,7 @@ void WinLoop::step() {
             --next;  // the level below, which was won, is won again
         if (LevelSelectScene::_instance->playLevel(next)) {
             _playing = next;
-            _ended = false;
+            _won = false;
             _framesPlaying = 0;
         }
         return;
@@ -72,15 +72,15 @@ void WinLoop::step() {
             return;
         }
     }
-    // The board says when the level ended; once its screen has gone, the last word stands.
-    if (scene && scene->getBoard())
-        _ended = scene->getBoard()->play.ended;
-    if (!_ended) {
+    // The board's play state ends with its scene: a win is remembered until it is stored.
+    const Board* board = scene ? scene->getBoard() : nullptr;
+    if (board && board->play.ended)
+        _won = true;
+    if (!_won) {
         if (scene && scene->getLevel()) {
             Level* level = scene->getLevel();
             level->forceSuccess = true;
             level->remainMove = 0;                                    // no bonus time to wait for
-            level->score = std::max(level->score, level->scores[0]);  // a one-star win
             level->score = std::max(level->score, level->scores[0]);  // a one-star win
         }
         return;

@@ -26,8 +26,8 @@ private:
     int _framesOnMap = 0;
     long _flushesAtWin = -1;  // the store's flushes when the level was won, -1 before
     int _framesPlaying = 0;
-    bool _ended = false;  // the level being played has ended
-    int _stuck = 0;       // a level that could not be won headless
+    int _stuck = 0;     // a level that could not be won headless
+    bool _won = false;  // the level played now was won (its board said so)
     static constexpr int kMaxFramesToWin = 1200;
 };
 

@@ -159,8 +159,15 @@ class Browser:
             if (!window.Module || !Module.calledRun || !Module._gemlore_state) return null;
             return JSON.parse(Module.UTF8ToString(Module._gemlore_state()));""")
 
+    def frames(self, count, timeout=180.0):
+        """Waits until the game has stepped `count` more frames (headless Chromium draws in
+        software, often well below 60 frames a second, so waits count frames, not seconds)."""
+        start = self.state()["frames"]
+        self.wait(f"{count} frames", lambda: self.state()["frames"] >= start + count, timeout)
+
     def tap_point(self, what):
-        """Where to tap `what` (see gemlore_tap_point), in CSS pixels; None when not shown."""
+        """Where to tap `what` (see gemlore_tap_point), in CSS pixels; None when it is not
+        shown or (still moving in) outside the page."""
         return self.js("""
             var p = JSON.parse(Module.UTF8ToString(Module.ccall('gemlore_tap_point', 'number',
                                                                ['string'], [arguments[0]])));
@@ -168,7 +175,11 @@ class Browser:
             var c = Module.canvas, r = c.getBoundingClientRect();
             var sx = r.width / c.width, sy = r.height / c.height;
             var out = [];
-            for (var i = 0; i < p.length; i += 2) out.push(r.left + p[i] * sx, r.top + p[i + 1] * sy);
+            for (var i = 0; i < p.length; i += 2) {
+                var x = r.left + p[i] * sx, y = r.top + p[i + 1] * sy;
+                if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) return null;
+                out.push(x, y);
+            }
             return out;""", what)
 
     def _pointer(self, moves):

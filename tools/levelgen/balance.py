@@ -45,7 +45,7 @@ import synth
 Z_INSIDE = 1.28  # the sequential test: an 80% interval inside the band ends a measurement
 Z_OUTSIDE = 1.645  # and a 90% one outside it at the window's edge moves the knob
 Z_REPORT = 1.96  # the reported interval: 95%
-KNOB_RANGE = (0.25, 5.0)
+KNOB_RANGE = (0.25, 10.0)
 MAX_RETUNES = 6
 
 
@@ -373,11 +373,12 @@ def main(args, lg):
         runner.close()
     seconds = time.time() - t_start
     cpu = children_cpu() - cpu_start
-    rec.setdefault('timings', []).append({
-        'date': datetime.datetime.utcnow().strftime('%Y-%m-%d %H:%M'),
-        'range': args.levels, 'levels': len(todo), 'reused': reused, 'playouts': total,
-        'seconds': round(seconds, 1), 'jobs': args.jobs, 'cpu_seconds': round(cpu, 1),
-        'where': 'dask' if args.scheduler else 'local'})
+    if todo:  # a run that measured nothing leaves no line
+        rec.setdefault('timings', []).append({
+            'date': datetime.datetime.utcnow().strftime('%Y-%m-%d %H:%M'),
+            'range': args.levels, 'levels': len(todo), 'reused': reused, 'playouts': total,
+            'seconds': round(seconds, 1), 'jobs': args.jobs, 'cpu_seconds': round(cpu, 1),
+            'where': 'dask' if args.scheduler else 'local'})
     lg.save_record(rec, args.record)
     log('balanced %d levels (%d kept), %d playouts, %.0f s (the local bot processes: %.0f s '
         'of CPU)' % (len(todo), reused, total, seconds, cpu))

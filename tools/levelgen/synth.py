@@ -132,10 +132,13 @@ class Synth:
         # places fewer, an eased one asks for fewer of them.
         k = max(3, int(round(self.rnd.randint(8, 15) * level_part / self.knob ** 0.7)))
         cells = self.scatter(lv, k)
+        one_colour = self.rnd.random() < 0.4
+        if one_colour:
+            cells = no_lines(cells)  # sky gems of one colour in a row would match at once
         want = B.sky_target_for(len(cells))
         if self.knob < 1:
             want = max(1, int(round(want * self.knob)))
-        if self.rnd.random() < 0.4:
+        if one_colour:
             colour = self.rnd.choice(lv.colors)
             for (r, c) in cells:
                 lv.piece[r][c] = 8 + colour
@@ -437,6 +440,19 @@ class Synth:
                   B.T_GOLD: 0.12, B.T_BUTTERFLY: 1.5, B.T_FLAME: 2.5, B.T_STAR: 3.0,
                   B.T_SKY: 0.5}.get(code, 0.1 if code > 8 else 0.05) * count
         return max(20 if self.n <= 5 else 12, min(50, int(round(m))))
+
+
+def no_lines(cells):
+    """The cells without those that would make three in a row or a column."""
+    kept = []
+    for (r, c) in cells:
+        taken = set(kept)
+        if any(all(p in taken for p in line) for line in (
+                ((r, c - 1), (r, c - 2)), ((r, c - 1), (r, c + 1)), ((r, c + 1), (r, c + 2)),
+                ((r - 1, c), (r - 2, c)), ((r - 1, c), (r + 1, c)), ((r + 1, c), (r + 2, c)))):
+            continue
+        kept.append((r, c))
+    return kept
 
 
 def is_hard(targets):

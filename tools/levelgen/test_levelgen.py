@@ -98,7 +98,7 @@ class Balancing(unittest.TestCase):
             self.assertEqual(balance(balance_args(record, '7-10')), 0)
             with open(record) as f:
                 again = json.load(f)
-            self.assertEqual(again['timings'][-1]['playouts'], 0)
+            self.assertEqual(again['timings'], rec['timings'], 'a run that measured nothing')
             self.assertEqual(again['levels'], rec['levels'])
             # ...and measured anew, each search starts from its level's knob: fewer
             # playouts than the first run, which had to find them.

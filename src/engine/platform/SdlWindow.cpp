@@ -129,10 +129,14 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
     w->_windowedWidth = config.width;
     w->_windowedHeight = config.height;
     // Game controllers are optional: without the subsystem the game plays by mouse and keys.
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) || SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-        w->_padsStarted = true;
-    else
+    // Like video it stays up for the rest of the process: stopping it unloads the device
+    // libraries it opened (udev), whose allocations would then show as leaks of no module.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         logf(LogLevel::Warn, kTag, "no game controllers: %s", SDL_GetError());
+    // Those plugged in before this window (their "added" events went to an earlier one).
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i))
+            w->openPad(i);
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context) {
         logf(LogLevel::Error, kTag, "no OpenGL ES 2 context (driver %s): %s",
@@ -147,8 +151,6 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
 SdlWindow::~SdlWindow() {
     for (auto& [id, pad] : _pads)
         SDL_GameControllerClose(pad.controller);
-    if (_padsStarted)
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (_context)
         SDL_GL_DeleteContext(_context);
     if (_window)
@@ -177,6 +179,20 @@ void SdlWindow::toggleFullscreen() {
     if (!leaving && !(SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED))
         SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);  // to come back to
     SDL_SetWindowFullscreen(_window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::openPad(int deviceIndex) {
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad)
+        return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (_pads.count(id) != 0) {
+        SDL_GameControllerClose(pad);  // already open: drop the extra reference
+        return;
+    }
+    _pads[id].controller = pad;
+    logf(LogLevel::Info, kTag, "game controller: %s",
+         SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
 }
 
 void SdlWindow::key(WindowKey key, bool pressed, WindowEventHandler& handler) {
@@ -299,17 +315,7 @@ void SdlWindow::pollEvents(WindowEventHandler& handler) {
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                    const SDL_JoystickID id =
-                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                    if (_pads.count(id) == 0) {
-                        _pads[id].controller = pad;
-                        logf(LogLevel::Info, kTag, "game controller: %s",
-                             SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
-                    } else {
-                        SDL_GameControllerClose(pad);  // already open: drop the extra reference
-                    }
-                }
+                openPad(e.cdevice.which);
                 break;
             case SDL_CONTROLLERDEVICEREMOVED: {
                 auto it = _pads.find(e.cdevice.which);

@@ -48,6 +48,7 @@ private:
         int stickX = 0;  // -1, 0 or 1: the arrow the left stick holds down on each axis
         int stickY = 0;
     };
+    void openPad(int deviceIndex);
     void key(WindowKey key, bool pressed, WindowEventHandler& handler);
     void stickAxis(Pad& pad, int axis, int value, WindowEventHandler& handler);
 
@@ -55,7 +56,6 @@ private:
     void* _context = nullptr;
     bool _mouseDown = false;
     bool _background = false;
-    bool _padsStarted = false;
     std::map<int, Pad> _pads;  // by joystick instance id
     int _windowedWidth = 0;    // the size in points when last neither full screen nor maximised
     int _windowedHeight = 0;

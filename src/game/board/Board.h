@@ -182,8 +182,6 @@ public:
     bool isInside(const pro::IntVec2& pos) const {
         return pos.row >= 0 && pos.row < rows && pos.col >= 0 && pos.col < cols;
     }
-    // The neighbour of pos towards dir (false when there is none on the board).
-    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     Cell* getCell(int row, int col) const;
     CandySprite* getCandy(int row, int col) const;
     // A dying piece leaves its slot.
@@ -250,6 +248,8 @@ public:
     int canBeBroken(int row, int col);
     // Match sizes of every cell and their ranking, largest first; returns rows × cols.
     int getExplosionPossibilities(int* sizes, int* order);
+    // The neighbour of pos towards dir (written to out); false off the board.
+    bool getNeighborPos(const pro::IntVec2& pos, Direction dir, pro::IntVec2* out) const;
     // -1 not a move, 0 no match, 10 a special pair, else the larger match size (1 for a
     // pocket move that matches nothing); queues the move's groups when asked.
     int canSwapCandies(const pro::IntVec2& pos, Direction dir, CandySprite** partnerOut,

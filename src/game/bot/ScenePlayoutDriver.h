@@ -60,6 +60,8 @@ public:
     // renderer that counts the screen's draw calls.
     Board* board() const;
     engine::NullRenderer* renderer() const { return _renderer; }
+    // The board's play state as of the last frame (all false before a level).
+    const PlayState& play() const { return _play; }
     // The driver's own folder for the player's data (removed with the driver).
     const std::string& writableFolder() const { return _writable; }
     // Loads what the in-level screen reads on first use (the pieces' and effects' layout

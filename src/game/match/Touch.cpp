@@ -77,10 +77,12 @@ void Board::onTouchMoved(const engine::Vec2& location) {
     if (touch.draggedBlock) {
         Block* block = touch.draggedBlock;
         block->setPosition(block->getPosition() + delta);
+        // The board's area widened by half a cell, and above it by the cell the block rose
+        // by when picked up: a cloud of the top row can follow small moves too.
         auto inside = [&](const Cell* c) {
             const engine::Vec2 p = block->getPosition() + getCellPos(c->pos());
             return p.x >= origin.x - half && p.x <= origin.x + (cols - 1) * cellSize.width + half &&
-                   p.y <= origin.y + cellSize.height * 0.5f &&
+                   p.y <= origin.y + cellSize.height * 1.5f &&
                    p.y >= origin.y - (rows - 1) * cellSize.height - cellSize.height * 0.5f;
         };
         if (block->cells.count == 0 || !inside(block->cells.items[0]) ||

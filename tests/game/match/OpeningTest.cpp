@@ -45,10 +45,11 @@ bool fixedPiecesLineUp(const Level& level) {
     return false;
 }
 
-// Levels of the pack that place lines of sky gems of one fixed colour: they match at once
-// by the level's own design, whatever the fill does. The level generator is to stop
-// making them; until then they are only checked to be what this list says.
-const std::set<int> kFixedMatchLevels = {22, 165, 169, 212, 254, 315, 410};
+// Levels of the pack that place lines of sky gems of one fixed colour: they would match at
+// once by the level's own design, whatever the fill does. The level generator no longer
+// makes them (it leaves out a sky gem that would complete a line), so the list is empty; a
+// level named here is only checked to be what the list says.
+const std::set<int> kFixedMatchLevels = {};
 
 }  // namespace
 

@@ -134,6 +134,33 @@ TEST(BoardTouch, CloudIsPickedUpOnlyAfterRestingASecond) {
     }
 }
 
+TEST(BoardTouch, APickedUpCloudOfTheTopRowFollowsSmallMoves) {
+    BoardFixture f(withMove({"M:1 G:1 B", "G B M", "B M G", "#:2 #:2 Y"}, 3),
+                   quietBoard().withBlock(1, 0).withBlock(2, 0));
+    ASSERT_TRUE(settle(f));
+    Board& b = f.board();
+    engine::Clock::setNow(1000);
+    const engine::Vec2 at = cellOnScreen(b, 0, 0);
+    input().touchBegan(at);
+    f.step();
+    engine::Clock::advance(1);
+    input().touchMoved(at + engine::Vec2(2.0f, 0.0f));
+    f.step();
+    ASSERT_EQ(b.touch.draggedBlock, b.getBlock(1));
+    f.stepSeconds(0.2f);  // the rise
+    const engine::Vec2 lifted = b.touch.draggedBlock->getPosition();
+    for (engine::Vec2 nudge : {engine::Vec2(10.0f, 0.0f), engine::Vec2(0.0f, -8.0f)}) {
+        const engine::Vec2 before = b.touch.draggedBlock->getPosition();
+        input().touchMoved(at + engine::Vec2(2.0f, 0.0f) + nudge);
+        f.step();
+        EXPECT_NE(b.touch.draggedBlock->getPosition(), before) << "the cloud follows the finger";
+    }
+    EXPECT_NE(b.touch.draggedBlock->getPosition(), lifted);
+    input().touchEnded(at);
+    f.stepSeconds(0.3f);
+    engine::Clock::clearOverride();
+}
+
 TEST(BoardTouch, BoosterSelectionReportsExplodablePiecesOnly) {
     BoardFixture f(withMove({"@ M G", "G B M", "B M G"}, 3), quietBoard());
     RecordingScene scene;
