@@ -11,6 +11,7 @@
 #include "engine/platform/UserDefault.h"
 #include "game/board/Board.h"
 #include "game/level/Level.h"
+#include "game/level/LevelManager.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/services/GameData.h"
@@ -46,7 +47,8 @@ void WinLoop::step() {
             data->setTutorialShown(true);
         if (!data->isTutorialShown1())
             data->setTutorialShown1(true);
-        int next = data->_topLevel;
+        // Past the last level the top level points one beyond the pack: win the last again.
+        int next = std::min(data->_topLevel, pro::LevelManager::getInstance()->getLevelCount());
         if (next == _stuck && next > 1)
             --next;  // the level below, which was won, is won again
         if (LevelSelectScene::_instance->playLevel(next)) {
