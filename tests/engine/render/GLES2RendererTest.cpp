@@ -33,19 +33,8 @@ LayerColor* layer(Node* parent, Color4B c, float x, float y, float w, float h) {
     return l;
 }
 
-class GLES2RendererTest : public engine::test::EngineTest {
+class GLES2RendererTest : public OffscreenGLTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        target = OffscreenTarget::create(360, 640);
-        if (!target)
-            GTEST_SKIP() << "no GL ES 2 context under SDL's offscreen driver";
-    }
-    void TearDown() override {
-        target.reset();
-        EngineTest::TearDown();
-    }
-    std::unique_ptr<OffscreenTarget> target;
     FixtureScope fixtures;
 };
 

@@ -78,19 +78,8 @@ TEST_F(ParticleBlendFile, UnknownFactorsAreDrawnNormallyWithALogLineNamingTheFil
     EXPECT_TRUE(log.contains("odd.plist: blend factors 770 / 12345"));
 }
 
-class ParticleBlend : public engine::test::EngineTest {
+class ParticleBlend : public OffscreenGLTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        target = OffscreenTarget::create(360, 640);
-        if (!target)
-            GTEST_SKIP() << "no GL ES 2 context under SDL's offscreen driver";
-    }
-    void TearDown() override {
-        target.reset();
-        EngineTest::TearDown();
-    }
-    std::unique_ptr<OffscreenTarget> target;
     FixtureScope fixtures;
 };
 

@@ -2,13 +2,18 @@
 // path, and fresh caches for every test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineTestFixture.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/Image.h"
+#include "engine/render/OffscreenTarget.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -25,6 +30,23 @@ struct FixtureScope {
         engine::BMFont::purgeCache();
         engine::FileUtils::destroyInstance();
     }
+};
+
+// An engine test that draws for real: a 360 × 640 offscreen GL ES 2 target, and the test is
+// skipped where SDL's offscreen driver opens no such context.
+class OffscreenGLTest : public engine::test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        target = engine::OffscreenTarget::create(360, 640);
+        if (!target)
+            GTEST_SKIP() << "no GL ES 2 context under SDL's offscreen driver";
+    }
+    void TearDown() override {
+        target.reset();
+        EngineTest::TearDown();
+    }
+    std::unique_ptr<engine::OffscreenTarget> target;
 };
 
 // Writes into `dir` an 8 × 4 atlas stored premultiplied ("atlas.png": left half opaque red,

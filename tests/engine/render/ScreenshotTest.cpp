@@ -22,18 +22,8 @@ bool isBlue(const Mean& m) {
     return m.b > 200 && m.r < 40 && m.g < 40;
 }
 
-class RenderScreenshot : public engine::test::EngineTest {
+class RenderScreenshot : public OffscreenGLTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        target = OffscreenTarget::create(360, 640);
-        if (!target)
-            GTEST_SKIP() << "no GL ES 2 context under SDL's offscreen driver";
-    }
-    void TearDown() override {
-        target.reset();
-        EngineTest::TearDown();
-    }
     // Blue background; a red layer seen only through a 300 × 300 stencil of half.png (left
     // half opaque, right half transparent) at the centre, with an alpha threshold.
     ClippingNode* buildScene() {
@@ -49,7 +39,6 @@ protected:
         scene->addChild(clip);
         return clip;
     }
-    std::unique_ptr<OffscreenTarget> target;
     FixtureScope fixtures;
 };
 
