@@ -4,6 +4,7 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -449,8 +450,9 @@ private:
             image(v, "ballPressed", ballP, path);
             image(v, "ballDisabled", ballD, path);
             sl->loadSlidBallTextures(ball, ballP, ballD);
+            // A number no int can hold (1e999 reads as infinity) counts as out of range.
             if (num(v, "percent", f, path))
-                sl->setPercent(int(f));
+                sl->setPercent(std::isfinite(f) ? int(std::clamp(f, 0.0f, 100.0f)) : 0);
             return sl;
         }
         if (type == "CheckBox") {
