@@ -2,18 +2,22 @@
 
 Moves are the player's budget: each level gets its moves from a window of its own
 (curriculum.moves_window, inside 13 to 39). Difficulty comes from the level's knob, which
-scales its target counts and obstacle counts and strengths and can add or take away a
-colour (synth.py). The balancer searches the knob, and the moves within the window, so
-that the main policy's win rate lands within curriculum.BAND of the wanted rate.
+scales its target counts and obstacle counts and strengths (synth.py), and from its number
+of colours. The balancer searches both, and the moves within the window, so that the main
+policy's win rate lands within curriculum.BAND of the wanted rate.
 
 One measurement is a sequence of chunks of seeded playouts at the window's most moves.
 The bot plays the same whatever the moves left, so a playout won with k moves to spare is
 won the same way with k fewer: the playouts give the win rate at every move count of the
 window at once. After each chunk a sequential test looks at the move count nearest the
 wanted rate: its 80% interval inside the band, the level is done; the 90% interval above
-the band at the fewest moves or below it at the most, the knob moves (a step sized by how far off the
-rate is, then halving between the knobs known too easy and too hard); otherwise another
-chunk, up to --max-runs playouts. Every search starts from the level's previous knob.
+the band at the fewest moves or below it at the most, the knob moves (a step sized by how
+far off the rate is, then halving between the knobs known too easy and too hard);
+otherwise another chunk, up to --max-runs playouts. A knob at its end of the range that
+is still off moves the colours instead: a colour more or fewer, and the knob searched
+again. A generated level whose knob jumps over its band (the knobs known too easy and too
+hard are next to each other) or runs out is drawn anew: the same features and colours on
+another board. Every search starts from the level's previous knob, colours and draw.
 
 A level is then played by the casual policy at the chosen moves, and both results go to
 the record. A level whose board, wanted rate and window are unchanged, played by the same
@@ -24,10 +28,14 @@ more moves to spare scores more in bonus time: the correction is the slope of sc
 moves left among the wins): one star at three quarters of the lowest, two at their median,
 three at their 85th percentile.
 
-Playouts run as tasks of up to --task-runs playouts (playouts.py): on --jobs local bot
-processes, or on the workers of a Dask scheduler (--scheduler). A run's tasks and seeds
-depend only on the levels, the record it starts from and --seed, --batch and the run sizes,
-never on where or how fast the tasks run, so a cluster gives the local run's results.
+Playouts run as tasks, one chunk of one level each (playouts.py): on --jobs local bot
+processes, or on the workers of a Dask scheduler (--scheduler). Up to --batch levels are
+measured at a time, each asking for its next chunk as soon as the last one is answered.
+A task's seed depends only on the run's --seed, the level as played (its board, targets
+and moves), the policy and the chunk's place in the measurement, so a level's result
+depends on nothing but the record it starts from and the run sizes: not on the other
+levels, nor on where or how fast the tasks run. A cluster gives the local run's results,
+and a level measured again from its record plays the same games.
 """
 import datetime
 import hashlib
@@ -46,7 +54,9 @@ Z_INSIDE = 1.28  # the sequential test: an 80% interval inside the band ends a m
 Z_OUTSIDE = 1.645  # and a 90% one outside it at the window's edge moves the knob
 Z_REPORT = 1.96  # the reported interval: 95%
 KNOB_RANGE = (0.25, 10.0)
-MAX_RETUNES = 6
+MAX_RETUNES = 8  # knob steps and colour changes of one draw of a level
+MAX_DRAWS = 2  # other draws of a generated level a search may try
+CLOSE = 1.05  # knobs known too easy and too hard this close: the knob has no grip left
 
 
 def min_moves(n):
@@ -78,9 +88,13 @@ def percentile(values, q):
     return v[lo] + (v[hi] - v[lo]) * (rank - lo)
 
 
-def parse_range(text):
-    a, _, b = text.partition('-')
-    return int(a), int(b or a)
+def parse_levels(text):
+    """The level numbers of '120-135', '33' or a comma-separated list of both."""
+    out = []
+    for part in text.split(','):
+        a, _, b = part.strip().partition('-')
+        out += [n for n in range(int(a), int(b or a) + 1) if n not in out]
+    return out
 
 
 def wins_at(playouts, m_played, m):
@@ -157,24 +171,33 @@ class LevelSearch:
     def __init__(self, n, seed, starter, entry, args):
         self.n, self.seed, self.starter, self.args = n, seed, starter, args
         self.target = C.target_win_rate(n)
-        self.knob = entry.get('knob', 1.0) if 'window' in entry else 1.0
+        known = 'window' in entry
+        self.knob = entry.get('knob', 1.0) if known else 1.0
         self.knob = min(KNOB_RANGE[1], max(KNOB_RANGE[0], self.knob))
+        self.colours = entry.get('colours') if known else None
+        self.draw = entry.get('draw', 0) if known else 0
+        self.draws = 0
         self.too_easy, self.too_hard = None, None  # nearest knobs known off the band
+        self.colour_step = 0  # the way the colours moved: +1 more, -1 fewer
         self.retunes = 0
+        self.path = []  # (knob, colours, runs, win rate at the fewest and most moves)
         self.error = None
         self.measured = 0
         self.result = None
         self.casual = None
-        lv, problems = synth.build_level(n, seed, self.knob, starter)
-        if problems and self.knob != 1.0:
-            self.knob = 1.0
+        lv, problems = synth.build_level(n, seed, self.knob, starter, self.colours, self.draw)
+        if problems and (self.knob != 1.0 or self.colours or self.draw):
+            self.knob, self.colours, self.draw = 1.0, None, 0
             lv, problems = synth.build_level(n, seed, 1.0, starter)
         if problems:
             self.error = '; '.join(problems)
+        self.colours = len(lv.colors)
+        self.colour_range = synth.colour_range(n, synth.build_level(n, seed, 1.0, starter)[0])
         self.set_level(lv)
 
     def set_level(self, lv):
         self.lv = lv
+        self.key = level_key(lv, self.n)
         self.window = C.moves_window(self.n, lv.features)
         self.playouts = []
 
@@ -183,13 +206,19 @@ class LevelSearch:
         return self.error is not None or self.casual is not None
 
     def request(self):
-        """(policy, level entry, playouts) wanted next."""
+        """(policy, level entry, playouts, what seeds them) wanted next. The seeds name the
+        level as it is played (its key and moves) and the chunk's place in its
+        measurement, so a level measured again from its record plays the same games."""
         if self.result is None:
             self.lv.moves = self.window[1]
             count = self.args.chunk_runs
-            return (self.args.policy, self.lv.to_json(), count)
-        self.lv.moves = self.result['moves']
-        return (self.args.casual_policy, self.lv.to_json(), self.args.casual_runs)
+            policy, chunk = self.args.policy, len(self.playouts) // count
+        else:
+            self.lv.moves = self.result['moves']
+            count = self.args.casual_runs
+            policy, chunk = self.args.casual_policy, 0
+        return (policy, self.lv.to_json(), count,
+                '%s-%d-%d' % (self.key, self.lv.moves, chunk))
 
     def feed(self, playouts):
         self.measured += len(playouts)
@@ -228,14 +257,21 @@ class LevelSearch:
         return self.accept(m)
 
     def retune(self, easier, rate):
-        """Moves the knob; False when it cannot move (a limit, or the search is spent)."""
+        """Moves the knob, or the colours when the knob is at its end, or draws the level
+        anew when neither helps; False when nothing is left to try."""
+        self.note()
         if easier:
             self.too_hard = self.knob if self.too_hard is None else min(self.too_hard, self.knob)
         else:
             self.too_easy = self.knob if self.too_easy is None else max(self.too_easy, self.knob)
         if self.retunes >= MAX_RETUNES:
-            return False
+            return self.redraw()
+        end = KNOB_RANGE[0] if easier else KNOB_RANGE[1]
+        if abs(self.knob - end) < 0.01:
+            return self.recolour(-1 if easier else 1) or self.redraw()
         if self.too_easy is not None and self.too_hard is not None:
+            if self.too_hard < CLOSE * self.too_easy:
+                return self.redraw()
             knob = math.sqrt(self.too_easy * self.too_hard)
         else:
             # Aim the window's edge a little inside the band: the step grows with the
@@ -246,14 +282,56 @@ class LevelSearch:
             knob = self.knob * factor
         knob = round(min(KNOB_RANGE[1], max(KNOB_RANGE[0], knob)), 4)
         if abs(knob - self.knob) < 0.01:
+            return self.redraw()
+        return self.rebuild(knob, self.colours) or self.redraw()
+
+    def redraw(self):
+        """Another draw of a generated level (the same features and colours on a board
+        drawn anew), searched from the same knob: for a level whose knob jumps over its
+        band or runs out. False for a hand-made level or when the draws are spent."""
+        if self.n in C.PLACED_STARTERS or self.draws >= MAX_DRAWS:
             return False
-        lv, problems = synth.build_level(self.n, self.seed, knob, self.starter)
-        self.retunes += 1
-        if problems:
+        self.draws += 1
+        self.retunes, self.colour_step = 0, 0
+        self.too_easy = self.too_hard = None
+        self.path.append('draw %d' % (self.draw + 1))
+        lv, problems = synth.build_level(self.n, self.seed, self.knob, self.starter,
+                                         self.colours, self.draw + 1)
+        if problems or len(lv.colors) != self.colours:
             return False
-        self.knob = knob
+        self.draw += 1
         self.set_level(lv)
         return True
+
+    def recolour(self, step):
+        """A colour more (step +1) or fewer (-1), and the knob searched again from the
+        middle of its range; the colours move one way only in a search."""
+        lo, hi = self.colour_range
+        colours = self.colours + step
+        if self.colour_step == -step or not lo <= colours <= hi:
+            return False
+        self.colour_step = step
+        self.too_easy = self.too_hard = None
+        # A colour moves a level about as far as halving or doubling its counts.
+        knob = min(KNOB_RANGE[1], max(KNOB_RANGE[0], self.knob * (0.5 if step > 0 else 2)))
+        return self.rebuild(round(knob, 4), colours)
+
+    def rebuild(self, knob, colours):
+        lv, problems = synth.build_level(self.n, self.seed, knob, self.starter, colours,
+                                         self.draw)
+        self.retunes += 1
+        if problems or len(lv.colors) != colours:
+            return False
+        self.knob, self.colours = knob, colours
+        self.set_level(lv)
+        return True
+
+    def note(self):
+        lo, hi = self.window
+        runs = len(self.playouts)
+        self.path.append('%.2f/%d: %.0f-%.0f%%' % (
+            self.knob, self.colours, 100 * wins_at(self.playouts, hi, lo) / runs,
+            100 * wins_at(self.playouts, hi, hi) / runs))
 
     def accept(self, m):
         hi = self.window[1]
@@ -265,34 +343,28 @@ class LevelSearch:
         return True
 
 
-def task_seed(seed, round_no, policy, k):
-    h = hashlib.sha256(('%d-%d-%s-%d' % (seed, round_no, policy, k)).encode()).digest()
+def task_seed(seed, n, policy, what):
+    h = hashlib.sha256(('%d-%d-%s-%s' % (seed, n, policy, what)).encode()).digest()
     return int.from_bytes(h[:4], 'big') & 0x7fffffff
 
 
-def play_round(runner, args, assets, round_no, searches, build):
-    """One chunk for each search, as tasks of at most --task-runs playouts of one policy."""
-    wanted = [(s, s.request()) for s in searches]
-    answers = {id(s): [] for s in searches}
-    tasks, owners = [], []
-    for policy in sorted(set(r[0] for _, r in wanted)):
-        flat = [(s, entry) for s, (p, entry, count) in wanted if p == policy
-                for _ in range(count)]
-        for k in range(0, len(flat), args.task_runs):
-            part = flat[k:k + args.task_runs]
-            tasks.append({'bot': args.worker_bot or args.bot, 'assets': assets,
-                          'entries': [e for _, e in part], 'policy': policy,
-                          'seed': task_seed(args.seed, round_no, policy, k)})
-            owners.append([s for s, _ in part])
-    for owner, out in zip(owners, runner.map(tasks)):
+def task_for(search, args, assets):
+    """The tasks of a search's next chunk: its playouts, at most --task-runs a task."""
+    policy, entry, count, what = search.request()
+    return [{'bot': args.worker_bot or args.bot, 'assets': assets,
+             'entries': [entry] * min(args.task_runs, count - k), 'policy': policy,
+             'seed': task_seed(args.seed, search.n, policy, '%s-%d' % (what, k))}
+            for k in range(0, count, args.task_runs)]
+
+
+def answers(outs, build):
+    playouts = []
+    for out in outs:
         if out['build'] != build:
             raise RuntimeError('a worker answered from another build (%s, not %s)' %
                                (out['build'], build))
-        for s, p in zip(owner, out['playouts']):
-            answers[id(s)].append(p)
-    for s in searches:
-        s.feed(answers[id(s)])
-    return sum(len(a) for a in answers.values())
+        playouts += out['playouts']
+    return playouts
 
 
 def make_runner(args):
@@ -322,7 +394,7 @@ def main(args, lg):
     rec = lg.load_record(args.record)
     rec['policy'], rec['casual_policy'] = args.policy, args.casual_policy
     rec.pop('runs', None)
-    first, last = parse_range(args.levels)
+    numbers = parse_levels(args.levels)
     seed = rec.get('seed', lg.SEED)
     starter = lg.load_starter()
     assets = args.worker_assets or os.path.join(lg.ROOT, 'assets')
@@ -333,7 +405,7 @@ def main(args, lg):
         runner.check_build(build, args.worker_bot or args.bot, assets)
         log('balancing levels %s on %s, build %s' % (args.levels, runner.where, build))
         todo, reused = [], 0
-        for n in range(first, last + 1):
+        for n in numbers:
             e = rec['levels'].get(str(n), {})
             if args.only_unbalanced and e.get('status') == 'balanced':
                 continue
@@ -347,25 +419,31 @@ def main(args, lg):
         cpu_start = children_cpu()
         total = 0
         pending = list(todo)
-        active = []
-        round_no = 0
+        waiting = {}  # search -> its chunk's futures
         finished = 0
-        while pending or active:
-            while pending and len(active) < args.batch:
+        while pending or waiting:
+            while pending and len(waiting) < args.batch:
                 n = pending.pop(0)
-                active.append(LevelSearch(n, seed, starter, rec['levels'].get(str(n), {}),
-                                          args))
-            live = [s for s in active if not s.done]
-            if live:
-                total += play_round(runner, args, assets, round_no, live, build)
-                round_no += 1
-            for s in [s for s in active if s.done]:
-                active.remove(s)
+                s = LevelSearch(n, seed, starter, rec['levels'].get(str(n), {}), args)
+                if s.done:
+                    finish(rec, s, build, log)
+                    finished += 1
+                    continue
+                waiting[s] = [runner.submit(t) for t in task_for(s, args, assets)]
+            if not waiting:
+                continue
+            ready = runner.wait_any([f for fs in waiting.values() for f in fs])
+            for s in [s for s, fs in waiting.items() if all(f in ready for f in fs)]:
+                got = answers([runner.result(f) for f in waiting.pop(s)], build)
+                total += len(got)
+                s.feed(got)
+                if not s.done:
+                    waiting[s] = [runner.submit(t) for t in task_for(s, args, assets)]
+                    continue
                 finish(rec, s, build, log)
                 finished += 1
                 lg.save_record(rec, args.record)
-            elapsed = time.time() - t_start
-            if finished:
+                elapsed = time.time() - t_start
                 log('  %d/%d levels, %d playouts, %.0f s, about %.0f s to go' % (
                     finished, len(todo), total, elapsed,
                     elapsed / finished * (len(todo) - finished)))
@@ -405,7 +483,8 @@ def reusable(e, n, seed, starter, build, args):
         return False
     if e.get('policy') != args.policy or 'casual' not in e:
         return False
-    lv, problems = synth.build_level(n, seed, e.get('knob', 1.0), starter)
+    lv, problems = synth.build_level(n, seed, e.get('knob', 1.0), starter, e.get('colours'),
+                                     e.get('draw', 0))
     return not problems and e.get('key') == level_key(lv, n)
 
 
@@ -413,6 +492,8 @@ def finish(rec, s, build, log):
     n, target = s.n, s.target
     e = rec['levels'].setdefault(str(n), {})
     e['knob'] = round(s.knob, 4)
+    e['colours'] = s.colours
+    e['draw'] = s.draw
     if s.error:
         e['status'], e['error'] = 'error', s.error
         log('level %d: %s' % (n, s.error))
@@ -435,6 +516,8 @@ def finish(rec, s, build, log):
         e['status'] = 'unwon'
     else:
         e['status'] = 'balanced' if abs(e['win_rate'] - target) <= C.BAND else 'out-of-band'
-    log('level %d: knob %.2f, %d moves, win rate %.1f%% (wanted %.0f%%), casual %.1f%%, '
-        '%d playouts, %s' % (n, s.knob, r['moves'], 100 * e['win_rate'], 100 * target,
-                             100 * s.casual['win_rate'], s.measured, e['status']))
+    log('level %d: knob %.2f, %d colours, %d moves, win rate %.1f%% (wanted %.0f%%), '
+        'casual %.1f%%, %d playouts, %s%s' % (
+            n, s.knob, s.colours, r['moves'], 100 * e['win_rate'], 100 * target,
+            100 * s.casual['win_rate'], s.measured, e['status'],
+            '; tried ' + ', '.join(s.path) if s.path else ''))

@@ -9,8 +9,8 @@
                                       the report
     levelgen.py report                rewrite docs/levels-report.md from the record
 
-The balance record (tools/levelgen/balance.json) keeps, per level, the difficulty knob,
-the moves and star scores the balancer chose and both bot policies' measured win rates;
+The balance record (tools/levelgen/balance.json) keeps, per level, the difficulty knob
+and colours, the moves and star scores the balancer chose and both bot policies' measured win rates;
 `generate` applies it, so the pack is rebuilt the same way without running the bot again.
 """
 import argparse
@@ -60,7 +60,8 @@ def build_pack(rec, count=C.LEVELS, apply_record=True):
     levels, problems = [], []
     for n in range(1, count + 1):
         entry = rec['levels'].get(str(n), {})
-        lv, p = synth.build_level(n, rec.get('seed', SEED), entry.get('knob', 1.0), starter)
+        lv, p = synth.build_level(n, rec.get('seed', SEED), entry.get('knob', 1.0), starter,
+                                  entry.get('colours'), entry.get('draw', 0))
         problems += p
         if apply_record and entry.get('moves'):
             lv.moves = entry['moves']

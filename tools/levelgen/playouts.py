@@ -98,8 +98,15 @@ class LocalRunner:
         self.pool = concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs))
         self.where = '%d local worker processes' % jobs
 
-    def map(self, tasks):
-        return list(self.pool.map(run_task, tasks))
+    def submit(self, task):
+        return self.pool.submit(run_task, task)
+
+    def wait_any(self, futures):
+        """The futures among these that are done, once at least one is."""
+        return concurrent.futures.wait(futures, return_when='FIRST_COMPLETED').done
+
+    def result(self, future):
+        return future.result()
 
     def check_build(self, expected, bot, assets):
         pass  # the local build is the one the balancer hashed
@@ -119,9 +126,15 @@ class DaskRunner:
         self.client.upload_file(os.path.abspath(__file__))
         self.where = 'the Dask scheduler at %s' % address
 
-    def map(self, tasks):
-        futures = self.client.map(run_task, tasks, pure=False)
-        return self.client.gather(futures)
+    def submit(self, task):
+        return self.client.submit(run_task, task, pure=False)
+
+    def wait_any(self, futures):
+        from distributed import wait
+        return wait(futures, return_when='FIRST_COMPLETED').done
+
+    def result(self, future):
+        return future.result()
 
     def check_build(self, expected, bot, assets):
         found = self.client.run(worker_build, bot, assets)

@@ -2,8 +2,9 @@
 on it, the targets, the colours and a first guess of the moves.
 
 Everything is drawn from one random generator seeded by (pack seed, level number), so a
-level depends only on the seed, its number and its difficulty knob (which scales target
-counts when the balancing finds a level it cannot bring into its band by moves alone).
+level depends only on the seed, its number, its difficulty knob (which scales target and
+obstacle counts and strengths) and its number of colours (the curriculum's, unless the
+balancing chose another). A change of colours keeps the rest of the level as it is.
 """
 import math
 import random
@@ -11,17 +12,22 @@ import random
 import board as B
 import curriculum as C
 
-COLOUR_STEP = 2.0  # the knob at which a level gets a colour more (and 1/2: one fewer)
+COLOURS = (3, 7)  # the colours a level may have when the balancing changes them
+FIXED_COLOURS = 24  # up to this level every generated level plays with four colours
+EXTRA_TARGET_FROM = 2.0  # a one-target level gets a colour target above this knob
 
 SHAPES = ['rect', 'rect', 'cut_corners', 'notch', 'pillars', 'gap', 'diamond', 'cross',
           'split']
 
 
 class Synth:
-    def __init__(self, n, seed, knob=1.0):
+    def __init__(self, n, seed, knob=1.0, colours=None, draw=0):
         self.n = n
+        self.seed = seed
         self.rnd = random.Random('%d-%d' % (seed, n))
         self.knob = knob
+        self.colours = colours
+        self.draw = draw
 
     # ---- outline -----------------------------------------------------------------------
     def make_board(self, features):
@@ -205,8 +211,13 @@ class Synth:
         k = self.scaled(rnd.randint(4, 9) * level_part, 2)
         cells = self.scatter(lv, k, rows=range(2, lv.rows))
         for (r, c) in cells:
-            lv.piece[r][c] = 51 + rnd.randint(1, top)
+            lv.piece[r][c] = 51 + self.rock_hits(rnd.randint(1, top))
         return (B.T_ROCK, len(cells))
+
+    def rock_hits(self, hits):
+        """A rock's hits moved by the knob: they follow its square root (knob 4: twice as
+        many), one to five."""
+        return max(1, min(5, int(round(hits * self.knob ** 0.5))))
 
     def add_special(self, lv, level_part):
         rnd = self.rnd
@@ -271,7 +282,7 @@ class Synth:
         k = min(len(belt) // 2, self.scaled(self.rnd.randint(2, 5) * level_part, 1))
         self.rnd.shuffle(belt)
         for (r, c) in belt[:k]:
-            lv.piece[r][c] = 51 + self.stronger(1, 3)
+            lv.piece[r][c] = 51 + self.rock_hits(1 + (self.knob >= 1.5))
         return (B.T_ROCK, k)
 
     def lay_belts(self, lv):
@@ -382,9 +393,13 @@ class Synth:
         rnd, n = self.rnd, self.n
         section, features = C.plan(n, rnd)
         ncol = C.colours_for(n, rnd)
+        if self.draw:  # another draw of the same plan: the board and all on it anew
+            self.rnd = rnd = random.Random('%d-%d-draw-%d' % (self.seed, n, self.draw))
         lv = self.make_board(features)
-        lv.colors = sorted(rnd.sample(range(1, 8), ncol)) if n > 24 else [1, 2, 3, 4][:ncol]
-        self.shift_colours(lv)
+        lv.colors = sorted(rnd.sample(range(1, 8), ncol)) if n > FIXED_COLOURS else \
+            [1, 2, 3, 4][:ncol]
+        if self.colours and n > FIXED_COLOURS:
+            lv.colors = with_colours(lv.colors, self.colours)
         lv.features = list(features) if features else ['colour']
         targets = []
         # Block features first: they need clean space.
@@ -397,26 +412,14 @@ class Synth:
                 targets.append(t)
         if not targets or (len(targets) == 1 and rnd.random() < 0.35 and not is_hard(targets)):
             targets.append(self.colour_target(lv, one_of_two=bool(targets)))
+        if len(targets) == 1 and targets[0][0] > 8 and self.knob > EXTRA_TARGET_FROM:
+            targets.append(self.extra_target(lv))
         lv.targets = targets[:2]
         lv.moves = self.first_moves(lv)
         lv.scores = heuristic_scores(lv.moves)
         lv.section = section
         lv.shape = getattr(self, 'shape', 'rect')
         return lv
-
-    def shift_colours(self, lv):
-        """From knob 2 a level gets a colour more (at most six) and from 0.5 down a colour
-        fewer (at least four), from level 25. A colour moves a level further than any count,
-        so the counts start again there: they follow the knob divided by 2 (or times 2),
-        and the knob's grip runs on past the step instead of jumping."""
-        if self.n <= 24:
-            return
-        if self.knob >= COLOUR_STEP and len(lv.colors) < 6:
-            lv.colors = sorted(lv.colors + [min(set(range(1, 8)) - set(lv.colors))])
-            self.knob /= COLOUR_STEP
-        elif self.knob <= 1 / COLOUR_STEP and len(lv.colors) > 4:
-            lv.colors = lv.colors[:-1]
-            self.knob *= COLOUR_STEP
 
     def colour_target(self, lv, one_of_two):
         rnd = self.rnd
@@ -429,6 +432,15 @@ class Synth:
         per = 4.2 / len(lv.colors)
         return (colour, self.scaled(base * steep * per * (0.65 if one_of_two else 1.0), 6))
 
+    def extra_target(self, lv):
+        """A colour target beside a level's one feature target, once the knob has taken
+        that feature as far as it goes (a few sky gems, a belt full of rocks): it starts
+        small at EXTRA_TARGET_FROM and grows with the knob, so the knob keeps its grip."""
+        colour = self.rnd.choice(lv.colors)
+        per = 4.2 / len(lv.colors)
+        grow = self.knob / EXTRA_TARGET_FROM - 1
+        return (colour, max(6, int(round(self.base_moves() * per * 1.3 * grow))))
+
     def base_moves(self):
         return 20 + min(10, self.n // 40)
 
@@ -440,6 +452,40 @@ class Synth:
                   B.T_GOLD: 0.12, B.T_BUTTERFLY: 1.5, B.T_FLAME: 2.5, B.T_STAR: 3.0,
                   B.T_SKY: 0.5}.get(code, 0.1 if code > 8 else 0.05) * count
         return max(20 if self.n <= 5 else 12, min(50, int(round(m))))
+
+
+def colour_range(n, lv):
+    """The colours the balancing may give level n: none to choose among the first
+    levels; a hand-made level keeps the colours its targets and placed gems ask for."""
+    if n <= FIXED_COLOURS and n not in C.PLACED_STARTERS:
+        return (len(lv.colors), len(lv.colors))
+    return (max(COLOURS[0], len(needed_colours(lv))), COLOURS[1])
+
+
+def with_colours(colors, count, keep=()):
+    """`colors` with colours added (the lowest missing first) or taken away (the highest
+    first, never one of `keep`) until there are `count` of them."""
+    out = sorted(colors)
+    while len(out) < count:
+        out.append(min(set(range(1, 8)) - set(out)))
+        out.sort()
+    for c in sorted(out, reverse=True):
+        if len(out) <= count:
+            break
+        if c not in keep:
+            out.remove(c)
+    return out
+
+
+def needed_colours(lv):
+    """The colours a level's targets and its placed gems of one colour are made of."""
+    need = set(code for code, count in lv.targets if 1 <= code <= 7 and count)
+    need |= set(code - 8 for code, count in lv.targets if 9 <= code <= 15 and count)
+    for (r, c) in lv.playable_cells():
+        p = lv.piece[r][c]
+        if p <= 47 and p % 8:
+            need.add(p % 8)
+    return need
 
 
 def no_lines(cells):
@@ -464,20 +510,24 @@ def heuristic_scores(moves):
     return [one, 2 * one, 3 * one]
 
 
-def build_level(n, seed, knob=1.0, starter=None):
-    """Level n of the pack: the hand-made starter level placed there, or a generated one.
-    A generated level that fails its checks is drawn again with the next attempt number."""
+def build_level(n, seed, knob=1.0, starter=None, colours=None, draw=0):
+    """Level n of the pack: the hand-made starter level placed there, or a generated one,
+    with `colours` colours (None: as drawn or made). `draw` > 0 picks another draw of a
+    generated level's plan: the same features and colours on a board drawn anew. A
+    generated level that fails its checks is drawn again with the next attempt number."""
     if n in C.PLACED_STARTERS and starter is not None:
         lv = B.Level.from_json(starter[C.PLACED_STARTERS[n] - 1])
         lv.features = starter_features(lv)
         lv.section = C.section_of(n)[1]
         lv.shape = 'hand-made (starter %d)' % C.PLACED_STARTERS[n]
+        if colours:
+            lv.colors = with_colours(lv.colors, colours, needed_colours(lv))
         if knob != 1.0:
             scale_targets(lv, knob)
         return lv, []
     problems = []
     for attempt in range(40):
-        s = Synth(n, seed + 7919 * attempt, knob)
+        s = Synth(n, seed + 7919 * attempt, knob, colours, draw)
         lv = s.build()
         problems = B.check(lv, n)
         if not problems and all(f in lv_features_present(lv) for f in lv.features

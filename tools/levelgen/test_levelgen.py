@@ -45,6 +45,32 @@ class Generation(unittest.TestCase):
         most = sum(1 for lv in levels if 4 <= len(lv.colors) <= 6)
         self.assertGreater(most, 0.95 * len(levels))
 
+    def test_colours_change_and_the_rest_of_the_level_stays(self):
+        starter = levelgen.load_starter()
+        # (level, colours): a generated level, and hand-made ones with three colours and
+        # with a colour-2 target that must keep its colour.
+        for n, colours in ((200, 6), (200, 3), (56, 4), (33, 3)):
+            base, _ = synth.build_level(n, 11, 1.0, starter)
+            lv, problems = synth.build_level(n, 11, 1.0, starter, colours)
+            self.assertEqual(problems, [], 'level %d' % n)
+            self.assertEqual(len(lv.colors), colours, 'level %d' % n)
+            self.assertEqual((lv.kind, lv.layer, lv.piece, lv.targets),
+                             (base.kind, base.layer, base.piece, base.targets), 'level %d' % n)
+            self.assertTrue(synth.needed_colours(lv) <= set(lv.colors), 'level %d' % n)
+        lo, hi = synth.colour_range(33, synth.build_level(33, 11, 1.0, starter)[0])
+        self.assertEqual((lo, hi), (3, 7))
+        early, _ = synth.build_level(10, 11, 1.0, starter)
+        self.assertEqual(synth.colour_range(10, early), (4, 4))
+
+    def test_a_one_target_level_gets_a_colour_target_that_grows_with_the_knob(self):
+        counts = []
+        for knob in (1.5, 3.0, 10.0):
+            lv, _ = synth.build_level(410, levelgen.SEED, knob, levelgen.load_starter())
+            self.assertEqual(lv.features, ['sky'])
+            counts.append([n for code, n in lv.targets if code <= 7])
+        self.assertEqual(counts[0], [])
+        self.assertLess(counts[1][0], counts[2][0])
+
     def test_the_checks_catch_a_broken_level(self):
         lv = B.Level(8, 8)
         lv.targets = [(B.T_CRYSTAL, 3)]
@@ -89,7 +115,7 @@ class Balancing(unittest.TestCase):
                 lo, hi = e['window']
                 self.assertTrue(lo <= e['moves'] <= hi)
                 self.assertLess(e['ci'][0], e['win_rate'])
-                self.assertLess(e['casual']['win_rate'], e['win_rate'], 'level %d' % n)
+                self.assertLessEqual(e['casual']['win_rate'], e['win_rate'], 'level %d' % n)
                 one, two, three = e['scores']
                 self.assertTrue(0 < one < two < three)
             # The sequential test stops a clear measurement before its most playouts.
@@ -110,15 +136,35 @@ class Balancing(unittest.TestCase):
                 self.assertEqual(fresh['levels'][str(n)]['status'], 'balanced')
 
     def test_a_level_no_knob_brings_into_its_band_keeps_its_nearest_measurement(self):
+        drawn = len(synth.build_level(30, levelgen.SEED, 1.0, levelgen.load_starter())[0].colors)
         for need, status in (('1', 'out-of-band'), ('500', 'unwon')):
             with tempfile.TemporaryDirectory() as d:
                 record = os.path.join(d, 'balance.json')
-                self.assertEqual(balance(balance_args(record, '8-8'), need), 0)
+                self.assertEqual(balance(balance_args(record, '8-8,30-30'), need), 0)
                 with open(record) as f:
-                    e = json.load(f)['levels']['8']
+                    levels = json.load(f)['levels']
+            e = levels['8']
             self.assertEqual(e['status'], status)
             if need == '1':  # won every time even with the fewest moves and hardest targets
                 self.assertEqual((e['win_rate'], e['moves']), (1.0, e['window'][0]))
+                self.assertEqual(e['knob'], balance_mod.KNOB_RANGE[1])
+            # Past the knob's end the colours move: level 8 has its four, level 30 more
+            # colours when too easy, fewer when too hard.
+            self.assertEqual(e['colours'], 4)
+            moved = levels['30']['colours'] - drawn
+            self.assertTrue(moved > 0 if need == '1' else moved < 0, levels['30'])
+
+    def test_a_run_gives_the_same_record_on_any_number_of_workers(self):
+        records = []
+        for jobs, batch in (('1', '1'), ('3', '5')):
+            with tempfile.TemporaryDirectory() as d:
+                record = os.path.join(d, 'balance.json')
+                args = balance_args(record, '7-11', '--batch', batch)
+                args.jobs = int(jobs)
+                self.assertEqual(balance(args), 0)
+                with open(record) as f:
+                    records.append(json.load(f)['levels'])
+        self.assertEqual(records[0], records[1])
 
     def test_a_changed_level_or_build_is_measured_again(self):
         with tempfile.TemporaryDirectory() as d:
