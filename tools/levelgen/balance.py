@@ -185,6 +185,9 @@ class LevelSearch:
         self.measured = 0
         self.result = None
         self.casual = None
+        self.colour_range = synth.colour_range(n, synth.build_level(n, seed, 1.0, starter)[0])
+        if self.colours:
+            self.colours = min(self.colour_range[1], max(self.colour_range[0], self.colours))
         lv, problems = synth.build_level(n, seed, self.knob, starter, self.colours, self.draw)
         if problems and (self.knob != 1.0 or self.colours or self.draw):
             self.knob, self.colours, self.draw = 1.0, None, 0
@@ -192,7 +195,6 @@ class LevelSearch:
         if problems:
             self.error = '; '.join(problems)
         self.colours = len(lv.colors)
-        self.colour_range = synth.colour_range(n, synth.build_level(n, seed, 1.0, starter)[0])
         self.set_level(lv)
 
     def set_level(self, lv):
@@ -456,7 +458,8 @@ def main(args, lg):
             'date': datetime.datetime.utcnow().strftime('%Y-%m-%d %H:%M'),
             'range': args.levels, 'levels': len(todo), 'reused': reused, 'playouts': total,
             'seconds': round(seconds, 1), 'jobs': args.jobs, 'cpu_seconds': round(cpu, 1),
-            'where': 'dask' if args.scheduler else 'local'})
+            'where': 'dask' if args.scheduler else 'local', 'fresh': bool(args.fresh),
+            'cores': len(os.sched_getaffinity(0))})
     lg.save_record(rec, args.record)
     log('balanced %d levels (%d kept), %d playouts, %.0f s (the local bot processes: %.0f s '
         'of CPU)' % (len(todo), reused, total, seconds, cpu))

@@ -251,12 +251,12 @@ def write_report(levels, rec, path):
             and t.get('cpu_seconds') and t['levels'] == len(levels)]
     if full:
         t = full[-1]
-        out.append('- The last full re-balance: %d levels, %d playouts, %.0f s of wall time on '
-                   '%s; its bot processes used %.0f s of CPU, about %.0f minutes on two idle '
-                   'cores.' % (t['levels'], t['playouts'], t['seconds'],
-                               'a Dask cluster' if t.get('where') == 'dask'
-                               else '%s local jobs' % t['jobs'], t['cpu_seconds'],
-                               t['cpu_seconds'] / 2 / 60))
+        where = 'a Dask cluster' if t.get('where') == 'dask' else '%s local jobs%s' % (
+            t['jobs'], ' on %d cores' % t['cores'] if t.get('cores') else '')
+        out.append('- The last full re-balance: %d levels, %d playouts, %.0f s (%.1f minutes) '
+                   'of wall time on %s; its bot processes used %.0f s of CPU.' % (
+                       t['levels'], t['playouts'], t['seconds'], t['seconds'] / 60, where,
+                       t['cpu_seconds']))
     out.append('')
     timings = rec.get('timings', [])
     if timings:
@@ -267,6 +267,10 @@ def write_report(levels, rec, path):
             where = t.get('where', 'local')
             if where == 'local':
                 where = 'local, %s jobs' % t.get('jobs', '?')
+                if t.get('cores'):
+                    where += ' on %d cores' % t['cores']
+            if t.get('fresh'):
+                where += ', all measured anew'
             cpu = '%.0f s' % t['cpu_seconds'] if t.get('cpu_seconds') else '–'
             out.append('| %s | %s | %s | %s | %s | %s | %.0f s | %s |' % (
                 t['date'], t['range'], t['levels'], t.get('reused', 0),

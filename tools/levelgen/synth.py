@@ -456,8 +456,11 @@ class Synth:
 
 def colour_range(n, lv):
     """The colours the balancing may give level n: none to choose among the first
-    levels; a hand-made level keeps the colours its targets and placed gems ask for."""
-    if n <= FIXED_COLOURS and n not in C.PLACED_STARTERS:
+    levels, nor on a hand-made level made for its colours (three or seven: its idea is
+    how often gems match); other hand-made levels keep the colours their targets and
+    placed gems ask for."""
+    made_for_colours = n in C.PLACED_STARTERS and len(lv.colors) in COLOURS
+    if (n <= FIXED_COLOURS and n not in C.PLACED_STARTERS) or made_for_colours:
         return (len(lv.colors), len(lv.colors))
     return (max(COLOURS[0], len(needed_colours(lv))), COLOURS[1])
 
@@ -524,6 +527,9 @@ def build_level(n, seed, knob=1.0, starter=None, colours=None, draw=0):
             lv.colors = with_colours(lv.colors, colours, needed_colours(lv))
         if knob != 1.0:
             scale_targets(lv, knob)
+        if len(lv.targets) == 1 and lv.targets[0][0] > 8 and knob > EXTRA_TARGET_FROM:
+            s = Synth(n, seed, knob)
+            lv.targets.append(s.extra_target(lv))
         return lv, []
     problems = []
     for attempt in range(40):

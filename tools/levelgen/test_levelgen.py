@@ -49,7 +49,7 @@ class Generation(unittest.TestCase):
         starter = levelgen.load_starter()
         # (level, colours): a generated level, and hand-made ones with three colours and
         # with a colour-2 target that must keep its colour.
-        for n, colours in ((200, 6), (200, 3), (56, 4), (33, 3)):
+        for n, colours in ((200, 6), (200, 3), (33, 3)):
             base, _ = synth.build_level(n, 11, 1.0, starter)
             lv, problems = synth.build_level(n, 11, 1.0, starter, colours)
             self.assertEqual(problems, [], 'level %d' % n)
@@ -57,19 +57,22 @@ class Generation(unittest.TestCase):
             self.assertEqual((lv.kind, lv.layer, lv.piece, lv.targets),
                              (base.kind, base.layer, base.piece, base.targets), 'level %d' % n)
             self.assertTrue(synth.needed_colours(lv) <= set(lv.colors), 'level %d' % n)
-        lo, hi = synth.colour_range(33, synth.build_level(33, 11, 1.0, starter)[0])
-        self.assertEqual((lo, hi), (3, 7))
-        early, _ = synth.build_level(10, 11, 1.0, starter)
-        self.assertEqual(synth.colour_range(10, early), (4, 4))
+        # Level 33 needs colour 2 and may go from three to seven; the first levels keep
+        # their four and level 50, made for three colours, its three.
+        for n, wanted in ((33, (3, 7)), (10, (4, 4)), (50, (3, 3))):
+            lv, _ = synth.build_level(n, 11, 1.0, starter)
+            self.assertEqual(synth.colour_range(n, lv), wanted, 'level %d' % n)
 
     def test_a_one_target_level_gets_a_colour_target_that_grows_with_the_knob(self):
-        counts = []
-        for knob in (1.5, 3.0, 10.0):
-            lv, _ = synth.build_level(410, levelgen.SEED, knob, levelgen.load_starter())
-            self.assertEqual(lv.features, ['sky'])
-            counts.append([n for code, n in lv.targets if code <= 7])
-        self.assertEqual(counts[0], [])
-        self.assertLess(counts[1][0], counts[2][0])
+        # A generated sky level and the hand-made rock level made for three colours.
+        for n, feature in ((410, 'sky'), (50, 'rock')):
+            counts = []
+            for knob in (1.5, 3.0, 10.0):
+                lv, _ = synth.build_level(n, levelgen.SEED, knob, levelgen.load_starter())
+                self.assertEqual(lv.features, [feature])
+                counts.append([k for code, k in lv.targets if code <= 7])
+            self.assertEqual(counts[0], [], 'level %d' % n)
+            self.assertLess(counts[1][0], counts[2][0], 'level %d' % n)
 
     def test_the_checks_catch_a_broken_level(self):
         lv = B.Level(8, 8)
