@@ -148,7 +148,8 @@ def parse_args(argv=None):
     g.add_argument('--out')
     sub.add_parser('report')
     b = sub.add_parser('balance')
-    b.add_argument('--levels', default='1-%d' % C.LEVELS)
+    b.add_argument('--levels', default='1-%d' % C.LEVELS,
+                   help='levels to balance: A-B, N, or a comma-separated list of both')
     b.add_argument('--bot', default=os.path.join(ROOT, 'build', 'release', 'gemlore'))
     b.add_argument('--jobs', type=int, default=6, help='local bot processes at a time')
     b.add_argument('--scheduler', help='run the playouts on this Dask scheduler '
