@@ -272,8 +272,11 @@ def write_report(levels, rec, path):
             if t.get('fresh'):
                 where += ', all measured anew'
             cpu = '%.0f s' % t['cpu_seconds'] if t.get('cpu_seconds') else '–'
+            rng = t['range']
+            if len(rng) > 24:  # a long list of levels: its start
+                rng = rng[:rng.rfind(',', 0, 24)] + ', …'
             out.append('| %s | %s | %s | %s | %s | %s | %.0f s | %s |' % (
-                t['date'], t['range'], t['levels'], t.get('reused', 0),
+                t['date'], rng, t['levels'], t.get('reused', 0),
                 t['playouts'] or 'not counted', where, t['seconds'], cpu))
         out.append('')
     out += ['## Levels', '',
