@@ -314,9 +314,12 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             controls.updateMarkers();
             stepFrame(d, host, overlay);
             window->swapBuffers();
-            // A swap to an offscreen surface (SDL's offscreen driver) sends nothing on to
-            // the rasteriser: without this, every frame's commands would pile up.
-            glFlush();
+            // A swap to an offscreen surface (SDL's offscreen driver) neither sends the
+            // frame on nor waits for the one before: without a finish, frames pile up in
+            // the driver whenever its rasteriser falls behind (a software one on two
+            // cores holds about 90 MB of them). A presenting swap paces the frames itself.
+            if (!window->presentsFrames())
+                glFinish();
             if (frame + 1 == run.frames) {
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
                 break;

@@ -133,6 +133,8 @@ size_t TextureCache::decodeDeferred(double budgetSeconds, bool upload) {
         if (upload)
             t->glName();
     }
+    if (_thread.joinable())
+        _queueChanged.notify_one();  // pixels were taken: the thread may decode ahead again
     return _deferred.size();
 }
 
@@ -164,6 +166,7 @@ void TextureCache::stopDecodeThread() {
         _ahead = false;
         _urgent.clear();
         _queue.clear();
+        _delivered.clear();
     }
     _queueChanged.notify_all();
     _thread.join();
@@ -177,6 +180,14 @@ void TextureCache::decodeAllAhead() {
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _ahead = true;
+    }
+    _queueChanged.notify_all();
+}
+
+void TextureCache::setAheadBytes(size_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _aheadBytes = bytes;
     }
     _queueChanged.notify_all();
 }
@@ -213,7 +224,8 @@ void TextureCache::decodeThreadLoop() {
         {
             std::unique_lock<std::mutex> lock(_queueMutex);
             _queueChanged.wait(lock, [this] {
-                return _stopping || !_urgent.empty() || (_ahead && !_queue.empty());
+                return _stopping || !_urgent.empty() ||
+                       (_ahead && !_queue.empty() && heldBytes() < _aheadBytes);
             });
             if (_stopping)
                 return;
@@ -242,7 +254,27 @@ void TextureCache::decodeThreadLoop() {
             job->state = PendingPixels::State::Ready;
         }
         job->ready.notify_all();
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _delivered.push_back(job);
     }
+}
+
+size_t TextureCache::heldBytes() {
+    size_t bytes = 0;
+    auto held = [&bytes](const std::weak_ptr<PendingPixels>& weak) {
+        std::shared_ptr<PendingPixels> job = weak.lock();
+        if (!job)
+            return false;  // its texture is gone
+        std::lock_guard<std::mutex> lock(job->mutex);
+        if (job->state != PendingPixels::State::Ready)
+            return false;  // taken
+        bytes += job->image.pixels().size();
+        return true;
+    };
+    _delivered.erase(std::remove_if(_delivered.begin(), _delivered.end(),
+                                    [&held](const auto& weak) { return !held(weak); }),
+                     _delivered.end());
+    return bytes;
 }
 
 void TextureCache::forgetDeferred(Texture2D* texture) {

@@ -143,3 +143,30 @@ TEST(RenderTextureDeferred, DecodingThreadDeliversTheSamePixelsAndStopsCleanly) 
     ASSERT_TRUE(eager.initWithFile("images/white.png"));
     EXPECT_EQ(cache->getTextureForKey("images/white.png")->getPixels(), eager.getPixels());
 }
+
+TEST(RenderTextureDeferred, DecodingAheadWaitsWhileItsPixelsAreNotTaken) {
+    FixtureScope scope;
+    TextureCache* cache = TextureCache::getInstance();
+    const char* files[] = {"images/sheet.png", "images/half.png", "images/white.png"};
+    std::vector<Texture2D*> textures;
+    for (const char* file : files)
+        textures.push_back(cache->addImageDeferred(file));
+    cache->setAheadBytes(1);  // any delivered picture fills the allowance
+    cache->startDecodeThread();
+    cache->decodeAllAhead();
+    auto onThread = [&] {
+        return std::count_if(textures.begin(), textures.end(),
+                             [](Texture2D* t) { return t->isOnDecodingThread(); });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (onThread() == 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(onThread(), 2) << "one picture delivered, and the thread waits until it is taken";
+
+    // Each call takes what is ready, which lets the thread decode the next one.
+    while (cache->decodeDeferred(1.0, false) > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(cache->getDeferredCount(), 0u);
+    cache->stopDecodeThread();
+}
