@@ -13,9 +13,10 @@ add_custom_command(
   COMMAND python3 "${CMAKE_SOURCE_DIR}/web/split-assets.py" "${CMAKE_SOURCE_DIR}/assets"
           "${CMAKE_SOURCE_DIR}/web/first-package.txt" "${_split}/first" "${_split}/late"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${GEMLORE_WEB_OUT}"
-  COMMAND python3 "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py"
-          "${GEMLORE_WEB_OUT}/gemlore-late.data" --preload "${_split}/late@/assets"
-          "--js-output=${GEMLORE_WEB_OUT}/gemlore-late.js" --no-node
+  # Run in the page's folder: the loader names its package as it was given (no build path).
+  COMMAND ${CMAKE_COMMAND} -E chdir "${GEMLORE_WEB_OUT}" python3
+          "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" gemlore-late.data
+          --preload "${_split}/late@/assets" --js-output=gemlore-late.js --no-node
   COMMAND ${CMAKE_COMMAND} -E touch "${_split}/split.stamp"
   DEPENDS ${_assets} "${CMAKE_SOURCE_DIR}/web/split-assets.py"
           "${CMAKE_SOURCE_DIR}/web/first-package.txt"
