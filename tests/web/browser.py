@@ -127,6 +127,10 @@ class Browser:
     def open(self, url):
         self.cmd("POST", "/url", {"url": url})
 
+    def cdp(self, command, params=None):
+        """A DevTools protocol command in the page's target (chromedriver passes it on)."""
+        return self.cmd("POST", "/goog/cdp/execute", {"cmd": command, "params": params or {}})
+
     def js(self, script, *args):
         return self.cmd("POST", "/execute/sync", {"script": script, "args": list(args)})
 
