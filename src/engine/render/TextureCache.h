@@ -6,7 +6,9 @@
 // start-up, so the first frame pays only for what it shows. A deferred texture decodes at
 // its first draw, or earlier through decodeDeferred() (a few a frame, after the first frame)
 // or decodeAllDeferred() (everything now). removeUnusedTextures() drops the textures nobody
-// else holds, e.g. after leaving a scene. One instance per process, main-thread API.
+// else holds, e.g. after leaving a scene. A picture whose file has not arrived yet
+// (LateAssets) gets a deferred texture of the size its manifest gives, whichever call asks for
+// it; it decodes only once the file is there. One instance per process, main-thread API.
 //
 // With the decoding thread started (the windowed game), deferred textures are decoded on it
 // and the main thread only takes the pixels and uploads them, so a big sheet costs no frame
@@ -47,11 +49,12 @@ public:
     Texture2D* addImageDeferred(const std::string& path, bool premultiplied = false);
     // Decodes deferred textures, oldest first, until `budgetSeconds` have passed (at least
     // one), uploading each to GL too when `upload` is set (a GL context must be current).
-    // Textures the decoding thread has not delivered yet are left for a later call.
-    // Returns how many remain deferred.
+    // Textures the decoding thread has not delivered yet, and those whose file has not
+    // arrived, are left for a later call. Returns how many remain deferred.
     size_t decodeDeferred(double budgetSeconds, bool upload);
     // Decodes every deferred texture now (no GL upload): e.g. before forking workers that
-    // draw, so they share the pixels instead of each decoding them again.
+    // draw, so they share the pixels instead of each decoding them again. Those whose file
+    // has not arrived stay deferred.
     void decodeAllDeferred();
     size_t getDeferredCount() const { return _deferred.size(); }
 
