@@ -3,9 +3,10 @@
 
     finish-page.py WEB_SOURCE_DIR OUT_DIR
 
-Copies the page (index.html, the manifest), draws the home-screen icons and writes the
-service worker with the list of files to keep offline and a version made from their contents,
-so every changed build is a new version for the browsers that have the old one.
+Copies the page (index.html, the manifest), draws the home-screen icons, takes the build
+folder's path out of gemlore.js and writes the service worker with the list of files to keep
+offline and a version made from their contents, so every changed build is a new version for
+the browsers that have the old one.
 """
 import hashlib
 import json
@@ -17,7 +18,7 @@ import zlib
 from pathlib import Path
 
 PAGE_FILES = ["index.html", "manifest.webmanifest"]
-GAME_FILES = ["gemlore.js", "gemlore.wasm", "gemlore.data"]
+GAME_FILES = ["gemlore.js", "gemlore.wasm", "gemlore.data", "gemlore-late.js", "gemlore-late.data"]
 ICONS = {"icon-192.png": 192, "icon-512.png": 512}
 
 
@@ -67,6 +68,13 @@ def main():
     missing = [f for f in files if not (out / f).exists()]
     if missing:
         sys.exit("finish-page: missing " + ", ".join(missing))
+    # The linker names the first package by its path in the build; the page needs only its
+    # name (and a published page should not show where it was built).
+    loader = out / "gemlore.js"
+    code = loader.read_text()
+    folder = str(out.resolve()) + "/"
+    if folder in code:
+        loader.write_text(code.replace(folder, ""))
     digest = hashlib.sha256()
     for name in files:
         digest.update(name.encode() + b"\0" + (out / name).read_bytes())

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+
+#include "engine/platform/LateAssets.h"
 
 namespace fs = std::filesystem;
 
@@ -53,12 +57,18 @@ std::string checkAssetFolder(const std::string& folder) {
     if (!fs::is_directory(folder, ec))
         return "the asset folder " + folder + " does not exist or is not a folder";
     // What the first screens cannot do without: the level pack, the English texts, the
-    // pictures, the scene layouts, the bitmap font and the sounds.
+    // pictures, the scene layouts, the bitmap font and the sounds. A folder whose files all
+    // arrive after start-up (the web page's second package holds the sounds) is listed in
+    // the folder's list of late files instead.
     static const char* const required[] = {"levels.txt", "texts/English.txt",    "images",
                                            "scene",      "fonts/fnt_common.fnt", "sounds"};
+    std::string late;
+    if (std::ifstream list{fs::path(folder) / engine::LateAssets::kManifest})
+        late = "\n" + std::string(std::istreambuf_iterator<char>(list), {});
     std::string missing;
     for (const char* name : required) {
-        if (!fs::exists(fs::path(folder) / name, ec))
+        const bool arrivesLater = late.find(std::string("\n") + name + "/") != std::string::npos;
+        if (!fs::exists(fs::path(folder) / name, ec) && !arrivesLater)
             missing += std::string(missing.empty() ? "" : ", ") + name;
     }
     if (missing.empty())

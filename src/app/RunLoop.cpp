@@ -15,6 +15,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/UserDefault.h"
@@ -314,9 +315,12 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             controls.updateMarkers();
             stepFrame(d, host, overlay);
             window->swapBuffers();
-            // A swap to an offscreen surface (SDL's offscreen driver) sends nothing on to
-            // the rasteriser: without this, every frame's commands would pile up.
-            glFlush();
+            // A swap to an offscreen surface (SDL's offscreen driver) neither sends the
+            // frame on nor waits for the one before: without a finish, frames pile up in
+            // the driver whenever its rasteriser falls behind (a software one on two
+            // cores holds about 90 MB of them). A presenting swap paces the frames itself.
+            if (!window->presentsFrames())
+                glFinish();
             if (frame + 1 == run.frames) {
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
                 break;
@@ -357,7 +361,8 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
 // The web page's loop: the browser calls frame() before each repaint. The game steps at most
 // 60 times a second whatever the display's rate; the pictures and sounds start-up left for
 // later load a few milliseconds a frame, as in the desktop window (there is no decoding
-// thread: the web build is single-threaded). Everything lives on the heap because the page
+// thread: the web build is single-threaded), and those of the second package once the page
+// has unpacked it (gemlore_assets_arrived). Everything lives on the heap because the page
 // keeps running after runWindow returns to the browser.
 struct WebSession {
     host::Host* host = nullptr;
@@ -411,6 +416,9 @@ int runWebWindow(const GameOptions& game, const RunOptions& run, host::Host* hos
         config.height = run.height;
     }
     config.resizable = true;  // the canvas follows the page's size
+    // The pictures and sounds the title does not need come in a second package after the
+    // first frame; its list says what to wait for (web/split-assets.py writes it).
+    LateAssets::getInstance()->load();
     GameApplication::prefetchFirstScreen(game);
     s->window = SdlWindow::create(config);
     if (!s->window)

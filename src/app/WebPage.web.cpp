@@ -1,4 +1,5 @@
-// The web build's page glue (WebPage.h) and the state hooks the browser tests call through
+// The web build's page glue (WebPage.h), the page's call when the second asset package is
+// unpacked (gemlore_assets_arrived) and the state hooks the browser tests call through
 // Module (gemlore_state, gemlore_tap_point).
 #include <emscripten.h>
 
@@ -7,6 +8,8 @@
 
 #include "app/WebPage.h"
 #include "engine/core/Director.h"
+#include "engine/platform/LateAssets.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Button.h"
 #include "game/board/Board.h"
@@ -132,13 +135,23 @@ EMSCRIPTEN_KEEPALIVE void web_save_again() {
     app::web::web_save_files();
 }
 
+// The page has unpacked the second asset package into the file system.
+EMSCRIPTEN_KEEPALIVE void gemlore_assets_arrived() {
+    engine::LateAssets* late = engine::LateAssets::getInstance();
+    const size_t before = late->pendingCount();
+    late->arrived();
+    engine::logf(engine::LogLevel::Info, "WebPage", "second package: %zu files arrived",
+                 before - late->pendingCount());
+}
+
 EMSCRIPTEN_KEEPALIVE void gemlore_visibility(int hidden) {
     if (app::web::s_visibility)
         app::web::s_visibility(hidden != 0);
 }
 
 // The game's state as JSON: {"scene": "title" | "map" | "level", "moves", "score", "topLevel",
-// "coins", "ended", "paused", "frames"}. The returned text lives until the next call.
+// "coins", "ended", "paused", "frames", "filesToCome": files of the second asset package not
+// there yet}. The returned text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     static std::string text;
     GamePlayScene* game = GamePlayScene::_instance;
@@ -149,12 +162,13 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer,
                   "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
-                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu}",
+                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu}",
                   scene, level ? level->remainMove : -1, level ? level->score : -1,
                   int(data->_topLevel), int(data->_coin),
                   board && board->play.ended ? "true" : "false",
                   board && board->play.paused ? "true" : "false",
-                  engine::Director::getInstance()->getTotalFrames());
+                  engine::Director::getInstance()->getTotalFrames(),
+                  engine::LateAssets::getInstance()->pendingCount());
     text = buffer;
     return text.c_str();
 }

@@ -6,6 +6,9 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/CommandLine.h"
 #include "app/ControlsHelp.h"
@@ -22,6 +25,13 @@
 #include "host/Host.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Pictures decode into buffers of megabytes that live until their upload. glibc raises
+    // its mmap threshold to the largest block freed, so after the first such buffer the
+    // others come from the heap, whose pages stay with the process once freed: about 20 MB
+    // of a level's peak. A fixed threshold hands every big buffer back when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+#endif
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     app.footer(app::kControlsHelp);

@@ -68,6 +68,10 @@ TEST(CommandLine, SetUpAndUsageErrorsExitWithOneLine) {
     const std::string empty = dir.path() + "empty";
     fs::create_directories(empty);
     const std::string writable = dir.path() + "w";
+    // The sounds of a folder whose list says they arrive later are not missing.
+    const std::string late = dir.path() + "late";
+    fs::create_directories(late);
+    std::ofstream(late + "/late-assets.txt") << "# the second package\nsounds/Drop.mp3\n";
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -77,6 +81,8 @@ TEST(CommandLine, SetUpAndUsageErrorsExitWithOneLine) {
         {{"--data", empty, "--screenshot", dir.path() + "s.png"},
          "lacks levels.txt, texts/English.txt, images, scene, fonts/fnt_common.fnt, sounds"},
         {{"--data", empty, "--autoplay", "--levels", "1-2"}, "lacks levels.txt"},
+        {{"--data", late, "--screenshot", dir.path() + "s.png"},
+         "lacks levels.txt, texts/English.txt, images, scene, fonts/fnt_common.fnt (use"},
         {{"--data", kAssets, "--headless"}, "--headless needs --frames N"},
         {{"--data", kAssets, "--win-levels"}, "--win-levels needs --headless"},
         {{"--data", kAssets, "--headless", "--frames", "1", "--level", "0"},

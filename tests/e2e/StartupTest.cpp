@@ -1,12 +1,17 @@
 // Start-up: the title screen's first frame pays only for what it shows, and nothing the
 // player sees afterwards is drawn before its picture is ready. The frames are drawn by a
 // renderer that asks every texture for its pixels, as the GL renderer does when it uploads.
+// The web page's two asset packages are checked against the game too: the title draws
+// nothing of the second (so web/first-package.txt still fits the title), nothing on its way
+// is a fault, and Play waits for it.
 #include <chrono>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "GameFlowFixture.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/TextureCache.h"
@@ -14,7 +19,8 @@
 namespace {
 
 // Draws nothing, like the NullRenderer, but takes each texture's pixels as an upload would
-// and notes what it could not draw.
+// and notes what it could not draw, and what it was handed before its file arrived (which
+// the GL renderer leaves out).
 class PixelCheckingRenderer : public engine::NullRenderer {
 public:
     PixelCheckingRenderer() { _needsGeometry = true; }  // handed everything, as GL is
@@ -30,11 +36,14 @@ public:
     }
     std::set<std::string> drawn;     // files of the textures drawn
     std::set<std::string> problems;  // textures drawn without real pixels
+    std::set<std::string> waiting;   // files drawn before they arrived
 
 private:
     void check(engine::Texture2D* t) {
-        if (!t) {
-            problems.insert("a draw without a texture");
+        if (!t)
+            return;  // a plain colour (a fade): GL draws it with its white texture
+        if (t->isWaitingForFile()) {
+            waiting.insert(t->getPath());
             return;
         }
         const size_t size = t->getPixels().size();
@@ -57,6 +66,7 @@ protected:
         engine::Director::getInstance()->setRenderer(nullptr);
         GameFlowFixture::TearDown();
         engine::TextureCache::destroyInstance();
+        engine::LateAssets::destroyInstance();
     }
     static bool decoded(const char* file) {
         engine::Texture2D* t = engine::TextureCache::getInstance()->getTextureForKey(file);
@@ -70,6 +80,24 @@ protected:
                 line.tag == "TextureCache" || line.tag == "Texture2D")
                 ++n;
         return n;
+    }
+    // The list of the web page's second package, as the web build writes it.
+    std::string lateManifest() {
+        const std::string source = GEMLORE_SOURCE_DIR;
+        const std::string out = _dir.path() + "late-assets.txt";
+        const std::string command = "python3 '" + source + "/web/split-assets.py' '" + source +
+                                    "/assets' '" + source + "/web/first-package.txt' --manifest '" +
+                                    out + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return engine::FileUtils::getInstance()->getStringFromFile(out);
+    }
+    // Frames as the page runs them: the deferred loading after each but the first.
+    void pageFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            step();
+            if (engine::Director::getInstance()->getTotalFrames() > 1)
+                GameApplication::loadDeferred(0.004, false);
+        }
     }
     PixelCheckingRenderer renderer;
 };
@@ -131,4 +159,39 @@ TEST_F(Startup, TitleScreenPicturesDecodeAheadWhileTheWindowOpens) {
     step();
     EXPECT_TRUE(renderer.problems.empty()) << *renderer.problems.begin();
     EXPECT_TRUE(renderer.drawn.count("images/start_bg.png"));
+}
+
+TEST_F(Startup, WebTitleDrawsOnlyTheFirstPackageAndPlayWaitsForTheSecond) {
+    engine::LateAssets* late = engine::LateAssets::getInstance();
+    late->parse(lateManifest(), engine::LateAssets::kManifest);
+    ASSERT_TRUE(late->isPending("sounds/MapMusic.ogg")) << "the sounds come later";
+    ASSERT_TRUE(late->isPending("images/img_play_atlas.png")) << "and so do the pieces";
+
+    engine::LogCapture log;
+    engine::AudioEngine::getInstance()->setDeferPreloads(true);
+    launch();
+    pageFrames(300);  // twice the loading bar's time
+    EXPECT_TRUE(renderer.waiting.empty())
+        << "the title screen draws " << *renderer.waiting.begin()
+        << " of the second package; keep it in the first (web/first-package.txt)";
+    EXPECT_TRUE(renderer.drawn.count("images/start_bg.png")) << "the title screen was drawn";
+    EXPECT_TRUE(renderer.problems.empty()) << *renderer.problems.begin();
+    for (const auto& line : log.lines())
+        EXPECT_LT(line.level, engine::LogLevel::Warn)
+            << "nothing on its way is a fault: " << line.tag << ": " << line.message;
+    engine::Node* play = find(director->getRunningScene(), "btn_play");
+    ASSERT_TRUE(play);
+    EXPECT_FALSE(play->isVisible()) << "Play waits for the second package";
+    EXPECT_FALSE(GameApplication::loadDeferred(1.0, false)) << "so does the deferred loading";
+
+    late->arrived();  // the files are all there in the source tree
+    pageFrames(60);
+    ASSERT_TRUE(play->isVisible()) << "Play shows once the second package is there";
+    tap(play);
+    pageFrames(120);
+    ASSERT_TRUE(map()) << "play opens the map";
+    EXPECT_TRUE(renderer.problems.empty()) << *renderer.problems.begin();
+    EXPECT_TRUE(renderer.drawn.count("images/map/map_seg0.png")) << "with its pictures";
+    EXPECT_NE(audio->currentMusic().find("sounds/MapMusic.ogg"), std::string::npos)
+        << "and its music";
 }

@@ -71,6 +71,7 @@ class Browser:
 
     def __init__(self, viewport):
         self.viewport = viewport
+        self.seen = []  # console lines read so far (console_lines)
         self.profile = tempfile.mkdtemp(prefix="gemlore-chromium-")
         self.port = free_port()
         self.driver = subprocess.Popen(
@@ -126,6 +127,10 @@ class Browser:
     def open(self, url):
         self.cmd("POST", "/url", {"url": url})
 
+    def cdp(self, command, params=None):
+        """A DevTools protocol command in the page's target (chromedriver passes it on)."""
+        return self.cmd("POST", "/goog/cdp/execute", {"cmd": command, "params": params or {}})
+
     def js(self, script, *args):
         return self.cmd("POST", "/execute/sync", {"script": script, "args": list(args)})
 
@@ -136,12 +141,20 @@ class Browser:
     def console_errors(self):
         """The page's errors: uncaught ones, console.error, and the browser's severe lines."""
         errors = self.js("return (window.gemloreErrors || []).slice()") or []
+        errors += [m for level, m in self.console_lines() if level == "SEVERE"]
+        return errors
+
+    def console_lines(self):
+        """The browser's console lines since the last call, as (level, message), also kept in
+        self.seen; the levels are WebDriver's: SEVERE (console.error), WARNING
+        (console.warn), INFO, DEBUG."""
         try:
             log = self._call("POST", f"/session/{self.session}/se/log", {"type": "browser"})
-            errors += [e["message"] for e in log.get("value", []) if e.get("level") == "SEVERE"]
         except RuntimeError:
-            pass
-        return errors
+            return []
+        lines = [(e.get("level"), e["message"]) for e in log.get("value", [])]
+        self.seen += lines
+        return lines
 
     def wait(self, what, check, timeout=60.0, interval=0.1):
         end = time.time() + timeout

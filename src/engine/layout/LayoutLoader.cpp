@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
@@ -321,7 +322,7 @@ private:
         if (!str(v, key, out, path) || out.empty())
             return false;
         if (SpriteFrameCache::getInstance()->getSpriteFrameByName(out) ||
-            FileUtils::getInstance()->isFileExist(out))
+            FileUtils::getInstance()->isFileExist(out) || LateAssets::getInstance()->isPending(out))
             return true;
         warn(path, std::string("\"") + key + "\": no sprite frame or image \"" + out + "\"");
         return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NullAudio.h"
 #include "engine/platform/SdlMixerAudio.h"
@@ -16,6 +17,11 @@ constexpr const char* kTag = "Audio";
 
 float clamp01(float v) {
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+// The file of `name` is still to arrive: no fault, nothing to log.
+bool notHereYet(const std::string& name) {
+    return LateAssets::getInstance()->isPending(name);
 }
 
 }  // namespace
@@ -87,31 +93,52 @@ std::string AudioEngine::resolve(const std::string& name) {
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& name) {
+    if (notHereYet(name))
+        return;  // loaded when it is played
     std::string path = resolve(name);
     if (!path.empty())
         device().preloadMusic(path);
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& name, bool loop) {
+    if (notHereYet(name)) {
+        device().stopMusic();  // the new track replaces the old one now, and sounds later
+        _waitingMusic = WaitingMusic{name, loop, false};
+        _musicPausedByPauseAll = false;
+        return;
+    }
     std::string path = resolve(name);
     if (path.empty())
         return;
+    _waitingMusic.reset();
     device().playMusic(path, loop);
     _musicPausedByPauseAll = false;
 }
 
 void AudioEngine::stopBackgroundMusic() {
+    _waitingMusic.reset();
     device().stopMusic();
     _musicPausedByPauseAll = false;
 }
 
 void AudioEngine::pauseBackgroundMusic() {
+    if (_waitingMusic)
+        _waitingMusic->paused = true;
     device().pauseMusic();
     _musicPausedByPauseAll = false;
 }
 
 void AudioEngine::resumeBackgroundMusic() {
+    if (_waitingMusic)
+        _waitingMusic->paused = false;
     device().resumeMusic();
+}
+
+void AudioEngine::update() {
+    if (!_waitingMusic || _waitingMusic->paused || _pausedAll || notHereYet(_waitingMusic->name))
+        return;
+    const WaitingMusic music = *_waitingMusic;
+    playBackgroundMusic(music.name, music.loop);
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() {
@@ -124,11 +151,15 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
 }
 
 void AudioEngine::preloadEffect(const std::string& name) {
+    if (notHereYet(name)) {
+        _deferredEffects.push_back(name);  // loaded after it arrives
+        return;
+    }
     std::string path = resolve(name);
     if (path.empty())
         return;
     if (_deferPreloads)
-        _deferredEffects.push_back(path);
+        _deferredEffects.push_back(name);
     else
         device().preloadEffect(path);
 }
@@ -136,26 +167,36 @@ void AudioEngine::preloadEffect(const std::string& name) {
 size_t AudioEngine::loadDeferredEffects(double budgetSeconds) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    do {
-        if (_deferredEffects.empty())
+    bool first = true;
+    for (auto it = _deferredEffects.begin(); it != _deferredEffects.end();) {
+        if (notHereYet(*it)) {
+            ++it;  // a later call, once it is there
+            continue;
+        }
+        if (!first && std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds)
             break;
-        device().preloadEffect(_deferredEffects.front());  // once more is a cache hit
-        _deferredEffects.pop_front();
-    } while (std::chrono::duration<double>(Clock::now() - start).count() < budgetSeconds);
+        first = false;
+        const std::string path = resolve(*it);
+        it = _deferredEffects.erase(it);
+        if (!path.empty())
+            device().preloadEffect(path);  // once more is a cache hit
+    }
     return _deferredEffects.size();
 }
 
 void AudioEngine::unloadEffect(const std::string& name) {
+    _deferredEffects.erase(std::remove(_deferredEffects.begin(), _deferredEffects.end(), name),
+                           _deferredEffects.end());
     std::string full = FileUtils::getInstance()->fullPathForFilename(name);
     if (full.empty())
         return;
-    _deferredEffects.erase(std::remove(_deferredEffects.begin(), _deferredEffects.end(), full),
-                           _deferredEffects.end());
     device().unloadEffect(full);
 }
 
 int AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan,
                             float gain) {
+    if (notHereYet(name))
+        return -1;  // skipped until its file arrives
     std::string path = resolve(name);
     if (path.empty())
         return -1;

@@ -5,11 +5,16 @@
 // The backend is an AudioDevice: the app (or a test) installs one with setDevice() or
 // useNullAudio() before the first sound; otherwise the first call opens SdlMixerAudio and,
 // when no audio device can be opened, falls back to NullAudio with one warning.
-// Volumes are clamped to 0..1 and survive a change of backend. Main thread only.
+// Volumes are clamped to 0..1 and survive a change of backend. A sound whose file has not
+// arrived yet (LateAssets: the web page's second package) is no fault and logs nothing: its
+// effects are skipped until it is there, a preloaded effect loads after it arrives, and a
+// track asked for starts once it has (update()), unless it was stopped or paused meanwhile.
+// Main thread only.
 #pragma once
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -35,7 +40,8 @@ public:
     NullAudio* getNullAudio();
 
     void preloadBackgroundMusic(const std::string& name);
-    // Starts a track, replacing the current one; loops by default.
+    // Starts a track, replacing the current one; loops by default. A track whose file has not
+    // arrived replaces the current one at once and starts when it arrives.
     void playBackgroundMusic(const std::string& name, bool loop = true);
     void stopBackgroundMusic();
     void pauseBackgroundMusic();
@@ -51,9 +57,12 @@ public:
     // before that decodes when played, as any effect not preloaded. The windowed game defers
     // so that decoding its sounds does not hold up its first frame.
     void setDeferPreloads(bool defer) { _deferPreloads = defer; }
-    // Decodes noted effects until `budgetSeconds` have passed (at least one); returns how
-    // many remain noted.
+    // Decodes noted effects until `budgetSeconds` have passed (at least one that is there);
+    // returns how many remain noted, those whose file has not arrived included.
     size_t loadDeferredEffects(double budgetSeconds);
+    // Starts the track asked for before its file arrived, once it has (called every frame
+    // while files are still to come).
+    void update();
     void unloadEffect(const std::string& name);
     // Plays an effect once (or looping); pitch 1 is unchanged, pan -1 left .. 1 right,
     // gain 0..1 scales the effects volume. Returns its id, or -1 when nothing plays.
@@ -79,7 +88,13 @@ private:
     float _musicVolume = 1.0f;
     float _effectsVolume = 1.0f;
     bool _deferPreloads = false;
-    std::deque<std::string> _deferredEffects;  // resolved paths
+    std::deque<std::string> _deferredEffects;  // asset names
+    struct WaitingMusic {
+        std::string name;
+        bool loop = true;
+        bool paused = false;
+    };
+    std::optional<WaitingMusic> _waitingMusic;  // asked for before its file arrived
     bool _pausedAll = false;
     bool _musicPausedByPauseAll = false;
 

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <string>
+
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -145,6 +147,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
     }
     SDL_GL_MakeCurrent(w->_window, w->_context);
     SDL_GL_SetSwapInterval(1);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->_presents = !(driver && std::string(driver) == "offscreen");
     return w;
 }
 

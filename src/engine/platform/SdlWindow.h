@@ -35,6 +35,9 @@ public:
     void toggleFullscreen();
     // Game controllers open now.
     int padCount() const { return int(_pads.size()); }
+    // False with SDL's offscreen driver: a swap there shows nothing and waits for nothing, so
+    // the caller decides when the driver must have drawn a frame.
+    bool presentsFrames() const { return _presents; }
 
     SDL_Window* sdlWindow() const { return _window; }
 
@@ -56,6 +59,7 @@ private:
     void* _context = nullptr;
     bool _mouseDown = false;
     bool _background = false;
+    bool _presents = true;
     std::map<int, Pad> _pads;  // by joystick instance id
     int _windowedWidth = 0;    // the size in points when last neither full screen nor maximised
     int _windowedHeight = 0;

@@ -171,8 +171,18 @@ bool UserDefault::openDatabase() {
                 result = isCorruption(sqlite3_extended_errcode(_db)) ? OpenResult::Corrupt
                                                                      : OpenResult::Unavailable;
             } else if (mode != "wal") {
-                logf(LogLevel::Warn, kTag, "%s: write-ahead logging unavailable (journal mode %s)",
-                     _path.c_str(), mode.c_str());
+                // A SQLite built without the write-ahead log (the web build's: the browser's
+                // file system has no shared memory) always keeps a rollback journal, which
+                // is as safe; a SQLite that has it and cannot use it here is worth a warning.
+                if (sqlite3_compileoption_used("OMIT_WAL"))
+                    logf(LogLevel::Info, kTag,
+                         "%s: rollback journal (this SQLite has no "
+                         "write-ahead log)",
+                         _path.c_str());
+                else
+                    logf(LogLevel::Warn, kTag,
+                         "%s: write-ahead logging unavailable (journal mode %s)", _path.c_str(),
+                         mode.c_str());
             }
         }
         if (result == OpenResult::Ok) {

@@ -322,8 +322,8 @@ void GLES2Renderer::addOpaque(const Quad& q, Texture2D* texture) {
 }
 
 void GLES2Renderer::drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, int count) {
-    if (count <= 0)
-        return;
+    if (count <= 0 || (texture && texture->isWaitingForFile()))
+        return;  // a picture whose file has not arrived shows once it has
     Texture2D* shown = texture ? texture : TextureCache::getInstance()->getWhiteTexture();
     for (int i = 0; i < count; ++i) {
         const Quad& q = quads[i];
@@ -354,7 +354,7 @@ void GLES2Renderer::drawQuads(Texture2D* texture, BlendMode blend, const Quad* q
 
 void GLES2Renderer::drawTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices,
                                   int vertexCount, const uint16_t* indices, int indexCount) {
-    if (vertexCount <= 0 || indexCount <= 0)
+    if (vertexCount <= 0 || indexCount <= 0 || (texture && texture->isWaitingForFile()))
         return;
     assert(size_t(vertexCount) <= kMaxVertices && "a triangle list larger than one batch");
     use(texture, blend);

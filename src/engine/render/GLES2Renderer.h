@@ -12,7 +12,8 @@
 // endFrame():
 //   - quads that would change no pixel (zero colour under the premultiplied blends, or wholly
 //     outside the frame or the scissor rectangle) are dropped: effects waiting at zero
-//     opacity cost nothing;
+//     opacity cost nothing; so are quads of a texture whose file has not arrived yet
+//     (Texture2D::isWaitingForFile), which show once it has;
 //   - opaque quads (the normal blend, full vertex alpha, only opaque texels under them; drawn
 //     outside any clip) are drawn first, front to back, without blending, writing depth; then
 //     everything else in its order, depth tested, so the pixels hidden under an opaque quad

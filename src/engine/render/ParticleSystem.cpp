@@ -8,6 +8,7 @@
 
 #include "engine/core/Action.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Plist.h"
@@ -218,7 +219,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     if (!cfg.textureFile.empty()) {
         std::string path = folder + cfg.textureFile;
         texture = TextureCache::getInstance()->getTextureForKey(path);
-        if (!texture && FileUtils::getInstance()->isFileExist(path))
+        if (!texture && (FileUtils::getInstance()->isFileExist(path) ||
+                         LateAssets::getInstance()->isPending(path)))
             texture = TextureCache::getInstance()->addImage(path);
     }
     if (!texture) {

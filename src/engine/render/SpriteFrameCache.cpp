@@ -1,6 +1,7 @@
 #include "engine/render/SpriteFrameCache.h"
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Plist.h"
 #include "engine/render/TextureCache.h"
@@ -141,7 +142,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     } else {
         textureName = folderOf(plist) + textureName;
     }
-    if (!FileUtils::getInstance()->isFileExist(textureName)) {
+    if (!FileUtils::getInstance()->isFileExist(textureName) &&
+        !LateAssets::getInstance()->isPending(textureName)) {
         logf(LogLevel::Warn, kTag, "%s: its texture %s cannot be loaded (missing)", plist.c_str(),
              textureName.c_str());
         return false;
@@ -218,7 +220,7 @@ SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) {
     }
     if (name.empty())
         return nullptr;
-    if (FileUtils::getInstance()->isFileExist(name)) {
+    if (FileUtils::getInstance()->isFileExist(name) || LateAssets::getInstance()->isPending(name)) {
         // Its size is enough to build the sprite; the pixels are decoded when first drawn.
         Texture2D* texture = TextureCache::getInstance()->addImageDeferred(name);
         TextureCache::getInstance()->prioritize(texture);  // a sprite shows it

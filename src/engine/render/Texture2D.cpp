@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/PendingPixels.h"
 
@@ -100,8 +101,12 @@ bool Texture2D::isOnDecodingThread() const {
            _pending->state == PendingPixels::State::Decoding;
 }
 
+bool Texture2D::isWaitingForFile() const {
+    return _deferred && !_path.empty() && LateAssets::getInstance()->isPending(_path);
+}
+
 void Texture2D::decode() {
-    if (!_deferred)
+    if (!_deferred || isWaitingForFile())
         return;
     _deferred = false;
     Image image;
@@ -163,6 +168,8 @@ unsigned Texture2D::glName() {
         return _name;
     }
     decode();
+    if (_deferred)
+        return 0;  // its file has not arrived: nothing to upload yet
     if (_pixelsDropped)
         reload();  // a new context: the old one had the pixels
     GLuint name = 0;

@@ -10,7 +10,9 @@
 //
 // A deferred texture knows its file and size but decodes its pixels only when they are first
 // needed (getPixels(), glName(), decode()): sprite sheets are registered at start-up this
-// way and decoded after the first frame, or at their first draw if that comes sooner.
+// way and decoded after the first frame, or at their first draw if that comes sooner. A
+// deferred texture whose file has not arrived yet (LateAssets) waits: decode() leaves it
+// deferred and a renderer draws nothing of it until the file is there.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +62,11 @@ public:
     // True while the pixels are held in memory (decoded and not let go after the upload).
     bool holdsPixels() const { return !_deferred && !_pixelsDropped && !_pixels.empty(); }
     bool isDecoded() const { return !_deferred; }
-    // Decodes a deferred texture now (nothing otherwise). A file that no longer decodes, or
+    // True while the texture is deferred and its file has not arrived (LateAssets): its
+    // pixels cannot be had yet, and renderers draw nothing of it.
+    bool isWaitingForFile() const;
+    // Decodes a deferred texture now (nothing otherwise, nor while it waits for its file).
+    // A file that no longer decodes, or
     // decodes to another size, gets one log line and transparent pixels, so sprites and
     // frames already made from it stay valid.
     void decode();
@@ -84,7 +90,8 @@ public:
     void setAntiAliasTexParameters(bool linear);
     bool isLinear() const { return _linear; }
 
-    // The GL texture name, uploading first if needed. GLES2 renderer only; needs a context.
+    // The GL texture name, uploading first if needed (0 while it waits for its file). GLES2
+    // renderer only; needs a context.
     unsigned glName();
 
     // Bumped by every GLES2 renderer that is created or destroyed: names from an older

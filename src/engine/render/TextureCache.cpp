@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/PendingPixels.h"
 
@@ -75,6 +76,8 @@ Texture2D* TextureCache::addImage(const std::string& path, bool premultiplied) {
     }
     if (path.empty())
         return nullptr;
+    if (LateAssets::getInstance()->isPending(path))
+        return addImageDeferred(path, premultiplied);  // decoded once the file is there
     Image image;
     if (!image.initWithFile(path, premultiplied))
         return nullptr;
@@ -93,7 +96,9 @@ Texture2D* TextureCache::addImageDeferred(const std::string& path, bool premulti
     if (it != _textures.end())
         return it->second;
     int width = 0, height = 0;
-    switch (readPngSize(path, width, height)) {
+    // A file still to arrive has its size in the manifest; it decodes after it arrives.
+    const bool waiting = LateAssets::getInstance()->pendingPngSize(path, width, height);
+    switch (waiting ? Header::Png : readPngSize(path, width, height)) {
         case Header::NotPng:
             return addImage(path, premultiplied);
         case Header::Unreadable:
@@ -108,7 +113,7 @@ Texture2D* TextureCache::addImageDeferred(const std::string& path, bool premulti
     texture->retain();
     _textures[path] = texture;
     _deferred.push_back(texture);
-    if (_thread.joinable())
+    if (_thread.joinable() && !waiting)
         queueForThread(texture);
     return texture;
 }
@@ -119,7 +124,7 @@ size_t TextureCache::decodeDeferred(double budgetSeconds, bool upload) {
     bool first = true;
     for (auto it = _deferred.begin(); it != _deferred.end();) {
         Texture2D* t = *it;
-        if (t->isOnDecodingThread()) {
+        if (t->isOnDecodingThread() || t->isWaitingForFile()) {
             ++it;  // its pixels are not ready yet: a later call takes them
             continue;
         }
@@ -133,13 +138,19 @@ size_t TextureCache::decodeDeferred(double budgetSeconds, bool upload) {
         if (upload)
             t->glName();
     }
+    if (_thread.joinable())
+        _queueChanged.notify_one();  // pixels were taken: the thread may decode ahead again
     return _deferred.size();
 }
 
 void TextureCache::decodeAllDeferred() {
-    while (!_deferred.empty()) {
-        _deferred.front()->decode();
-        _deferred.pop_front();
+    for (auto it = _deferred.begin(); it != _deferred.end();) {
+        if ((*it)->isWaitingForFile()) {
+            ++it;  // stays for a later call, once its file is there
+            continue;
+        }
+        (*it)->decode();
+        it = _deferred.erase(it);
     }
 }
 
@@ -150,7 +161,7 @@ void TextureCache::startDecodeThread() {
     IMG_Init(IMG_INIT_PNG);
     _stopping = false;
     for (Texture2D* t : _deferred)
-        if (!t->pendingPixels())
+        if (!t->pendingPixels() && !t->isWaitingForFile())
             queueForThread(t);
     _thread = std::thread([this] { decodeThreadLoop(); });
 }
@@ -164,6 +175,7 @@ void TextureCache::stopDecodeThread() {
         _ahead = false;
         _urgent.clear();
         _queue.clear();
+        _delivered.clear();
     }
     _queueChanged.notify_all();
     _thread.join();
@@ -177,6 +189,14 @@ void TextureCache::decodeAllAhead() {
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _ahead = true;
+    }
+    _queueChanged.notify_all();
+}
+
+void TextureCache::setAheadBytes(size_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _aheadBytes = bytes;
     }
     _queueChanged.notify_all();
 }
@@ -213,7 +233,8 @@ void TextureCache::decodeThreadLoop() {
         {
             std::unique_lock<std::mutex> lock(_queueMutex);
             _queueChanged.wait(lock, [this] {
-                return _stopping || !_urgent.empty() || (_ahead && !_queue.empty());
+                return _stopping || !_urgent.empty() ||
+                       (_ahead && !_queue.empty() && heldBytes() < _aheadBytes);
             });
             if (_stopping)
                 return;
@@ -242,7 +263,27 @@ void TextureCache::decodeThreadLoop() {
             job->state = PendingPixels::State::Ready;
         }
         job->ready.notify_all();
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _delivered.push_back(job);
     }
+}
+
+size_t TextureCache::heldBytes() {
+    size_t bytes = 0;
+    auto held = [&bytes](const std::weak_ptr<PendingPixels>& weak) {
+        std::shared_ptr<PendingPixels> job = weak.lock();
+        if (!job)
+            return false;  // its texture is gone
+        std::lock_guard<std::mutex> lock(job->mutex);
+        if (job->state != PendingPixels::State::Ready)
+            return false;  // taken
+        bytes += job->image.pixels().size();
+        return true;
+    };
+    _delivered.erase(std::remove_if(_delivered.begin(), _delivered.end(),
+                                    [&held](const auto& weak) { return !held(weak); }),
+                     _delivered.end());
+    return bytes;
 }
 
 void TextureCache::forgetDeferred(Texture2D* texture) {

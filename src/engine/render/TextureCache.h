@@ -6,14 +6,19 @@
 // start-up, so the first frame pays only for what it shows. A deferred texture decodes at
 // its first draw, or earlier through decodeDeferred() (a few a frame, after the first frame)
 // or decodeAllDeferred() (everything now). removeUnusedTextures() drops the textures nobody
-// else holds, e.g. after leaving a scene. One instance per process, main-thread API.
+// else holds, e.g. after leaving a scene. A picture whose file has not arrived yet
+// (LateAssets) gets a deferred texture of the size its manifest gives, whichever call asks for
+// it; it decodes only once the file is there. One instance per process, main-thread API.
 //
 // With the decoding thread started (the windowed game), deferred textures are decoded on it
 // and the main thread only takes the pixels and uploads them, so a big sheet costs no frame
 // its decode time. Until decodeAllAhead() the thread decodes only the textures asked for
 // (prioritize()): before the first frame, the pictures of the title screen, while the main
-// thread opens the window, without competing with it for the rest. Processes that fork
-// (the bot) do not start it: a forked child has no threads.
+// thread opens the window, without competing with it for the rest. Decoding ahead stops
+// while the pixels delivered and not yet taken reach kAheadBytes: on a slow main thread the
+// whole set of sheets would otherwise sit decoded in memory at once, beside the driver's
+// copies. Pictures asked for are decoded whatever the amount. Processes that fork (the bot)
+// do not start it: a forked child has no threads.
 #pragma once
 
 #include <condition_variable>
@@ -23,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/render/Texture2D.h"
 
@@ -43,11 +49,12 @@ public:
     Texture2D* addImageDeferred(const std::string& path, bool premultiplied = false);
     // Decodes deferred textures, oldest first, until `budgetSeconds` have passed (at least
     // one), uploading each to GL too when `upload` is set (a GL context must be current).
-    // Textures the decoding thread has not delivered yet are left for a later call.
-    // Returns how many remain deferred.
+    // Textures the decoding thread has not delivered yet, and those whose file has not
+    // arrived, are left for a later call. Returns how many remain deferred.
     size_t decodeDeferred(double budgetSeconds, bool upload);
     // Decodes every deferred texture now (no GL upload): e.g. before forking workers that
-    // draw, so they share the pixels instead of each decoding them again.
+    // draw, so they share the pixels instead of each decoding them again. Those whose file
+    // has not arrived stay deferred.
     void decodeAllDeferred();
     size_t getDeferredCount() const { return _deferred.size(); }
 
@@ -78,6 +85,11 @@ public:
 
     ~TextureCache();
 
+    // How many bytes of decoded pixels the thread may hold for the main thread to take before
+    // it stops decoding ahead: by default one big sheet.
+    static constexpr size_t kAheadBytes = size_t(16) << 20;
+    void setAheadBytes(size_t bytes);
+
 private:
     TextureCache() = default;
     std::map<std::string, Texture2D*> _textures;
@@ -86,14 +98,19 @@ private:
     void forgetDeferred(Texture2D* texture);
     void queueForThread(Texture2D* texture);
     void decodeThreadLoop();
+    // Bytes of pixels the thread delivered that the main thread has not taken (with
+    // _queueMutex held); forgets the jobs taken or dropped.
+    size_t heldBytes();
 
     std::thread _thread;
-    std::mutex _queueMutex;  // guards the two queues, _ahead and _stopping
+    std::mutex _queueMutex;  // guards the queues, _delivered, _ahead, _aheadBytes, _stopping
     std::condition_variable _queueChanged;
-    std::deque<std::shared_ptr<PendingPixels>> _urgent;  // asked for, in that order
-    std::deque<std::shared_ptr<PendingPixels>> _queue;   // the rest, decoded once _ahead
+    std::deque<std::shared_ptr<PendingPixels>> _urgent;    // asked for, in that order
+    std::deque<std::shared_ptr<PendingPixels>> _queue;     // the rest, decoded once _ahead
+    std::vector<std::weak_ptr<PendingPixels>> _delivered;  // decoded, maybe not taken yet
     bool _ahead = false;
     bool _stopping = false;
+    size_t _aheadBytes = kAheadBytes;
     Texture2D* _white = nullptr;
     static TextureCache* _instance;
 };

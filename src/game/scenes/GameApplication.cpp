@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -104,6 +105,7 @@ void GameApplication::initialize() {
 bool GameApplication::loadDeferred(double budgetSeconds, bool upload) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    engine::AudioEngine::getInstance()->update();  // a track whose file has just arrived
     if (!pro::LevelManager::hasInstance()) {
         s_LevelManager = pro::LevelManager::getInstance();  // reads and parses the pack
         return false;
@@ -112,7 +114,9 @@ bool GameApplication::loadDeferred(double budgetSeconds, bool upload) {
     if (textures->getDeferredCount() > 0 && textures->decodeDeferred(budgetSeconds, upload) > 0)
         return false;
     const double left = budgetSeconds - std::chrono::duration<double>(Clock::now() - start).count();
-    return left <= 0 ? false : engine::AudioEngine::getInstance()->loadDeferredEffects(left) == 0;
+    if (left <= 0 || engine::AudioEngine::getInstance()->loadDeferredEffects(left) > 0)
+        return false;
+    return !engine::LateAssets::getInstance()->hasPending();  // files still to come
 }
 
 void GameApplication::prefetchFirstScreen(const GameOptions& options) {

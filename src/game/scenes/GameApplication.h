@@ -15,7 +15,9 @@
 // pack is read the same way, first of all, in the frames after the first (or whenever a
 // screen asks the level manager first). A windowed run calls
 // prefetchFirstScreen() before opening its window, so that the title screen's pictures
-// decode on the texture cache's thread meanwhile. loadEverything() finishes all of it at
+// decode on the texture cache's thread meanwhile. Files that arrive after start-up (the web
+// page's second package, engine::LateAssets) are loaded the same way once they are there;
+// until then loadDeferred() is not done. loadEverything() finishes all of it at
 // once, for a process that forks workers which draw.
 //
 //   GameApplication app(options);
@@ -53,8 +55,8 @@ public:
     // Creates the singletons (see the file comment).
     static void initialize();
     // Does what start-up left for later (the level pack, sheet pixels, uploaded to GL when
-    // `upload` is set; deferred sound effects) for about `budgetSeconds`. True once nothing
-    // is left.
+    // `upload` is set; deferred sound effects; a track whose file has just arrived) for about
+    // `budgetSeconds`. True once nothing is left and no file is still to arrive.
     static bool loadDeferred(double budgetSeconds, bool upload);
     // Decodes everything start-up deferred, now (no GL upload).
     static void loadEverything();

@@ -8,6 +8,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/Timeline.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -121,6 +122,11 @@ void StartScene::onLoadingData(float) {
     if (!_loadingBar)
         return;
     if (_loadingBar->getPercent() < 100.0f) {
+        // The last step waits for the files still on their way (the web page's second
+        // package: the map's pictures and the sounds), so Play opens a complete map.
+        if (_loadingBar->getPercent() + kLoadingStep >= 100.0f &&
+            engine::LateAssets::getInstance()->hasPending())
+            return;
         _loadingBar->setPercent(_loadingBar->getPercent() + kLoadingStep);
         if (_loadingBar->getPercent() < 100.0f)
             return;

@@ -6,6 +6,9 @@
 // loading the consent dialog is shown when the player must accept the privacy policy;
 // otherwise a returning player (top level above 50) may see an interstitial. The back key
 // asks the host to run its exit flow.
+//
+// The bar's last step waits while files are still to arrive (engine::LateAssets: the web
+// page fetches the map's pictures and the sounds after the title's first frame).
 #pragma once
 
 #include "engine/core/Scene.h"

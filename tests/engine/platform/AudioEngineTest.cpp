@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NullAudio.h"
 #include "engine/platform/SdlMixerAudio.h"
@@ -236,4 +237,61 @@ TEST_F(AudioEngineNull, DeferredPreloadsReachTheDeviceOnlyWhenLoaded) {
         << "an unloaded effect is dropped";
     EXPECT_EQ(audio->loadDeferredEffects(10.0), 0u);
     EXPECT_EQ(null->count("preloadEffect"), 2);
+}
+
+// Sounds of the web page's second package are listed before they exist: until they arrive
+// nothing about them is an error (no log line, nothing reaches the device), preloaded
+// effects load once they are there, and a track asked for starts then, unless it was
+// stopped or paused meanwhile.
+TEST_F(AudioEngineNull, SoundsStillToArriveAreSkippedQuietlyAndUsedOnceThere) {
+    engine::LateAssets* late = engine::LateAssets::getInstance();
+    late->parse("sounds/Late.mp3\nsounds/LateMusic.ogg\nsounds/Other.ogg\n", "manifest");
+    AudioEngine* audio = AudioEngine::getInstance();
+    NullAudio* null = audio->useNullAudio();
+    LogCapture log;
+    audio->preloadEffect("sounds/Late.mp3");
+    EXPECT_EQ(audio->playEffect("sounds/Late.mp3"), -1) << "an effect not there yet is skipped";
+    audio->playBackgroundMusic("sounds/MapMusic.ogg");
+    audio->playBackgroundMusic("sounds/LateMusic.ogg");
+    EXPECT_EQ(null->currentMusic(), "") << "the track asked for replaces the old one at once";
+    EXPECT_EQ(audio->loadDeferredEffects(10.0), 1u) << "the effect waits for its file";
+    audio->update();
+    EXPECT_EQ(null->count("preloadEffect"), 0);
+    EXPECT_EQ(null->count("playEffect"), 0);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().message;
+
+    FileUtils* fu = FileUtils::getInstance();
+    ASSERT_TRUE(fu->writeStringToFile("", assets.path() + "sounds/Late.mp3"));
+    ASSERT_TRUE(fu->writeStringToFile("", assets.path() + "sounds/LateMusic.ogg"));
+    late->arrived();
+    EXPECT_EQ(late->pendingCount(), 1u) << "a file that did not come stays pending";
+    ASSERT_EQ(log.lines().size(), 1u) << "the missing file is named in one line";
+    EXPECT_EQ(log.lines()[0].tag, "LateAssets");
+    EXPECT_TRUE(log.contains("sounds/Other.ogg"));
+    audio->update();
+    EXPECT_EQ(null->currentMusic(), assets.path() + "sounds/LateMusic.ogg")
+        << "the track starts once it is there";
+    EXPECT_TRUE(null->calls().back().loop);
+    EXPECT_EQ(audio->loadDeferredEffects(10.0), 0u);
+    EXPECT_EQ(null->count("preloadEffect", "sounds/Late.mp3"), 1);
+    EXPECT_GT(audio->playEffect("sounds/Late.mp3"), 0);
+
+    // A track stopped, or paused, while it waits does not start by itself.
+    audio->playBackgroundMusic("sounds/Other.ogg");
+    audio->stopBackgroundMusic();
+    ASSERT_TRUE(fu->writeStringToFile("", assets.path() + "sounds/Other.ogg"));
+    late->arrived();
+    audio->update();
+    EXPECT_EQ(null->currentMusic(), "");
+    late->parse("sounds/Paused.ogg\n", "manifest");
+    audio->playBackgroundMusic("sounds/Paused.ogg");
+    audio->pauseBackgroundMusic();
+    ASSERT_TRUE(fu->writeStringToFile("", assets.path() + "sounds/Paused.ogg"));
+    late->arrived();
+    audio->update();
+    EXPECT_EQ(null->currentMusic(), "") << "paused while it waited";
+    audio->resumeBackgroundMusic();
+    audio->update();
+    EXPECT_EQ(null->currentMusic(), assets.path() + "sounds/Paused.ogg");
+    engine::LateAssets::destroyInstance();
 }

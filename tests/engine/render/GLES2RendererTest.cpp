@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineTestFixture.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/RenderFixtures.h"
 #include "engine/render/Sprite.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -95,6 +97,32 @@ TEST_F(GLES2RendererTest, AFileTextureLetsItsPixelsGoAndANewContextReadsThemAgai
     EXPECT_EQ(first, second) << "the new context draws the same picture";
     EXPECT_FALSE(sprite->getTexture()->holdsPixels());
     sprite->release();
+}
+
+// A picture of the web page's second package, drawn before its file arrives: nothing of it
+// shows (no garbage, and nothing uploaded that would stay wrong), then its own pixels once
+// the file is there.
+TEST_F(GLES2RendererTest, APictureStillToArriveShowsOnceItsFileIsThere) {
+    TempDir dir;
+    FileUtils* fu = FileUtils::getInstance();
+    fu->addSearchPath(dir.path());
+    LateAssets::getInstance()->parse("late.png\t4\t4\n", "manifest");
+    layer(scene, Color4B(0, 0, 255, 255), 0, 0, 720, 1280);
+    Sprite* sprite = Sprite::create("late.png");
+    ASSERT_NE(sprite, nullptr) << "made at the size its list gives";
+    EXPECT_EQ(sprite->getContentSize().width, 4.0f);
+    sprite->setScale(100.0f);
+    sprite->setPosition(360, 640);
+    scene->addChild(sprite);
+    step();
+    expectColour(pixelAt(target->capture(), *target, 360, 640), 0, 0, 255, "nothing over blue");
+
+    ASSERT_TRUE(
+        fu->writeDataToFile(fu->getDataFromFile("images/white.png"), dir.path() + "late.png"));
+    LateAssets::getInstance()->arrived();
+    step();
+    expectColour(pixelAt(target->capture(), *target, 360, 640), 255, 255, 255, "its pixels");
+    LateAssets::destroyInstance();
 }
 
 TEST(TextureOpacity, OnlyRectanglesWhoseSampledTexelsAreAllOpaqueCount) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/Ref.h"
+#include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderFixtures.h"
@@ -142,4 +143,93 @@ TEST(RenderTextureDeferred, DecodingThreadDeliversTheSamePixelsAndStopsCleanly) 
     Image eager;
     ASSERT_TRUE(eager.initWithFile("images/white.png"));
     EXPECT_EQ(cache->getTextureForKey("images/white.png")->getPixels(), eager.getPixels());
+}
+
+TEST(RenderTextureDeferred, DecodingAheadWaitsWhileItsPixelsAreNotTaken) {
+    FixtureScope scope;
+    TextureCache* cache = TextureCache::getInstance();
+    const char* files[] = {"images/sheet.png", "images/half.png", "images/white.png"};
+    std::vector<Texture2D*> textures;
+    for (const char* file : files)
+        textures.push_back(cache->addImageDeferred(file));
+    cache->setAheadBytes(1);  // any delivered picture fills the allowance
+    cache->startDecodeThread();
+    cache->decodeAllAhead();
+    auto onThread = [&] {
+        return std::count_if(textures.begin(), textures.end(),
+                             [](Texture2D* t) { return t->isOnDecodingThread(); });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (onThread() == 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(onThread(), 2) << "one picture delivered, and the thread waits until it is taken";
+
+    // Each call takes what is ready, which lets the thread decode the next one.
+    while (cache->decodeDeferred(1.0, false) > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(cache->getDeferredCount(), 0u);
+    cache->stopDecodeThread();
+}
+
+// The web page's second package arrives after start-up: a sheet whose picture, and a picture
+// of its own, are listed with their sizes but not there yet. Both are made at their listed
+// size without a log line, wait in the queue (a zero budget decodes none of them, loading
+// "everything" leaves them), and decode their real pixels once the files have arrived.
+TEST(RenderTextureDeferred, PicturesStillToArriveWaitAtTheirSizeAndDecodeOnceThere) {
+    FixtureScope scope;
+    TempDir dir;
+    FileUtils* fu = FileUtils::getInstance();
+    fu->addSearchPath(dir.path());
+    std::string sheet = fu->getStringFromFile("images/sheet.plist");
+    const std::string from = "<string>sheet.png</string>";
+    ASSERT_NE(sheet.find(from), std::string::npos);
+    sheet.replace(sheet.find(from), from.size(), "<string>late-atlas.png</string>");
+    ASSERT_TRUE(fu->writeStringToFile(sheet, dir.path() + "images/late.plist"));
+    LateAssets* late = LateAssets::getInstance();
+    late->parse("# comment\nimages/late-atlas.png\t16\t8\nlate-picture.png\t4\t4\n", "manifest");
+    ASSERT_EQ(late->pendingCount(), 2u);
+
+    LogCapture log;
+    TextureCache* cache = TextureCache::getInstance();
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/late.plist"));
+    Texture2D* atlas = cache->getTextureForKey("images/late-atlas.png");
+    Texture2D* picture = cache->addImage("late-picture.png");
+    ASSERT_TRUE(atlas && picture);
+    EXPECT_EQ(atlas->getPixelsWide(), 16);
+    EXPECT_EQ(picture->getPixelsHigh(), 4);
+    EXPECT_TRUE(atlas->isWaitingForFile());
+    EXPECT_TRUE(picture->getPixels().empty()) << "no pixels to be had yet";
+    EXPECT_EQ(cache->decodeDeferred(0.0, false), 2u) << "both wait for their files";
+    cache->decodeAllDeferred();
+    EXPECT_EQ(cache->getDeferredCount(), 2u);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().message;
+
+    fu->writeDataToFile(fu->getDataFromFile("images/sheet.png"),
+                        dir.path() + "images/late-atlas.png");
+    fu->writeDataToFile(fu->getDataFromFile("images/white.png"), dir.path() + "late-picture.png");
+    late->arrived();
+    EXPECT_FALSE(late->hasPending());
+    EXPECT_EQ(cache->decodeDeferred(1.0, false), 0u);
+    Image eager;
+    ASSERT_TRUE(eager.initWithFile("images/sheet.png"));
+    EXPECT_EQ(atlas->getPixels(), eager.getPixels());
+    ASSERT_TRUE(eager.initWithFile("images/white.png"));
+    EXPECT_EQ(picture->getPixels(), eager.getPixels());
+    LateAssets::destroyInstance();
+}
+
+TEST(LateAssetsManifest, MalformedLinesAreNamedAndLeftOut) {
+    LogCapture log;
+    LateAssets* late = LateAssets::getInstance();
+    late->parse("a b.png\t4\t4\r\nb.png\nc.png\t0\t4\nd.png\t4\t4\t4\n/abs.mp3\ne f.mp3\n\n",
+                "list");
+    EXPECT_EQ(late->pendingCount(), 2u);
+    EXPECT_TRUE(late->isPending("a b.png")) << "names may hold spaces";
+    EXPECT_TRUE(late->isPending("e f.mp3"));
+    EXPECT_EQ(log.lines().size(), 4u) << "b, c, d and the absolute name";
+    EXPECT_TRUE(log.contains("list:2"));
+    int w = 0, h = 0;
+    EXPECT_FALSE(late->pendingPngSize("e f.mp3", w, h));
+    LateAssets::destroyInstance();
 }
