@@ -115,9 +115,10 @@ def curve_svg(levels, entries, per_row=150):
                 out.append(svg_text(x(n) - step / 2 + 2, y0 + rate_h + 14,
                                     'group %d' % ((n - 1) // C.GROUP + 1), 9, colour='#999'))
             if n in starts and starts[n] != 'colour':
+                # The label sits above the plot, where no rate can hide it.
                 out.append('<line x1="%.1f" y1="%d" x2="%.1f" y2="%.1f" stroke="#a33" '
-                           'stroke-width="1"/>' % (x(n), y0 - 2, x(n), yr(0)))
-                out.append(svg_text(x(n) + 2, y0 + 8, starts[n], 10, colour='#a33'))
+                           'stroke-width="1"/>' % (x(n), y0 - 12, x(n), yr(0)))
+                out.append(svg_text(x(n) + 2, y0 - 3, starts[n], 10, colour='#a33'))
         # The wanted band.
         upper = ['%.1f,%.1f' % (x(n), yr(min(1, C.target_win_rate(n) + C.BAND)))
                  for n in range(first, last + 1)]
