@@ -39,6 +39,50 @@ bool isTiff(const uint8_t* data, size_t size) {
                          (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
 }
 
+uint32_t readU32(const uint8_t* p, bool bigEndian) {
+    return bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+uint16_t readU16(const uint8_t* p, bool bigEndian) {
+    return bigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+}
+
+// The size a PNG (its IHDR chunk) or a TIFF (the width and length tags of its first image,
+// the one SDL_image reads) declares; false when the header says nothing readable, which
+// leaves the decision to the decoder.
+bool declaredSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 24 && std::memcmp(data, kPng, 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        width = readU32(data + 16, true);
+        height = readU32(data + 20, true);
+        return true;
+    }
+    if (!isTiff(data, size) || size < 8)
+        return false;
+    const bool big = data[0] == 'M';
+    const uint32_t ifd = readU32(data + 4, big);
+    if (ifd > size || size - ifd < 2)
+        return false;
+    const uint16_t entries = readU16(data + ifd, big);
+    bool haveWidth = false, haveHeight = false;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t at = size_t(ifd) + 2 + size_t(i) * 12;
+        if (at + 12 > size)
+            break;
+        const uint16_t tag = readU16(data + at, big);
+        const uint16_t type = readU16(data + at + 2, big);
+        if (tag != 256 && tag != 257)
+            continue;
+        // SHORT (3) values sit in the first two bytes of the value field, LONG (4) fill it.
+        const uint32_t value =
+            type == 3 ? readU16(data + at + 8, big) : readU32(data + at + 8, big);
+        (tag == 256 ? width : height) = value;
+        (tag == 256 ? haveWidth : haveHeight) = true;
+    }
+    return haveWidth && haveHeight;
+}
+
 }  // namespace
 
 bool Image::initWithFile(const std::string& name, bool premultiplied) {
@@ -52,6 +96,13 @@ bool Image::initWithFile(const std::string& name, bool premultiplied) {
 
 bool Image::initWithEncodedData(const uint8_t* data, size_t size, const std::string& nameForLog,
                                 bool premultiplied) {
+    uint32_t declaredWidth = 0, declaredHeight = 0;
+    if (declaredSize(data, size, declaredWidth, declaredHeight) &&
+        (declaredWidth > uint32_t(kMaxSide) || declaredHeight > uint32_t(kMaxSide))) {
+        logf(LogLevel::Warn, kTag, "%s: declares %ux%u pixels, more than %d on a side",
+             nameForLog.c_str(), declaredWidth, declaredHeight, kMaxSide);
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!surface) {

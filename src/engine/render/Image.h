@@ -4,7 +4,9 @@
 // to RGBA8 with premultiplied alpha, the form every texture of the engine uses (a file whose
 // pixels are stored premultiplied already, as a sheet can declare, is taken as it is; so is
 // TIFF, whose decoder premultiplies). A file that is missing or cannot be decoded gives one
-// log line naming it, and init fails.
+// log line naming it, and init fails. So does a PNG or TIFF whose header declares more than
+// kMaxSide pixels on a side, before any pixel memory is taken: a file of a few hundred bytes
+// can declare gigabytes.
 // savePNG writes straight (not premultiplied) RGBA rows, the form screenshots come in.
 #pragma once
 
@@ -16,6 +18,9 @@ namespace engine {
 
 class Image {
 public:
+    // The largest side a picture may have: what GL ES 2 devices commonly take as a texture.
+    static constexpr int kMaxSide = 4096;
+
     // Decodes a file found through FileUtils' search paths; false (with a log line) on failure.
     // `premultiplied`: the file's colours are multiplied by alpha already.
     bool initWithFile(const std::string& name, bool premultiplied = false);

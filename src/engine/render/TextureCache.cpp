@@ -38,7 +38,7 @@ Header readPngSize(const std::string& path, int& width, int& height) {
                (unsigned long)h[at + 2] << 8 | (unsigned long)h[at + 3];
     };
     const unsigned long w = be32(16), hh = be32(20);
-    constexpr unsigned long kMaxSide = 16384;
+    constexpr auto kMaxSide = (unsigned long)Image::kMaxSide;
     if (w == 0 || hh == 0 || w > kMaxSide || hh > kMaxSide)
         return Header::Unreadable;
     width = int(w);

@@ -117,3 +117,58 @@ TEST_F(ParticleTexture, EmbeddedTiffIsPremultipliedOncePlainOrGzipPacked) {
                   (std::vector<uint8_t>{100, 50, 25, 128, 255, 255, 255, 255}));
     }
 }
+
+// A header of a few bytes can declare gigabytes of pixels (a fuzzed TIFF asked for 2.2 GB).
+// Such pictures are refused from their header, before the decoder takes any memory: a PNG,
+// and TIFFs in both byte orders with SHORT and LONG sizes.
+TEST_F(ParticleTexture, PicturesDeclaringHugeSizesAreRefusedFromTheirHeader) {
+    std::vector<uint8_t> png = readBytes(fixtureDir() + "images/white.png");
+    ASSERT_GE(png.size(), 24u);
+    png[16] = 0, png[17] = 0, png[18] = 0x75, png[19] = 0x30;  // width 30000
+    auto tiff = [](bool bigEndian, uint16_t type, uint32_t side) {
+        auto u16 = [&](std::vector<uint8_t>& out, uint16_t v) {
+            out.push_back(uint8_t(bigEndian ? v >> 8 : v));
+            out.push_back(uint8_t(bigEndian ? v : v >> 8));
+        };
+        auto u32 = [&](std::vector<uint8_t>& out, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                out.push_back(uint8_t(v >> (bigEndian ? 24 - 8 * i : 8 * i)));
+        };
+        std::vector<uint8_t> out = {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')};
+        u16(out, 42);
+        u32(out, 8);  // the first image's directory follows
+        u16(out, 2);
+        for (uint16_t tag : {256, 257}) {
+            u16(out, tag);
+            u16(out, type);
+            u32(out, 1);
+            if (type == 3) {
+                u16(out, uint16_t(side));
+                u16(out, 0);
+            } else {
+                u32(out, side);
+            }
+        }
+        u32(out, 0);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"png", png},
+        {"tiff-le-long", tiff(false, 4, 30000)},
+        {"tiff-be-short", tiff(true, 3, 30000)},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Image image;
+        EXPECT_FALSE(image.initWithEncodedData(c.bytes.data(), c.bytes.size(), c.name));
+        EXPECT_EQ(log.count("more than 4096 on a side"), 1);
+        const std::string path = dir.path() + c.name + ".plist";
+        writeParticleFile(path, c.bytes);
+        EXPECT_TRUE(ParticleSystem::create(path)) << "plain squares, not a failure";
+    }
+}
