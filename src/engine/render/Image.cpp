@@ -48,41 +48,6 @@ uint16_t readU16(const uint8_t* p, bool bigEndian) {
     return bigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
 }
 
-// The size a PNG (its IHDR chunk) or a TIFF (the width and length tags of its first image,
-// the one SDL_image reads) declares; false when the header says nothing readable, which
-// leaves the decision to the decoder.
-bool declaredSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
-    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size >= 24 && std::memcmp(data, kPng, 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-        width = readU32(data + 16, true);
-        height = readU32(data + 20, true);
-        return true;
-    }
-    if (!isTiff(data, size) || size < 8)
-        return false;
-    const bool big = data[0] == 'M';
-    const uint32_t ifd = readU32(data + 4, big);
-    if (ifd > size || size - ifd < 2)
-        return false;
-    const uint16_t entries = readU16(data + ifd, big);
-    bool haveWidth = false, haveHeight = false;
-    for (uint32_t i = 0; i < entries; ++i) {
-        const size_t at = size_t(ifd) + 2 + size_t(i) * 12;
-        if (at + 12 > size)
-            break;
-        const uint16_t tag = readU16(data + at, big);
-        const uint16_t type = readU16(data + at + 2, big);
-        if (tag != 256 && tag != 257)
-            continue;
-        // SHORT (3) values sit in the first two bytes of the value field, LONG (4) fill it.
-        const uint32_t value =
-            type == 3 ? readU16(data + at + 8, big) : readU32(data + at + 8, big);
-        (tag == 256 ? width : height) = value;
-        (tag == 256 ? haveWidth : haveHeight) = true;
-    }
-    return haveWidth && haveHeight;
-}
-
 }  // namespace
 
 bool Image::initWithFile(const std::string& name, bool premultiplied) {
@@ -139,6 +104,38 @@ void Image::premultiply(std::vector<uint8_t>& rgba) {
         rgba[i + 1] = uint8_t((rgba[i + 1] * a + 127) / 255);
         rgba[i + 2] = uint8_t((rgba[i + 2] * a + 127) / 255);
     }
+}
+
+bool Image::declaredSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 24 && std::memcmp(data, kPng, 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        width = readU32(data + 16, true);
+        height = readU32(data + 20, true);
+        return true;
+    }
+    if (!isTiff(data, size) || size < 8)
+        return false;
+    const bool big = data[0] == 'M';
+    const uint32_t ifd = readU32(data + 4, big);
+    if (ifd > size || size - ifd < 2)
+        return false;
+    const uint16_t entries = readU16(data + ifd, big);
+    bool haveWidth = false, haveHeight = false;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t at = size_t(ifd) + 2 + size_t(i) * 12;
+        if (at + 12 > size)
+            break;
+        const uint16_t tag = readU16(data + at, big);
+        const uint16_t type = readU16(data + at + 2, big);
+        if (tag != 256 && tag != 257)
+            continue;
+        // SHORT (3) values sit in the first two bytes of the value field, LONG (4) fill it.
+        const uint32_t value =
+            type == 3 ? readU16(data + at + 8, big) : readU32(data + at + 8, big);
+        (tag == 256 ? width : height) = value;
+        (tag == 256 ? haveWidth : haveHeight) = true;
+    }
+    return haveWidth && haveHeight;
 }
 
 bool Image::savePNG(const std::string& path, int width, int height, const uint8_t* rgba) {

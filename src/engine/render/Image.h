@@ -41,6 +41,10 @@ public:
     static bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba);
     // Multiplies colour channels by alpha in place.
     static void premultiply(std::vector<uint8_t>& rgba);
+    // The size a PNG (its IHDR chunk) or a TIFF (the width and length tags of its first
+    // image, the one that is decoded) declares in its first bytes; false when they say
+    // nothing readable.
+    static bool declaredSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
 
 private:
     int _width = 0;

@@ -31,15 +31,10 @@ Header readPngSize(const std::string& path, int& width, int& height) {
     for (int i = 0; i < 8; ++i)
         if (n < 8 || h[i] != kSignature[i])
             return Header::NotPng;
-    if (n < sizeof h || h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R')
+    uint32_t w = 0, hh = 0;
+    if (!Image::declaredSize(h, n, w, hh))
         return Header::Unreadable;
-    auto be32 = [&](int at) {
-        return (unsigned long)h[at] << 24 | (unsigned long)h[at + 1] << 16 |
-               (unsigned long)h[at + 2] << 8 | (unsigned long)h[at + 3];
-    };
-    const unsigned long w = be32(16), hh = be32(20);
-    constexpr auto kMaxSide = (unsigned long)Image::kMaxSide;
-    if (w == 0 || hh == 0 || w > kMaxSide || hh > kMaxSide)
+    if (w == 0 || hh == 0 || w > uint32_t(Image::kMaxSide) || hh > uint32_t(Image::kMaxSide))
         return Header::Unreadable;
     width = int(w);
     height = int(hh);
