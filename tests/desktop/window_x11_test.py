@@ -96,13 +96,19 @@ def main():
                 return "".join(f.readlines()[-25:])
 
         def find_window():
-            for _ in range(200):
+            # A loaded machine (a parallel test run under the sanitizers) can take many
+            # seconds to open the window: wait for it or for the game's end, not a guess.
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
                 out = subprocess.run([xdotool, "search", "--name", "^Gemlore$"], env=env,
                                      capture_output=True, text=True).stdout.split()
                 if out:
                     return out[0]
+                if game.poll() is not None:
+                    fail("the game ended (exit %d) before its window showed:\n%s"
+                         % (game.returncode, log_tail()))
                 time.sleep(0.05)
-            fail("no window named Gemlore")
+            fail("no window named Gemlore after 60 s:\n" + log_tail())
 
         game = start(480)  # 8 seconds, then it quits by itself and keeps its window's size
         wid = find_window()
