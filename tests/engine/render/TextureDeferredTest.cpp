@@ -18,6 +18,18 @@
 
 using namespace engine;
 
+namespace {
+
+// Polls `done` until it holds or 10 s have passed: the decoding thread's pace is its own.
+template <typename Done>
+void waitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace
+
 TEST(RenderTextureDeferred, SheetKnowsItsSizeAtOnceAndDecodesTheSamePixelsLater) {
     FixtureScope scope;
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/sheet.plist"));
@@ -111,11 +123,6 @@ TEST(RenderTextureDeferred, DecodingThreadDeliversTheSamePixelsAndStopsCleanly) 
     cache->startDecodeThread();
     Texture2D* asked = cache->addImageDeferred("images/half.png");
     ASSERT_TRUE(before && asked);
-    auto waitFor = [](auto done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
     // Before decodeAllAhead the thread decodes only what a sprite asked for.
     cache->prioritize(asked);
     waitFor([&] { return !asked->isOnDecodingThread(); });
@@ -159,15 +166,12 @@ TEST(RenderTextureDeferred, DecodingAheadWaitsWhileItsPixelsAreNotTaken) {
         return std::count_if(textures.begin(), textures.end(),
                              [](Texture2D* t) { return t->isOnDecodingThread(); });
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (onThread() == 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitFor([&] { return onThread() < 3; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(onThread(), 2) << "one picture delivered, and the thread waits until it is taken";
 
     // Each call takes what is ready, which lets the thread decode the next one.
-    while (cache->decodeDeferred(1.0, false) > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitFor([&] { return cache->decodeDeferred(1.0, false) == 0; });
     EXPECT_EQ(cache->getDeferredCount(), 0u);
     cache->stopDecodeThread();
 }
