@@ -89,6 +89,9 @@ private:
         std::variant<bool, std::int32_t, float, double, std::string, std::vector<std::uint8_t>>;
 
     bool openDatabase();
+    enum class OpenResult;
+    OpenResult checkTable(std::string& problem);
+    OpenResult rebuildTable(std::string& problem);
     bool prepareSchema();
     bool readStoredValues(std::string& problem, bool& walSkipped);
     bool loadRows(std::map<std::string, Value>& rows);
