@@ -76,10 +76,15 @@ def run_task(task):
         env = dict(os.environ, SDL_VIDEODRIVER='offscreen', SDL_AUDIODRIVER='dummy')
         p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                            env=env)
-        if p.returncode != 0:
+        try:
+            out = json.loads(p.stdout)
+        except ValueError:
+            out = None
+        # Exit 1 with a report: no level could be played, and the report says why.
+        if out is None or p.returncode not in (0, 1) or (p.returncode == 1 and
+                                                          'error' not in out):
             raise RuntimeError('bot failed (%d): %s\n%s' % (p.returncode, ' '.join(cmd),
                                                             p.stderr[-2000:]))
-        out = json.loads(p.stdout)
     finally:
         shutil.rmtree(d, ignore_errors=True)
     playouts = []
