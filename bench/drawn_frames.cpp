@@ -17,8 +17,10 @@
 // Medians are printed with their ratio to the quad. The pixels each frame fills are counted
 // too (from the quads' screen bounds, in full screens), since fill is what decides the time
 // on a software rasteriser. --detail lists an idle frame's fill by texture and by sprite
-// frame. Mesa's software rasteriser runs four threads (LP_NUM_THREADS=4) unless the
-// environment sets another number.
+// frame. Mesa's software rasteriser runs a thread per core the process may use
+// (LP_NUM_THREADS follows them unless the environment sets it). The benchmark pins itself to
+// GEMLORE_BENCH_CORES and gives no verdict when others used those cores (BenchMachine.h);
+// the targets: idle, moves and bonus time each at most 2.5 x the quad.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -31,7 +33,9 @@
 #include <vector>
 
 #include "BenchBoard.h"
+#include "BenchMachine.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Cores.h"
 #include "engine/render/Image.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Sprite.h"
@@ -170,8 +174,9 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--detail"))
             detail = true;
     }
-    // Mesa's software rasteriser: four threads unless the environment says otherwise.
-    setenv("LP_NUM_THREADS", "4", 0);
+    const std::vector<int> cores = bench::pinToBenchCores("bench_drawn_frames");
+    followUsableCoresInSoftwareGL();
+    bench::printHeader("bench_drawn_frames", cores);
     ScenePlayoutDriver& d = bench::driver();
     std::unique_ptr<OffscreenTarget> target = OffscreenTarget::create(width, height);
     if (!target) {
@@ -227,6 +232,7 @@ int main(int argc, char** argv) {
         timed([&] { drawQuad(); });
 
     const int block = 50;
+    bench::Watch watch(cores);
     while (clearCase.frames < frames || quadCase.frames < frames || idle.frames < frames ||
            moves.frames < frames || bonus.frames < frames) {
         for (int i = 0; i < block && clearCase.frames < frames; ++i)
@@ -261,10 +267,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    watch.finish();
+
     const double yardstick = median(quadCase.ms);
     std::printf("drawn frames, %dx%d, GLES2 renderer (LP_NUM_THREADS=%s), %d frames each\n", width,
                 height, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "unset",
                 frames);
+    std::printf("  %s\n", watch.summary().c_str());
     for (Case* c : {&clearCase, &quadCase, &idle, &moves, &bonus}) {
         double m = median(c->ms);
         std::printf(
@@ -274,6 +283,22 @@ int main(int argc, char** argv) {
             c->frames ? c->screens / double(c->frames) : 0.0,
             c->frames ? double(c->drawCalls) / double(c->frames) : 0.0);
     }
+    const std::string where = bench::coreListText(cores);
+    char text[160];
+    std::snprintf(text, sizeof text, "%.2f ms", yardstick);
+    bench::printFigure("one full-screen opaque quad, drawn, median (cores " + where + ")", text, "",
+                       "");
+    for (Case* c : {&idle, &moves, &bonus}) {
+        const double m = median(c->ms), ratio = yardstick > 0 ? m / yardstick : 0.0;
+        std::snprintf(text, sizeof text, "%.2f x (%.2f ms, %.2f screens filled)", ratio, m,
+                      c->frames ? c->screens / double(c->frames) : 0.0);
+        bench::printFigure(std::string("level 84 drawn, ") + c->name + ", against the quad", text,
+                           "<= 2.5 x", watch.verdict(ratio <= 2.5));
+    }
+    std::snprintf(text, sizeof text, "%.1f",
+                  double(idle.drawCalls) / double(std::max(1L, idle.frames)));
+    bench::printFigure("draw calls, idle level frame", text, "<= 40",
+                       double(idle.drawCalls) <= 40.0 * double(idle.frames) ? "met" : "not met");
     if (detail) {
         startLevel();
         bench::waitForInput(d);
