@@ -216,8 +216,8 @@ private:
 
 // The header line every timed benchmark starts with.
 inline void printHeader(const char* what, const std::vector<int>& cores) {
-    std::printf("%s: cores %s (%zu of %d), load average %.1f\n", what,
-                coreListText(cores).c_str(), cores.size(), onlineCores(), loadAverage());
+    std::printf("%s: cores %s (%zu of %d), load average %.1f\n", what, coreListText(cores).c_str(),
+                cores.size(), onlineCores(), loadAverage());
 }
 
 // One row of the generated figures table.

@@ -1,7 +1,7 @@
 // bench_drawn_frames: in-level frames drawn by the real GLES2 renderer, against the cost of
 // one full-screen opaque textured quad drawn by the same renderer in the same run.
 //
-//   bench_drawn_frames [--frames N] [--size WxH] [--detail]
+//   bench_drawn_frames [--frames N] [--size WxH] [--detail] [--case NAME]
 //
 // The game runs as the bot plays it (ScenePlayoutDriver), but draws through an offscreen
 // GLES2 target (SDL's offscreen driver) of the game's design size, 720 x 1280. Each frame is
@@ -17,7 +17,10 @@
 // Medians are printed with their ratio to the quad. The pixels each frame fills are counted
 // too (from the quads' screen bounds, in full screens), since fill is what decides the time
 // on a software rasteriser. --detail lists an idle frame's fill by texture and by sprite
-// frame. Mesa's software rasteriser runs a thread per core the process may use
+// frame. --case runs only one case (clear, quad, idle, moves or bonus), for instruction counts:
+// under callgrind, the difference between two runs of different --frames is what those frames
+// cost the game and the rasteriser's threads, whatever the machine's load. Mesa's software
+// rasteriser runs a thread per core the process may use
 // (LP_NUM_THREADS follows them unless the environment sets it). The benchmark pins itself to
 // GEMLORE_BENCH_CORES and gives no verdict when others used those cores (BenchMachine.h);
 // the targets: idle, moves and bonus time each at most 2.5 x the quad.
@@ -166,6 +169,7 @@ double timed(F&& f) {
 int main(int argc, char** argv) {
     int frames = 600, width = 720, height = 1280;
     bool detail = false;
+    std::string only;  // one case alone, or all
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
@@ -173,6 +177,8 @@ int main(int argc, char** argv) {
             std::sscanf(argv[++i], "%dx%d", &width, &height);
         else if (!std::strcmp(argv[i], "--detail"))
             detail = true;
+        else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
+            only = argv[++i];
     }
     const std::vector<int> cores = bench::pinToBenchCores("bench_drawn_frames");
     followUsableCoresInSoftwareGL();
@@ -216,6 +222,25 @@ int main(int argc, char** argv) {
 
     Case clearCase{"clear only"}, quadCase{"quad"}, idle{"idle"}, moves{"moves"},
         bonus{"bonus time"};
+    if (!only.empty()) {
+        const std::pair<const char*, Case*> names[] = {{"clear", &clearCase},
+                                                       {"quad", &quadCase},
+                                                       {"idle", &idle},
+                                                       {"moves", &moves},
+                                                       {"bonus", &bonus}};
+        bool known = false;
+        for (const auto& [name, c] : names) {
+            if (only == name)
+                known = true;
+            else
+                c->frames = frames;  // counts as done
+        }
+        if (!known) {
+            std::fprintf(stderr,
+                         "bench_drawn_frames: --case wants clear, quad, idle, moves or bonus\n");
+            return 2;
+        }
+    }
     std::string error;
     std::uint32_t seed = 1;
     std::vector<SwapCandidate> swaps;
@@ -231,7 +256,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 30; ++i)
         timed([&] { drawQuad(); });
 
-    const int block = 50;
+    const int block = only.empty() ? 50 : frames;  // one case alone: one level, one block
     bench::Watch watch(cores);
     while (clearCase.frames < frames || quadCase.frames < frames || idle.frames < frames ||
            moves.frames < frames || bonus.frames < frames) {

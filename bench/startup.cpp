@@ -88,14 +88,13 @@ int main(int argc, char** argv) {
     const std::string data = std::string(GEMLORE_SOURCE_DIR) + "/assets";
     const std::vector<std::string> windowed = {
         game, "--data", data, "--writable", writable, "--window", "720x1280", "--frames", "1"};
-    const std::vector<std::string> headless = {
-        game, "--data", data, "--writable", writable, "--headless", "--frames", "1"};
+    const std::vector<std::string> headless = {game,     "--data",     data,       "--writable",
+                                               writable, "--headless", "--frames", "1"};
 
     // One start of each first, unmeasured: the files in the page cache, the shader cache
     // filled, as on a player's second start and every one after it.
     if (runMs({bare}) < 0 || runMs(windowed) < 0 || runMs(headless) < 0) {
-        std::fprintf(stderr, "bench_startup: a run failed (%s, %s)\n", bare.c_str(),
-                     game.c_str());
+        std::fprintf(stderr, "bench_startup: a run failed (%s, %s)\n", bare.c_str(), game.c_str());
         std::filesystem::remove_all(writable, ec);
         return 1;
     }
