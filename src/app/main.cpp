@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
     app.add_flag("--json", bot.json, "The bot's report as one JSON object");
     app.add_option("--policy", bot.policy,
-                   "The bot's choice of swap: best, random, mixed or casual");
+                   "The bot's player model: novice, casual, mixed (the main one), best or random");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
