@@ -1,7 +1,6 @@
 #include "engine/layout/LayoutLoader.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/ParticleSystem.h"
@@ -186,10 +186,10 @@ std::shared_ptr<ParsedLayout> parsed(const std::string& file) {
         logf(LogLevel::Warn, kTag, "%s: layout file missing or empty", file.c_str());
         return p;
     }
-    p->doc.Parse(text.c_str(), text.size());
-    if (p->doc.HasParseError()) {
-        logf(LogLevel::Warn, kTag, "%s: not valid JSON at byte %zu: %s", file.c_str(),
-             p->doc.GetErrorOffset(), rapidjson::GetParseError_En(p->doc.GetParseError()));
+    JsonError error;
+    if (!parseJson(p->doc, text, &error)) {
+        logf(LogLevel::Warn, kTag, "%s: not valid JSON at byte %zu: %s", file.c_str(), error.offset,
+             error.reason.c_str());
         return p;
     }
     if (!p->doc.IsObject() || !p->doc.HasMember("root") || !p->doc["root"].IsObject()) {

@@ -13,6 +13,7 @@
 
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -38,8 +39,8 @@ void collectFile(const std::string& file, std::vector<std::string>& names,
         return;
     const std::string text = engine::FileUtils::getInstance()->getStringFromFile(file);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("root") || !doc["root"].IsObject())
+    if (!engine::parseJson(doc, text) || !doc.IsObject() || !doc.HasMember("root") ||
+        !doc["root"].IsObject())
         return;  // the loader reports bad files when it builds them
     const rapidjson::Value& root = doc["root"];
     if (root.HasMember("children") && root["children"].IsArray()) {

@@ -333,6 +333,24 @@ TEST_F(LocalizationTest, LayoutTextsFollowTheLanguage) {
     engine::LayoutLoader::purgeCache();
 }
 
+// The texts of a layout nested a million nodes deep: the loader refuses the file, and so
+// does the walk that finds its text nodes again, without recursing through it.
+TEST_F(LocalizationTest, LayoutTextsOfAFileNestedAMillionDeepAreNone) {
+    writeTables("t.inner = Music\n", "t.inner = 音乐\n");
+    std::string layout = R"({"format":"gemlore-layout","version":1,"root":)";
+    for (int i = 0; i < 1000000; ++i)
+        layout += R"({"type":"Node","name":"n","children":[)";
+    layout += R"({"type":"Text","name":"lbl","textKey":"t.inner"})";
+    for (int i = 0; i < 1000000; ++i)
+        layout += "]}";
+    writeAsset("scene/Deep.csb", layout + "}");
+    Localization* l = Localization::getInstance();
+    EXPECT_EQ(engine::LayoutLoader::createNode("scene/Deep.csb"), nullptr);
+    ASSERT_TRUE(l->changeLanguage(1));
+    EXPECT_EQ(l->applyLayoutTexts(engine::Node::create(), "scene/Deep.csb"), 0);
+    engine::LayoutLoader::purgeCache();
+}
+
 TEST_F(LocalizationTest, EveryKeyTheShippedLayoutsNameIsInBothTables) {
     useShippedAssets();
     const std::set<std::string> english = tableKeys("texts/English.txt");
