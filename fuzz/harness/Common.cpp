@@ -64,6 +64,7 @@ const Target gTargets[] = {
     {"archive", fuzzArchive},
     {"feed_reply", fuzzFeedReply},
     {"layout", fuzzLayout},
+    {"picture", fuzzPicture},
     {nullptr, nullptr},
 };
 
