@@ -83,6 +83,30 @@ void setLogStderrLevel(LogLevel level) {
     s.stderrLevel = level;
 }
 
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 LogCapture::LogCapture() {
     _sinkId = addLogSink([this](LogLevel level, std::string_view tag, std::string_view message) {
         _lines.push_back({level, std::string(tag), std::string(message)});

@@ -32,6 +32,10 @@ void removeLogSink(int id);
 // The environment variable GEMLORE_QUIET_LOG=1 starts it at Error (tests use it).
 void setLogStderrLevel(LogLevel level);
 
+// `text` as a log line can show it whole: control characters, DEL and backslashes become
+// escapes (\x00, \t, \\), so outside text with a NUL inside is neither cut nor garbled.
+std::string printable(std::string_view text);
+
 // Collects the lines logged during its lifetime; for tests.
 class LogCapture {
 public:
