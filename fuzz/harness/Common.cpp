@@ -65,6 +65,7 @@ const Target gTargets[] = {
     {"feed_reply", fuzzFeedReply},
     {"layout", fuzzLayout},
     {"picture", fuzzPicture},
+    {"settings_ini", fuzzSettingsIni},
     {nullptr, nullptr},
 };
 
