@@ -43,7 +43,7 @@ _gemlore_web_target(LIBZIP LIBS zip z INCLUDES "${_inc}")
 _gemlore_web_target(PUGIXML LIBS pugixml INCLUDES "${_inc}")
 _gemlore_web_target(ZLIB LIBS z INCLUDES "${_inc}")
 _gemlore_web_target(PNG LIBS png16 z INCLUDES "${_inc}")
-_gemlore_web_target(TIFF)
+add_library(GemloreTiffHeaders INTERFACE)  # no libtiff: TiffPicture.web.cpp refuses TIFF
 _gemlore_web_target(RAPIDJSON INCLUDES "${_headers}")
 _gemlore_web_target(CLI11 INCLUDES "${_headers}")
 _gemlore_web_target(CURL)

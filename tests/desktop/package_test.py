@@ -40,7 +40,8 @@ def main():
         if fields["Package"] != "gemlore" or fields["Version"] != version:
             fail("control names %s %s" % (fields["Package"], fields["Version"]))
         depends = [d.strip() for d in fields["Depends"].split(",")]
-        for lib in ("libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsqlite3-0", "libcurl4"):
+        for lib in ("libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsqlite3-0", "libcurl4", "libpng16-16",
+                    "libtiff6"):
             if not any(d.startswith(lib) for d in depends):
                 fail("Depends lacks %s: %s" % (lib, fields["Depends"]))
         wrong = [d for d in depends if NOT_AT_RUN_TIME.search(d)]

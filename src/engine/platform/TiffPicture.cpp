@@ -3,8 +3,13 @@
 // disagree with the decoder. Only the compressions picture editors write for such textures
 // are taken; libtiff's allocations are capped, and its messages become the refusal's reason
 // instead of lines on standard error.
+//
+// libtiff is opened when the first TIFF is decoded, not linked: it and the six libraries it
+// brings (JPEG, WebP, JBIG, Lerc, libdeflate...) are then no part of the game's start, and
+// only a particle file with an embedded TIFF texture ever needs it.
 #include "engine/platform/TiffPicture.h"
 
+#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -12,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -75,6 +81,56 @@ int onWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+constexpr const char* kTiffLibrary = "libtiff.so.6";
+
+#define GEMLORE_TIFF_FUNCTIONS(X)           \
+    X(TIFFClientOpenExt)                    \
+    X(TIFFClose)                            \
+    X(TIFFGetField)                         \
+    X(TIFFGetFieldDefaulted)                \
+    X(TIFFOpenOptionsAlloc)                 \
+    X(TIFFOpenOptionsFree)                  \
+    X(TIFFOpenOptionsSetErrorHandlerExtR)   \
+    X(TIFFOpenOptionsSetMaxSingleMemAlloc)  \
+    X(TIFFOpenOptionsSetWarningHandlerExtR) \
+    X(TIFFReadRGBAImageOriented)
+
+// The functions of libtiff this decoder calls, looked up once.
+struct Tiff {
+#define GEMLORE_TIFF_FIELD(name) decltype(&::name) name = nullptr;
+    GEMLORE_TIFF_FUNCTIONS(GEMLORE_TIFF_FIELD)
+#undef GEMLORE_TIFF_FIELD
+    bool loaded = false;
+    std::string error;  // why not, when not loaded
+};
+
+Tiff openTiff() {
+    Tiff t;
+    // Local: its symbols stay out of the global scope that every later library searches.
+    void* handle = dlopen(kTiffLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* e = dlerror();
+        t.error = std::string("cannot load ") + kTiffLibrary + ": " + (e ? e : "unknown error");
+        return t;
+    }
+    t.loaded = true;
+#define GEMLORE_TIFF_LOOKUP(name)                                       \
+    t.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    if (!t.name) {                                                      \
+        t.loaded = false;                                               \
+        t.error = std::string(kTiffLibrary) + " has no " #name;         \
+    }
+    GEMLORE_TIFF_FUNCTIONS(GEMLORE_TIFF_LOOKUP)
+#undef GEMLORE_TIFF_LOOKUP
+    return t;
+}
+
+// libtiff, opened on first use (thread-safe); check loaded before calling through it.
+const Tiff& lib() {
+    static const Tiff s_tiff = openTiff();
+    return s_tiff;
+}
+
 bool isTakenCompression(uint16_t c) {
     return c == COMPRESSION_NONE || c == COMPRESSION_LZW || c == COMPRESSION_ADOBE_DEFLATE ||
            c == COMPRESSION_DEFLATE || c == COMPRESSION_PACKBITS;
@@ -83,19 +139,24 @@ bool isTakenCompression(uint16_t c) {
 }  // namespace
 
 bool decodeTiff(const uint8_t* data, size_t size, int maxSide, Picture& out, PictureError& error) {
+    const Tiff& tiff = lib();
+    if (!tiff.loaded) {
+        error.reason = "TIFF pictures cannot be read (" + tiff.error + ")";
+        return false;
+    }
     TiffInput in{data, size};
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = tiff.TIFFOpenOptionsAlloc();
     if (!options) {
         error.reason = "not enough memory to read it";
         return false;
     }
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &in);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &in);
+    tiff.TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+    tiff.TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &in);
+    tiff.TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &in);
     // "m": the bytes are read through readProc, never mapped.
-    TIFF* tif = TIFFClientOpenExt("picture", "rm", &in, readProc, writeProc, seekProc, closeProc,
-                                  sizeProc, mapProc, unmapProc, options);
-    TIFFOpenOptionsFree(options);
+    TIFF* tif = tiff.TIFFClientOpenExt("picture", "rm", &in, readProc, writeProc, seekProc,
+                                       closeProc, sizeProc, mapProc, unmapProc, options);
+    tiff.TIFFOpenOptionsFree(options);
     auto unreadable = [&](const char* what) {
         error.reason = std::string("unreadable TIFF (") + (in.failure[0] ? in.failure : what) + ")";
         return false;
@@ -104,9 +165,9 @@ bool decodeTiff(const uint8_t* data, size_t size, int maxSide, Picture& out, Pic
         return unreadable("no image directory");
     uint32_t width = 0, height = 0;
     uint16_t compression = COMPRESSION_NONE;
-    const bool sized = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
-                       TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const bool sized = tiff.TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+                       tiff.TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) == 1;
+    tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     bool ok = false;
     if (!sized || width == 0 || height == 0) {
         unreadable("no width or length");
@@ -117,8 +178,8 @@ bool decodeTiff(const uint8_t* data, size_t size, int maxSide, Picture& out, Pic
     } else {
         try {
             std::vector<uint32_t> raster(size_t(width) * height);
-            if (TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT,
-                                          1) != 1) {
+            if (tiff.TIFFReadRGBAImageOriented(tif, width, height, raster.data(),
+                                               ORIENTATION_TOPLEFT, 1) != 1) {
                 unreadable("its pixels cannot be read");
             } else {
                 out.rgba.resize(raster.size() * 4);
@@ -139,7 +200,7 @@ bool decodeTiff(const uint8_t* data, size_t size, int maxSide, Picture& out, Pic
             out.rgba.clear();
         }
     }
-    TIFFClose(tif);
+    tiff.TIFFClose(tif);
     return ok;
 }
 
