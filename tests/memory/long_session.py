@@ -10,8 +10,9 @@ level, tens of megabytes over a few hundred.
 
     long_session.py GEMLORE_BINARY ASSET_FOLDER [--levels 30,300] [--within 10]
 
-`make test` runs it with a few hundred levels; `make bench` (bench/run-extra) with 600.
-Exits 1 with the figures when the growth is over the limit or the run stops early.
+`make test` runs it with a few hundred levels; `make bench` (bench/run-extra) with 600,
+printing a figure line (--figure). Exits 1 with the figures when the growth is over the
+limit or the run stops early.
 """
 import argparse
 import os
@@ -39,6 +40,8 @@ def main():
                         help="megabytes the long session's peak may exceed the short one's by")
     parser.add_argument("--timeout", type=float, default=240.0,
                         help="seconds the whole run may take")
+    parser.add_argument("--figure", action="store_true",
+                        help="also print the result as a figure line for bench/write-figures")
     args = parser.parse_args()
     short, long = (int(n) for n in args.levels.split(","))
 
@@ -78,6 +81,10 @@ def main():
     growth = long_mb - short_mb
     print(f"peak resident memory after {short} levels won: {short_mb:.1f} MB, after {long}: "
           f"{long_mb:.1f} MB ({growth:+.1f} MB; at most +{args.within:.0f} MB)")
+    if args.figure:
+        print(f"figure: peak resident memory, {long} levels won against {short}, headless | "
+              f"{growth:+.1f} MB ({short_mb:.1f} and {long_mb:.1f} MB) | at most +{args.within:.0f} MB"
+              f" | {'met' if growth <= args.within else 'not met'}")
     if growth > args.within:
         print("FAIL: memory grows with the levels played")
         return 1
