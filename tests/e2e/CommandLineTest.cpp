@@ -92,7 +92,7 @@ TEST(CommandLine, SetUpAndUsageErrorsExitWithOneLine) {
          "--window 720x1280junk: wants WxH"},
         {{"--bogus"}, "--bogus"},
         {{"--frames", "many"}, "--frames"},
-        {{"--lang", "xx"}, "--lang"},
+        {{"--lang", "xx"}, "--lang xx: no such language (the game has en, zh)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
