@@ -10,7 +10,8 @@ std::vector<std::string> systemPreferredLocales() {
     if (!list)
         return locales;
     for (const SDL_Locale* l = list; l->language; ++l)
-        locales.push_back(std::string(l->language) + (l->country ? "_" + std::string(l->country) : ""));
+        locales.push_back(std::string(l->language) +
+                          (l->country ? "_" + std::string(l->country) : ""));
     SDL_free(list);
     return locales;
 }

@@ -38,12 +38,35 @@ bool breaksAnywhere(uint32_t cp) {
 // Marks that never start a line: closing brackets, stops, commas, the ellipsis.
 bool closes(uint32_t cp) {
     switch (cp) {
-        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F:
-        case 0xFF1A: case 0xFF1B: case 0xFF09: case 0x300D: case 0x300F: case 0x3011:
-        case 0x3009: case 0x300B: case 0x2026: case 0x2025: case 0x30FC: case 0xFF5E:
-        case '!': case '?': case ',': case '.': case ':': case ';': case ')': case ']':
+        case 0x3001:
+        case 0x3002:
+        case 0xFF0C:
+        case 0xFF0E:
+        case 0xFF01:
+        case 0xFF1F:
+        case 0xFF1A:
+        case 0xFF1B:
+        case 0xFF09:
+        case 0x300D:
+        case 0x300F:
+        case 0x3011:
+        case 0x3009:
+        case 0x300B:
+        case 0x2026:
+        case 0x2025:
+        case 0x30FC:
+        case 0xFF5E:
+        case '!':
+        case '?':
+        case ',':
+        case '.':
+        case ':':
+        case ';':
+        case ')':
+        case ']':
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -157,8 +180,8 @@ void breakParagraph(TTF_Font* font, const std::string& p, int width,
 }
 
 SDL_Surface* renderLine(TTF_Font* font, const std::string& line, const Color4B& colour) {
-    SDL_Surface* drawn =
-        TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{colour.r, colour.g, colour.b, colour.a});
+    SDL_Surface* drawn = TTF_RenderUTF8_Blended(font, line.c_str(),
+                                                SDL_Color{colour.r, colour.g, colour.b, colour.a});
     if (!drawn)
         return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ABGR8888, 0);
@@ -172,7 +195,8 @@ void blendOver(LinePixels& out, SDL_Surface* src, int x, int y) {
         const int dy = y + sy;
         if (dy < 0 || dy >= out.height)
             continue;
-        const auto* row = static_cast<const uint8_t*>(src->pixels) + size_t(sy) * size_t(src->pitch);
+        const auto* row =
+            static_cast<const uint8_t*>(src->pixels) + size_t(sy) * size_t(src->pitch);
         for (int sx = 0; sx < src->w; ++sx) {
             const int dx = x + sx;
             const unsigned sa = row[sx * 4 + 3];

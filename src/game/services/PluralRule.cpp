@@ -222,11 +222,16 @@ std::uint64_t PluralRule::eval(int index, std::uint64_t n) const {
     auto a = [&] { return eval(node.a, n); };
     auto b = [&] { return eval(node.b, n); };
     switch (node.op) {
-        case Op::Number: return node.value;
-        case Op::N: return n;
-        case Op::Not: return a() == 0;
-        case Op::Neg: return 0 - a();
-        case Op::Mul: return a() * b();
+        case Op::Number:
+            return node.value;
+        case Op::N:
+            return n;
+        case Op::Not:
+            return a() == 0;
+        case Op::Neg:
+            return 0 - a();
+        case Op::Mul:
+            return a() * b();
         case Op::Div: {
             const std::uint64_t d = b();
             return d == 0 ? 0 : a() / d;
@@ -235,17 +240,28 @@ std::uint64_t PluralRule::eval(int index, std::uint64_t n) const {
             const std::uint64_t d = b();
             return d == 0 ? 0 : a() % d;
         }
-        case Op::Add: return a() + b();
-        case Op::Sub: return a() - b();
-        case Op::Less: return a() < b();
-        case Op::LessEq: return a() <= b();
-        case Op::Greater: return a() > b();
-        case Op::GreaterEq: return a() >= b();
-        case Op::Eq: return a() == b();
-        case Op::NotEq: return a() != b();
-        case Op::And: return a() != 0 && b() != 0;
-        case Op::Or: return a() != 0 || b() != 0;
-        case Op::Choose: return a() != 0 ? b() : eval(node.c, n);
+        case Op::Add:
+            return a() + b();
+        case Op::Sub:
+            return a() - b();
+        case Op::Less:
+            return a() < b();
+        case Op::LessEq:
+            return a() <= b();
+        case Op::Greater:
+            return a() > b();
+        case Op::GreaterEq:
+            return a() >= b();
+        case Op::Eq:
+            return a() == b();
+        case Op::NotEq:
+            return a() != b();
+        case Op::And:
+            return a() != 0 && b() != 0;
+        case Op::Or:
+            return a() != 0 || b() != 0;
+        case Op::Choose:
+            return a() != 0 ? b() : eval(node.c, n);
     }
     return 0;
 }

@@ -29,8 +29,24 @@ public:
 
 private:
     enum class Op : std::uint8_t {
-        Number, N, Not, Neg, Mul, Div, Mod, Add, Sub, Less, LessEq, Greater, GreaterEq, Eq,
-        NotEq, And, Or, Choose
+        Number,
+        N,
+        Not,
+        Neg,
+        Mul,
+        Div,
+        Mod,
+        Add,
+        Sub,
+        Less,
+        LessEq,
+        Greater,
+        GreaterEq,
+        Eq,
+        NotEq,
+        And,
+        Or,
+        Choose
     };
     struct Node {
         Op op;

@@ -50,7 +50,7 @@ TEST_F(TextLinesTest, LatinBreaksAfterSpacesAndCutsOnlyWhatCannotFit) {
         {"Every few\nturns", 0, {"Every few", "turns"}},
         {"a\n\nb", twoWords, {"a", "", "b"}},
         {"Every   few", width(latin, "Every"), {"Every", "few"}},  // spaces vanish at a break
-        {"Supercalifragilistic", width(latin, "Supercal"), {}},     // cut, checked below
+        {"Supercalifragilistic", width(latin, "Supercal"), {}},    // cut, checked below
         {"", twoWords, {""}},
     };
     for (const Case& c : cases) {
@@ -78,13 +78,14 @@ TEST_F(TextLinesTest, ChineseBreaksBetweenCharactersButNotBeforeClosingMarks) {
         for (const std::string& line : lines) {
             ASSERT_FALSE(line.empty());
             for (const char* mark : {"，", "！", "…", "？"})
-                EXPECT_NE(line.rfind(mark, 0), 0u) << "a line starts with " << mark << " at "
-                                                   << chars << " characters";
+                EXPECT_NE(line.rfind(mark, 0), 0u)
+                    << "a line starts with " << mark << " at " << chars << " characters";
             joined += line;
         }
         EXPECT_EQ(joined, text) << "nothing lost or added";
         EXPECT_GE(lines.size(), size_t(27 / (chars + 1))) << "lines are filled, not one each";
     }
-    const Lines mixed = engine::breakLines(chinese, "给 Gemlore 评分", width(chinese, "给 Gemlore"));
+    const Lines mixed =
+        engine::breakLines(chinese, "给 Gemlore 评分", width(chinese, "给 Gemlore"));
     EXPECT_EQ(mixed, (Lines{"给 Gemlore", "评分"})) << "a Latin word inside stays whole";
 }

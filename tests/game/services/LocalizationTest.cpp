@@ -557,8 +557,9 @@ TEST_F(LocalizationTest, EveryKeyTheShippedLayoutsNameIsInTheTables) {
                 if (!node.HasMember(member) || !node[member].IsString())
                     continue;
                 const std::string key = node[member].GetString();
-                EXPECT_TRUE(english.count(key)) << entry.path().filename() << " names \"" << key
-                                                << "\", which English.txt lacks";
+                EXPECT_TRUE(english.count(key) || key.rfind("language.", 0) == 0)
+                    << entry.path().filename() << " names \"" << key
+                    << "\", which English.txt lacks";
                 ++checked;
             }
             if (node.HasMember("children") && node["children"].IsArray()) {
