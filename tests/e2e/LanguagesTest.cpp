@@ -26,17 +26,16 @@ namespace {
 // only fits English shows. "%d", "\n" and the plural forms stay as they are.
 std::string pseudoTable(const std::string& english) {
     static const std::pair<const char*, const char*> accents[] = {
-        {"a", "á"}, {"e", "é"}, {"i", "î"}, {"o", "õ"}, {"u", "ü"}, {"y", "ÿ"}, {"c", "ç"},
-        {"n", "ñ"}, {"s", "š"}, {"A", "À"}, {"E", "É"}, {"I", "Î"}, {"O", "Õ"}, {"U", "Ü"},
-        {"C", "Ç"}, {"N", "Ñ"}, {"S", "Š"}};
+        {"a", "á"}, {"e", "é"}, {"i", "î"}, {"o", "õ"}, {"u", "ü"}, {"y", "ÿ"},
+        {"c", "ç"}, {"n", "ñ"}, {"s", "š"}, {"A", "À"}, {"E", "É"}, {"I", "Î"},
+        {"O", "Õ"}, {"U", "Ü"}, {"C", "Ç"}, {"N", "Ñ"}, {"S", "Š"}};
     std::ostringstream out;
     out << "// A pseudo-language for layout checks.\n"
            "language.code = qps-ploc\nlanguage.name = Pséüdõ\nlanguage.plural = n != 1\n";
     std::istringstream in(english);
     for (std::string line; std::getline(in, line);) {
         const size_t eq = line.find('=');
-        if (line.rfind("//", 0) == 0 || eq == std::string::npos ||
-            line.rfind("language.", 0) == 0)
+        if (line.rfind("//", 0) == 0 || eq == std::string::npos || line.rfind("language.", 0) == 0)
             continue;
         std::string value = line.substr(eq + 1);
         value.erase(0, value.find_first_not_of(' '));
@@ -70,7 +69,8 @@ struct Box {
 
 Box worldBox(engine::Node* node, const engine::Size& size, const engine::Vec2& origin) {
     const engine::Vec2 a = node->convertToWorldSpace(origin);
-    const engine::Vec2 b = node->convertToWorldSpace(origin + engine::Vec2(size.width, size.height));
+    const engine::Vec2 b =
+        node->convertToWorldSpace(origin + engine::Vec2(size.width, size.height));
     return {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
 }
 
@@ -126,8 +126,8 @@ protected:
     void SetUp() override {
         GameFlowFixture::SetUp();
         // The translator's one file, in a folder of its own beside the shipped assets.
-        const std::string english = engine::FileUtils::getInstance()->getStringFromFile(
-            "texts/English.txt");
+        const std::string english =
+            engine::FileUtils::getInstance()->getStringFromFile("texts/English.txt");
         ASSERT_FALSE(english.empty());
         fs::create_directories(_extra.path() + "texts");
         std::ofstream(_extra.path() + "texts/Pseudo.txt") << pseudoTable(english);
@@ -164,8 +164,7 @@ TEST_F(Languages, AThirdLanguageIsOneFileChosenInTheSettingsAndKept) {
         << "the map under the dialog follows at once";
     EXPECT_EQ(textOf(find(map(), "lbl_title")).rfind("[Šéttîñgš", 0), 0u)
         << "and the dialog's own texts";
-    EXPECT_NE(texts().formatPlural("shop_infinite_hours", 1).find("1 hõür ŵôŕđ"),
-              std::string::npos)
+    EXPECT_NE(texts().formatPlural("shop_infinite_hours", 1).find("1 hõür ŵôŕđ"), std::string::npos)
         << "its plural forms are its own: " << texts().formatPlural("shop_infinite_hours", 1);
     EXPECT_NE(texts().formatPlural("shop_infinite_hours", 2).find("2 hõürš"), std::string::npos);
     EXPECT_EQ(joined(cutTexts(director->getRunningScene())), "")
