@@ -53,8 +53,8 @@ public:
         _fonts[key] = font;
         return font;
     }
-    // The first fallback font that can draw every character of `text` (any that opens when
-    // `text` is empty, or none can); its path goes to `path`.
+    // The first fallback font that can draw every character of `text` (the first that opens
+    // for an empty one), or null; its path goes to `path`.
     TTF_Font* fallback(int size, const std::vector<uint32_t>& text, std::string& path);
 
 private:
@@ -77,25 +77,15 @@ bool fontHasAll(TTF_Font* font, const std::vector<uint32_t>& text) {
 }
 
 TTF_Font* FontCache::fallback(int size, const std::vector<uint32_t>& text, std::string& path) {
-    TTF_Font* any = nullptr;
-    std::string anyPath;
     for (const std::string& file : fallbackFonts()) {
         std::string full = FileUtils::getInstance()->fullPathForFilename(file);
         TTF_Font* f = full.empty() ? nullptr : get(full, size);
-        if (!f)
-            continue;
-        if (fontHasAll(f, text)) {
+        if (f && fontHasAll(f, text)) {
             path = full;
             return f;
         }
-        if (!any) {
-            any = f;
-            anyPath = full;
-        }
     }
-    if (any && text.empty())
-        path = anyPath;
-    return text.empty() ? any : nullptr;
+    return nullptr;
 }
 
 // One warning per character that no font of the label and no fallback font has, so that a

@@ -330,6 +330,7 @@ void Localization::saveSettings() {
 
 void Localization::loadData(const LanguageInfo& language) {
     _strings.clear();
+    _ownStems.clear();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const int base = indexOf(kBaseLanguage);
     // English first, so that a key this table lacks shows in English rather than empty.
@@ -354,8 +355,11 @@ void Localization::loadData(const LanguageInfo& language) {
         while (it != _strings.end() && it->first.compare(0, stem.size() + 1, stem + "[") == 0)
             it = _strings.erase(it);
     }
-    for (auto& [key, value] : own)
+    _ownStems.clear();
+    for (auto& [key, value] : own) {
+        _ownStems.insert(key.substr(0, key.find('[')));
         _strings.insert_or_assign(key, std::move(value));
+    }
 }
 
 void Localization::parseTextData(const char* text, std::string_view source) {
@@ -384,8 +388,13 @@ std::string Localization::format(const char* key, int n) {
 std::string Localization::formatPlural(const char* key, int n) {
     if (!key)
         return "";
-    const std::string form =
-        std::string(key) + "[" + std::to_string(getCurrentLanguage().plural.formFor(n)) + "]";
+    // A text the table lacks is English's, in English's forms and by English's rule.
+    const int base = indexOf(kBaseLanguage);
+    const bool english = base >= 0 && _current != base && _ownStems.count(std::string(key)) == 0 &&
+                         !_ownStems.empty();
+    const PluralRule& rule =
+        english ? _languages[size_t(base)].plural : getCurrentLanguage().plural;
+    const std::string form = std::string(key) + "[" + std::to_string(rule.formFor(n)) + "]";
     for (const std::string& candidate : {form, std::string(key), std::string(key) + "[0]"}) {
         auto it = _strings.find(candidate);
         if (it != _strings.end() && !it->second.empty())

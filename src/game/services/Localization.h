@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,7 +123,8 @@ private:
     int _current = -1;  // index into _languages; -1 when no table was found
     std::string _text;
     std::map<std::string, std::string, std::less<>> _strings;
-    List<ILocalized*> _listeners;  // in registration order
+    std::set<std::string> _ownStems;  // keys the current table gives (not English's)
+    List<ILocalized*> _listeners;     // in registration order
 
     static Localization* _instance;
 };

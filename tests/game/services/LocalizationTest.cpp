@@ -262,7 +262,10 @@ TEST_F(LocalizationTest, ChangeLanguageReloadsStoresAndNotifiesOnlyOnARealChange
 }
 
 TEST_F(LocalizationTest, PluralFormsComeFromTheTablesRule) {
-    writeTables("hours[0] = %d hour\nhours[1] = %d hours\nonly[0] = just %d\n", "hours = %d小时\n");
+    writeTables(
+        "hours[0] = %d hour\nhours[1] = %d hours\nonly[0] = just %d\n"
+        "days[0] = %d day\ndays[1] = %d days\n",
+        "hours = %d小时\n");
     writeAsset("texts/Polski.txt",
                "language.code = pl\n"
                "language.plural = nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
@@ -277,6 +280,8 @@ TEST_F(LocalizationTest, PluralFormsComeFromTheTablesRule) {
     ASSERT_TRUE(l->changeLanguage("zh"));
     EXPECT_EQ(l->formatPlural("hours", 1), "1小时") << "one form, without [N]";
     EXPECT_EQ(l->formatPlural("hours", 7), "7小时");
+    EXPECT_EQ(l->formatPlural("only", 7), "just 7");
+    EXPECT_EQ(l->formatPlural("days", 7), "7 days") << "English's text by English's rule";
     ASSERT_TRUE(l->changeLanguage("pl"));
     const std::pair<int, const char*> polish[] = {
         {1, "1 godzina"},  {2, "2 godziny"},    {4, "4 godziny"},
