@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -88,18 +89,24 @@ TTF_Font* FontCache::fallback(int size, const std::vector<uint32_t>& text, std::
     return nullptr;
 }
 
-// One warning per character that no font of the label and no fallback font has, so that a
-// text table's new character shows in the log rather than as an empty box only.
+// One warning for a text with characters that neither the label's font nor a fallback font
+// has, naming those not named before, so that a table's new character shows in the log
+// rather than only as a box (and a table of them does not flood it).
 void reportMissingGlyphs(TTF_Font* font, const std::vector<uint32_t>& text,
                          const std::string& shown) {
     static std::set<uint32_t> s_reported;
+    std::string codes;
     for (uint32_t cp : text) {
         if (cp == '\n' || cp == ' ' || TTF_GlyphIsProvided32(font, cp) ||
             !s_reported.insert(cp).second)
             continue;
-        logf(LogLevel::Warn, kTag, "no font has U+%04X (in \"%s\"): it shows as a box",
-             unsigned(cp), shown.c_str());
+        char code[16];
+        std::snprintf(code, sizeof code, " U+%04X", unsigned(cp));
+        codes += code;
     }
+    if (!codes.empty())
+        logf(LogLevel::Warn, kTag, "no font has%s (in \"%s\"): shown as boxes", codes.c_str(),
+             shown.c_str());
 }
 
 // Code points that are space, whatever box the font gives them.

@@ -180,22 +180,23 @@ TEST_F(LabelTest, TextTheFontLacksIsDrawnWithTheAssetFallbackFont) {
         scene->addChild(label);
         pixels.last = nullptr;
         step();
-        label->removeFromParent();
-        if (!pixels.last)
-            return 0;
         int ink = 0;
-        const std::vector<uint8_t>& px = pixels.last->getPixels();
-        for (size_t i = 3; i < px.size(); i += 4)
-            ink += px[i] > 128;
+        if (pixels.last) {
+            const std::vector<uint8_t>& px = pixels.last->getPixels();
+            for (size_t i = 3; i < px.size(); i += 4)
+                ink += px[i] > 128;
+        }
+        label->removeFromParent();  // its texture goes with it
         return ink;
     };
 
     Label::setFallbackFonts({});
     LogCapture log;
     const int boxes = inkOf(Label::createWithTTF("设置", kFont, 30));
-    EXPECT_EQ(log.count("U+8BBE"), 1) << "the missing character is named";
+    EXPECT_EQ(log.count("U+8BBE U+7F6E"), 1) << "the missing characters are named";
     inkOf(Label::createWithTTF("设置", kFont, 30));
-    EXPECT_EQ(log.count("U+8BBE"), 1) << "once";
+    inkOf(Label::createWithTTF("置设", kFont, 30));
+    EXPECT_EQ(log.lines().size(), 1u) << "once";
 
     Label::setFallbackFonts({"fonts/DejaVuSans-Bold.ttf", "fonts/wqy-microhei-subset.ttf"});
     const int drawn = inkOf(Label::createWithTTF("设置", kFont, 30));
