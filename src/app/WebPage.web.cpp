@@ -22,6 +22,7 @@
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/services/GameData.h"
+#include "game/services/Localization.h"
 
 namespace app::web {
 namespace {
@@ -157,7 +158,8 @@ EMSCRIPTEN_KEEPALIVE void gemlore_visibility(int hidden) {
 
 // The game's state as JSON: {"scene": "title" | "map" | "level", "moves", "score", "topLevel",
 // "coins", "ended", "paused", "frames", "filesToCome": files of the second asset package not
-// there yet}. The returned text lives until the next call.
+// there yet, "language": the code of the texts shown}. The returned text lives until the
+// next call.
 EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     static std::string text;
     GamePlayScene* game = GamePlayScene::_instance;
@@ -165,16 +167,18 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     const Board* board = game ? game->getBoard() : nullptr;
     const char* scene = level ? "level" : LevelSelectScene::_instance ? "map" : "title";
     GameData* data = GameData::getInstance();
-    char buffer[256];
+    char buffer[320];
     std::snprintf(buffer, sizeof buffer,
                   "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
-                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu}",
+                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu,"
+                  "\"language\":\"%s\"}",
                   scene, level ? level->remainMove : -1, level ? level->score : -1,
                   int(data->_topLevel), int(data->_coin),
                   board && board->play.ended ? "true" : "false",
                   board && board->play.paused ? "true" : "false",
                   engine::Director::getInstance()->getTotalFrames(),
-                  engine::LateAssets::getInstance()->pendingCount());
+                  engine::LateAssets::getInstance()->pendingCount(),
+                  pro::Localization::getInstance()->getLanguageCode().c_str());
     text = buffer;
     return text.c_str();
 }

@@ -17,6 +17,7 @@
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SystemLocale.h"
 #include "engine/platform/UserDefault.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
@@ -54,8 +55,9 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "PNG file written by --render-layout");
     app.add_option("--data", data, "Asset folder");
     app.add_option("--writable", writable, "Folder for saved progress, settings and downloads");
-    app.add_option("--lang", lang, "Language, stored for later runs: en or zh")
-        ->check(CLI::IsMember({"en", "zh"}));
+    app.add_option("--lang", lang,
+                   "Language, stored for later runs: a code of the text tables (en, zh, ...); "
+                   "without it the stored choice, else the system's languages");
     app.add_option("--window", window, "Window (or offscreen frame) size, WxH pixels");
     app.add_flag("--fullscreen", fullscreen, "Play full screen");
     CLI::Option* seedOption = app.add_option("--seed", seed, "Fixed random seed");
@@ -146,8 +148,17 @@ int main(int argc, char** argv) {
             bot.seed = static_cast<std::uint32_t>(seed);
         return runAutoplayCommandLine(bot);
     }
-    if (!lang.empty())
-        pro::Localization::getInstance()->selectLanguageByName(lang);
+    // The first start (no stored choice) follows the system's languages.
+    pro::Localization::setPreferredLanguages(engine::systemPreferredLocales());
+    if (!lang.empty()) {
+        pro::Localization* texts = pro::Localization::getInstance();
+        if (!texts->findLanguage(lang)) {
+            std::fprintf(stderr, "gemlore: --lang %s: no such language (the game has %s)\n",
+                         lang.c_str(), texts->languageList().c_str());
+            return app::kExitUsage;
+        }
+        texts->selectLanguageByName(lang);
+    }
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");

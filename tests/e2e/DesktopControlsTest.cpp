@@ -4,6 +4,7 @@
 // must reach the board through its own touch code: a move made is a move counted.
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -11,10 +12,12 @@
 #include "engine/core/WindowInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/ui/DesktopControls.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/ScrollView.h"
 #include "game/dialogs/Popup.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/Level.h"
+#include "game/services/Localization.h"
 
 namespace {
 
@@ -226,6 +229,34 @@ TEST_F(DesktopControlsFlow, TheWheelScrollsTheMapAndArrowsFocusItsButtons) {
     step(30);
     EXPECT_TRUE(findNode<pro::Popup>(director->getRunningScene()))
         << "Enter pressed the focused map button: its dialog opens";
+}
+
+// The settings' language button is reached with the arrows and Enter takes the next
+// language, as a tap does; the dialog keeps the focus.
+TEST_F(DesktopControlsFlow, TheSettingsLanguageButtonWorksWithTheKeyboard) {
+    launch();
+    goToMap();
+    tap(find(map(), "btn_setting"));
+    auto* settings = findNode<SettingsDialog>(director->getRunningScene());
+    ASSERT_TRUE(settings);
+    engine::Node* language = find(settings, "btn_language");
+    ASSERT_TRUE(language);
+    const engine::Rect target = engine::FocusNavigator::worldBox(language);
+    key(KeyCode::Down);
+    for (int i = 0; i < 12 && controls->focusedWidget() != language; ++i) {
+        ASSERT_TRUE(controls->focusedWidget());
+        ASSERT_TRUE(isUnder(settings, controls->focusedWidget()));
+        const engine::Rect at = engine::FocusNavigator::worldBox(controls->focusedWidget());
+        const float dx = target.getMidX() - at.getMidX(), dy = target.getMidY() - at.getMidY();
+        key(std::abs(dx) > std::abs(dy) ? (dx > 0 ? KeyCode::Right : KeyCode::Left)
+                                        : (dy > 0 ? KeyCode::Up : KeyCode::Down));
+    }
+    ASSERT_EQ(controls->focusedWidget(), language);
+    key(KeyCode::Enter);
+    step(30);
+    EXPECT_EQ(pro::Localization::getInstance()->getLanguageCode(), "zh");
+    EXPECT_EQ(textOf(find(map(), "btn_dailydlg/caption")), "每日奖励");
+    EXPECT_EQ(controls->focusedWidget(), language) << "the focus stays on the button";
 }
 
 // A game controller on SDL's virtual joystick, through the window's event loop: plugged in

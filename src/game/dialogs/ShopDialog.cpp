@@ -83,9 +83,9 @@ bool ShopDialog::init() {
     for (int k = 1; k <= kHeartItems; ++k) {
         engine::Node* item = pro::ui::find(_views[TAB_ENERGY], itemName(k));
         const int hours = kHeartHours[k - 1];
-        pro::ui::setText(pro::ui::find(item, "label"),
-                         pro::Localization::getInstance()->format(
-                             hours == 1 ? "shop_infinite_hour" : "shop_infinite_hours", hours));
+        pro::ui::setText(
+            pro::ui::find(item, "label"),
+            pro::Localization::getInstance()->formatPlural("shop_infinite_hours", hours));
         engine::Node* button = pro::ui::find(item, "button");
         pro::ui::onClickPulse(button, [this, k] { buyHearts(k); });
         pro::ui::setText(pro::ui::find(button, "cost"),

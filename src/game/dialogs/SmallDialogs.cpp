@@ -78,8 +78,34 @@ bool SettingsDialog::init() {
     pro::ui::onClickPulse(_privacyButton, [] {
         GGBridge::openGooglePlayApp(GDPRManager::getPrivacyPolicyUrl().c_str());
     });
+    _languageButton = pro::ui::find(root, "btn_language");
+    pro::ui::onClickPulse(_languageButton, [this] { nextLanguage(); });
+    // With one table there is nothing to choose.
+    if (pro::Localization::getInstance()->getLanguages().size() < 2) {
+        for (engine::Node* n : {_languageButton, pro::ui::find(root, "lbl_language")}) {
+            if (n)
+                n->setVisible(false);
+        }
+    }
     onLanguageChanged();
     return true;
+}
+
+void SettingsDialog::onLanguageChanged() {
+    pro::ui::setText(_languageButton, pro::Localization::getInstance()->getCurrentLanguage().name);
+}
+
+void SettingsDialog::nextLanguage() {
+    pro::Localization* texts = pro::Localization::getInstance();
+    const std::vector<pro::LanguageInfo>& languages = texts->getLanguages();
+    if (languages.size() < 2)
+        return;
+    size_t next = 0;
+    for (size_t i = 0; i < languages.size(); ++i) {
+        if (languages[i].code == texts->getLanguageCode())
+            next = (i + 1) % languages.size();
+    }
+    texts->changeLanguage(languages[next].code);
 }
 
 void SettingsDialog::setOnQuitListener(std::function<void()> listener) {

@@ -1,5 +1,5 @@
-// The small dialogs of the map and the level: SettingsDialog (volumes, exit, consent,
-// privacy policy), RateDialog and ShareAppDialog (ask the host to rate or share the app),
+// The small dialogs of the map and the level: SettingsDialog (volumes, language, exit,
+// consent, privacy policy), RateDialog and ShareAppDialog (ask the host to rate or share the app),
 // TutorialDialog (a full-screen explanation the player taps through), GamePauseDialog
 // (targets, volumes, resume, quit) and LevelQuitDialog (confirm leaving the level).
 //
@@ -21,7 +21,11 @@ public:
     static SettingsDialog* create();
     bool init() override;
     void setOnQuitListener(std::function<void()> listener);
-    void onLanguageChanged() override {}
+    // Names the current language on its button.
+    void onLanguageChanged() override;
+    // "btn_language": the next language the game has, at once (every text on screen
+    // follows: Localization::changeLanguage).
+    void nextLanguage();
 
     // Opens a fresh consent dialog over `parent` at z-order `z`; set by whoever owns the
     // consent dialog. Without it withdrawing consent only closes the settings.
@@ -38,6 +42,7 @@ protected:
     engine::Node* _exitButton = nullptr;
     engine::Node* _gdprButton = nullptr;
     engine::Node* _privacyButton = nullptr;
+    engine::Node* _languageButton = nullptr;
 };
 
 // Built by the constructor; the caller runs the layer initialisation (create() does both).

@@ -42,10 +42,10 @@ TEST_F(DailyBonusTest, OnFirstLaunchDayOneIsOfferedAndTheClaimPaysIt) {
     }
     DailyBonusGroup* day5 = dialog->getGroup(4);
     EXPECT_EQ(pro::ui::getText(day5->dayCaption), "Day 5");
-    pro::Localization::getInstance()->changeLanguage(pro::Localization::Chinese);
+    pro::Localization::getInstance()->changeLanguage("zh");
     day5->updateState();
     EXPECT_EQ(pro::ui::getText(day5->dayCaption), "第5天") << "the number inside the Chinese";
-    pro::Localization::getInstance()->changeLanguage(pro::Localization::English);
+    pro::Localization::getInstance()->changeLanguage("en");
     EXPECT_EQ(pro::ui::getText(find(day5->bonus[0], "count")), "x 2");
     EXPECT_TRUE(
         showsFrame(find(day5->bonus[1], "centerSprite"), "images/ui/icons/boostIconFlame.png"));

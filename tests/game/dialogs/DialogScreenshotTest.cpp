@@ -1,6 +1,7 @@
 // Dialogs drawn for real (GLES2 under SDL's offscreen driver), filled the way the game
 // fills them: the panel must show over the dimmed scene. With GEMLORE_DIALOG_SHOTS set to a
-// folder, every frame is also written there as a PNG to look at.
+// folder, every frame is also written there as a PNG to look at, in the language that
+// GEMLORE_DIALOG_LANG names (a table's code; English without it).
 #include <cstdlib>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/LevelBuilder.h"
 #include "game/level/LevelManager.h"
+#include "game/services/Localization.h"
 #include "support/PixelMean.h"
 
 namespace {
@@ -26,6 +28,8 @@ protected:
         const char* dir = std::getenv("GEMLORE_DIALOG_SHOTS");
         if (dir)
             shots = dir;
+        if (const char* lang = std::getenv("GEMLORE_DIALOG_LANG"))
+            pro::Localization::getInstance()->selectLanguageByName(lang);
         target =
             engine::OffscreenTarget::create(shots.empty() ? 360 : 720, shots.empty() ? 640 : 1280);
         if (!target)

@@ -163,12 +163,11 @@ TEST_F(ShopTest, AShopVideoRewardPaysFiftyCoinsThroughTheOpenShop) {
 
 TEST_F(ShopTest, FilledInTextsComeFromTheTablesInBothLanguages) {
     struct Case {
-        pro::Localization::Language language;
+        const char* language;
         const char *oneHour, *twoHours, *noAds, *level;
     } cases[] = {
-        {pro::Localization::English, "Infinite Hearts\nfor 1 hour", "Infinite Hearts\nfor 2 hours",
-         "No Ads", "Level 12"},
-        {pro::Localization::Chinese, "无限体力\n1小时", "无限体力\n2小时", "暂无广告", "第12关"},
+        {"en", "Infinite Hearts\nfor 1 hour", "Infinite Hearts\nfor 2 hours", "No Ads", "Level 12"},
+        {"zh", "无限体力\n1小时", "无限体力\n2小时", "暂无广告", "第12关"},
     };
     for (const Case& c : cases) {
         pro::Localization::getInstance()->changeLanguage(c.language);
@@ -180,5 +179,5 @@ TEST_F(ShopTest, FilledInTextsComeFromTheTablesInBothLanguages) {
         shop->close(nullptr);
         settle();
     }
-    pro::Localization::getInstance()->changeLanguage(pro::Localization::English);
+    pro::Localization::getInstance()->changeLanguage("en");
 }
