@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "e2e/GameFlowFixture.h"
+#include "e2e/DesktopControlsFixture.h"
 #include "engine/core/WindowInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/ui/DesktopControls.h"
@@ -18,100 +18,7 @@
 
 namespace {
 
-using engine::GridCell;
-using engine::KeyCode;
-
-struct Swap {
-    GridCell from, to;
-};
-
-template <class T>
-T* findNode(engine::Node* root) {
-    if (auto* t = dynamic_cast<T*>(root))
-        return t;
-    for (engine::Node* child : root->getChildren())
-        if (T* t = findNode<T>(child))
-            return t;
-    return nullptr;
-}
-
-bool isUnder(const engine::Node* root, const engine::Node* node) {
-    for (; node; node = node->getParent())
-        if (node == root)
-            return true;
-    return false;
-}
-
-class DesktopControlsFlow : public GameFlowFixture {
-protected:
-    void SetUp() override {
-        GameFlowFixture::SetUp();
-        controls = std::make_unique<engine::DesktopControls>();
-    }
-    void TearDown() override {
-        controls.reset();
-        GameFlowFixture::TearDown();
-    }
-    void startLevel() {
-        GameOptions options;
-        options.startLevel = 1;
-        launch(options);
-        ASSERT_TRUE(waitForLevel());
-    }
-    bool waitForLevel() {
-        for (int i = 0; i < 600; ++i) {
-            step();
-            if (game() && waitForMove(game()->getBoard()))
-                return true;
-        }
-        return false;
-    }
-    // A swap that matches (to the right or down), as the board judges it.
-    std::optional<Swap> findSwap() {
-        Board* board = game()->getBoard();
-        for (int r = 0; r < board->rows; ++r)
-            for (int c = 0; c < board->cols; ++c)
-                for (Direction d : {Direction::Right, Direction::Down})
-                    if (board->canSwapCandies(pro::IntVec2(r, c), d, nullptr, false, false, nullptr,
-                                              nullptr) > 0)
-                        return Swap{{c, r},
-                                    {c + (d == Direction::Right), r + (d == Direction::Down)}};
-        return std::nullopt;
-    }
-    engine::Vec2 centreOf(const GridCell& cell) { return controls->grid().grid()->centreOf(cell); }
-    void click(const engine::Vec2& p) {
-        controls->touchBegan(p);
-        controls->touchEnded(p);
-        step();
-    }
-    void key(KeyCode k) {
-        controls->keyPressed(k);
-        controls->keyReleased(k);
-        step();
-    }
-    // Arrows from the cursor to `cell` (the cursor shows on the first key).
-    void walkTo(const GridCell& cell) {
-        key(KeyCode::Enter);  // shows the cursor
-        key(KeyCode::Enter);  // and leaves nothing picked
-        if (controls->grid().picked())
-            key(KeyCode::Enter);
-        for (int i = 0; i < 20 && controls->grid().cursor()->col != cell.col; ++i)
-            key(controls->grid().cursor()->col < cell.col ? KeyCode::Right : KeyCode::Left);
-        for (int i = 0; i < 20 && controls->grid().cursor()->row != cell.row; ++i)
-            key(controls->grid().cursor()->row < cell.row ? KeyCode::Down : KeyCode::Up);
-    }
-    int movesLeft() { return game()->getLevel()->remainMove; }
-    // Frames for the swap to be judged and the turn to start.
-    void settle() { step(40); }
-    // Runs `frame` until the moves left come down to `target` (a swap takes its turn).
-    template <class F>
-    void countedWithin(int target, F frame) {
-        for (int i = 0; i < 300 && movesLeft() > target; ++i)
-            frame();
-    }
-
-    std::unique_ptr<engine::DesktopControls> controls;
-};
+using namespace desktop_flow;
 
 TEST_F(DesktopControlsFlow, ClickAGemThenItsNeighbourSwapsThem) {
     startLevel();

@@ -263,6 +263,9 @@ def shop():
              size=[640, 720]),
     ] + views + ribbon(1140, "lbl_title", "Shop", "shop_title") + [
         close_button(655, 1110),
+        # Shown for a moment when a purchase lacks coins.
+        text("lbl_notice", (CX, 870), "Not enough coins!", size=34, color=[220, 40, 40],
+             key="shop_no_coins", outline=WHITE, visible=False),
     ])
 
 
@@ -333,19 +336,45 @@ def sliders(y_sound, y_music):
     ]
 
 
-def settings():
-    return root([panel(620, 820, 640)] + ribbon(1040, "lbl_title", "Settings",
-                                               "settings_title") + [
-        text("lbl_sound", (CX, 930), "Sound and music", size=28, key="settings_sound"),
-    ] + sliders(850, 750) + [
-        button("btn_exit", (CX, 600), UI + "common/btn_red.png", "Exit game", "settings_exit",
-               32),
-        button("btn_gdpr", (CX, 470), UI + "common/btn_blue.png", "Privacy settings",
-               "settings_gdpr", 26),
-        button("btn_ppweb", (CX, 350), UI + "common/btn_purple.png", "Privacy policy",
-               "settings_policy", 26),
-        close_button(640, 1020),
+def row(name, height, children):
+    """One row of a dialog's column: children placed from the row's bottom edge."""
+    return node("Node", name, (0, 0), size=[W, height], children=children)
+
+
+def toggle(name, caption, key, height=90):
+    """A check box with its caption on the left of a row."""
+    return row("row_" + name, height, [
+        node("CheckBox", "cb_" + name, (170, height // 2),
+             background=UI + "common/checkbox_bg.png", cross=UI + "common/checkbox_tick.png",
+             selected=False, scale=[0.9, 0.9]),
+        text("lbl_" + name, (216, height // 2), caption, size=28, key=key, align="left",
+             anchor=[0, 0.5]),
     ])
+
+
+def settings():
+    """A column of rows under the title: the dialog hides the rows that do not apply (full
+    screen without a window, privacy without a consent service or a policy page) and stacks
+    the rest, fitting the panel round them."""
+    sound = row("row_sound", 260, [
+        text("lbl_sound", (CX, 220), "Sound and music", size=28, key="settings_sound"),
+    ] + sliders(140, 45))
+    column = node("Node", "column", (0, 0), size=[W, H], children=[
+        sound,
+        toggle("fullscreen", "Full screen", "settings_fullscreen"),
+        toggle("hint", "Hint after 3 seconds", "settings_hint"),
+        row("row_exit", 120, [button("btn_exit", (CX, 60), UI + "common/btn_red.png",
+                                     "Exit game", "settings_exit", 32)]),
+        row("row_gdpr", 120, [button("btn_gdpr", (CX, 60), UI + "common/btn_blue.png",
+                                     "Privacy settings", "settings_gdpr", 26)]),
+        row("row_ppweb", 120, [button("btn_ppweb", (CX, 60), UI + "common/btn_purple.png",
+                                      "Privacy policy", "settings_policy", 26)]),
+    ])
+    header = node("Node", "header", (0, 1050), children=ribbon(-10, "lbl_title", "Settings",
+                                                               "settings_title") + [
+        close_button(640, -30),
+    ])
+    return root([panel(620, 820, 640), column, header])
 
 
 def rate():

@@ -178,6 +178,11 @@ bool SdlWindow::isFullscreen() const {
     return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void SdlWindow::setFullscreen(bool on) {
+    if (on != isFullscreen())
+        toggleFullscreen();
+}
+
 void SdlWindow::toggleFullscreen() {
     const bool leaving = isFullscreen();
     if (!leaving && !(SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED))

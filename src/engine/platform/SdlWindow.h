@@ -31,7 +31,9 @@ public:
     void swapBuffers() override;
     void getDrawableSize(int& width, int& height) const override;
     void getRestoreState(int& width, int& height, bool& fullscreen) const override;
-    bool isFullscreen() const;
+    bool canSwitchFullscreen() const override { return true; }
+    bool isFullscreen() const override;
+    void setFullscreen(bool on) override;
     void toggleFullscreen();
     // Game controllers open now.
     int padCount() const { return int(_pads.size()); }

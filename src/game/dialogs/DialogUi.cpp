@@ -161,6 +161,45 @@ void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
     }
 }
 
+namespace {
+
+// A row that shows something: visible, and at least one child visible.
+bool showsAnything(const engine::Node* row) {
+    if (!row->isVisible())
+        return false;
+    for (const engine::Node* child : row->getChildren())
+        if (child->isVisible())
+            return true;
+    return row->getChildren().empty();
+}
+
+}  // namespace
+
+void stackColumn(engine::Node* panel, engine::Node* header, engine::Node* column, float centreY,
+                 float topRoom, float bottomRoom) {
+    if (!column)
+        return;
+    float rows = 0;
+    for (engine::Node* row : column->getChildren())
+        if (showsAnything(row))
+            rows += row->getContentSize().height;
+    const float height = topRoom + rows + bottomRoom;
+    const float top = centreY + height * 0.5f;
+    float y = top - topRoom;
+    for (engine::Node* row : column->getChildren()) {
+        if (!showsAnything(row))
+            continue;
+        y -= row->getContentSize().height;
+        row->setPosition(row->getPositionX(), y);
+    }
+    if (panel) {
+        panel->setContentSize(engine::Size(panel->getContentSize().width, height));
+        panel->setPosition(panel->getPositionX(), centreY);
+    }
+    if (header)
+        header->setPosition(header->getPositionX(), top);
+}
+
 std::string levelCaption(int number) {
     return Localization::getInstance()->format("level_caption", number);
 }

@@ -76,6 +76,14 @@ int targetSlotNumber(int i, int n);
 // "Level %d".
 std::string levelCaption(int number);
 
+// A dialog laid out as a column of rows: the children of `column` (each a row whose content
+// height is its room) are stacked from the top in their order, skipping rows that are hidden
+// or show nothing; `panel` (a scale-9 picture) is fitted round them with `topRoom` above and
+// `bottomRoom` below, centred on `centreY`, and `header` (ribbon, title, close button) sits on
+// the panel's top edge. So a row a set-up leaves out leaves no gap.
+void stackColumn(engine::Node* panel, engine::Node* header, engine::Node* column, float centreY,
+                 float topRoom, float bottomRoom);
+
 // The end of every factory: `object` (from new (std::nothrow)) is handed to the reference
 // counting when `initialised`, else destroyed; null in that case.
 template <class T>

@@ -5,6 +5,8 @@
 
 #include "engine/core/Action.h"
 #include "engine/layout/Timeline.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/Widgets.h"
 #include "game/bridge/GDPRManager.h"
 #include "game/bridge/GGBridge.h"
 #include "game/dialogs/DialogUi.h"
@@ -78,8 +80,47 @@ bool SettingsDialog::init() {
     pro::ui::onClickPulse(_privacyButton, [] {
         GGBridge::openGooglePlayApp(GDPRManager::getPrivacyPolicyUrl().c_str());
     });
+    // Only what this set-up does is offered: no consent screen without a consent service,
+    // no policy link that leads nowhere, no full-screen switch without a window to switch.
+    setRowVisible(root, "row_gdpr", GDPRManager::isConsentServiceConfigured());
+    setRowVisible(root, "row_ppweb", !GDPRManager::getPrivacyPolicyUrl().empty());
+    engine::Window* window = engine::Window::current();
+    const bool canSwitch = window && window->canSwitchFullscreen();
+    setRowVisible(root, "row_fullscreen", canSwitch);
+    _fullscreenBox = dynamic_cast<engine::CheckBox*>(pro::ui::find(root, "cb_fullscreen"));
+    if (_fullscreenBox && canSwitch) {
+        _fullscreenBox->setSelected(window->isFullscreen());
+        _fullscreenBox->addEventListener([](engine::Ref*, engine::CheckBox::EventType type) {
+            pro::SoundManager::playEffectSound(pro::SoundManager::SoundEffect::Button);
+            if (engine::Window* w = engine::Window::current())
+                w->setFullscreen(type == engine::CheckBox::EventType::Selected);
+        });
+        scheduleUpdate();  // F11 switches too while the dialog is open
+    }
+    _hintBox = dynamic_cast<engine::CheckBox*>(pro::ui::find(root, "cb_hint"));
+    if (_hintBox) {
+        _hintBox->setSelected(GameData::getInstance()->isIdleHintOn());
+        _hintBox->addEventListener([](engine::Ref*, engine::CheckBox::EventType type) {
+            pro::SoundManager::playEffectSound(pro::SoundManager::SoundEffect::Button);
+            GameData::getInstance()->setIdleHintOn(type == engine::CheckBox::EventType::Selected);
+        });
+    }
+    pro::ui::stackColumn(pro::ui::find(root, "panel"), pro::ui::find(root, "header"),
+                         pro::ui::find(root, "column"), 640.0f, kTopRoom, kBottomRoom);
     onLanguageChanged();
     return true;
+}
+
+void SettingsDialog::setRowVisible(engine::Node* root, const char* row, bool visible) {
+    if (engine::Node* node = pro::ui::find(root, row))
+        node->setVisible(visible);
+}
+
+void SettingsDialog::update(float dt) {
+    (void)dt;
+    engine::Window* window = engine::Window::current();
+    if (_fullscreenBox && window && _fullscreenBox->isSelected() != window->isFullscreen())
+        _fullscreenBox->setSelected(window->isFullscreen());
 }
 
 void SettingsDialog::setOnQuitListener(std::function<void()> listener) {
@@ -104,7 +145,7 @@ RateDialog* RateDialog::create() {
 bool RateDialog::init() {
     engine::Timeline* timeline = nullptr;
     engine::Node* root =
-        attachLayout(this, "scene/RateDlg.csb", false, engine::Color4B(0, 0, 0, 180), &timeline);
+        attachLayout(this, "scene/RateDlg.csb", true, engine::Color4B(0, 0, 0, 180), &timeline);
     if (!root)
         return false;
     playOnce(root, timeline);
@@ -124,8 +165,8 @@ ShareAppDialog* ShareAppDialog::create() {
 
 bool ShareAppDialog::init() {
     engine::Timeline* timeline = nullptr;
-    engine::Node* root = attachLayout(this, "scene/ShareAppDlg.csb", false,
-                                      engine::Color4B(0, 0, 0, 180), &timeline);
+    engine::Node* root =
+        attachLayout(this, "scene/ShareAppDlg.csb", true, engine::Color4B(0, 0, 0, 180), &timeline);
     if (!root)
         return false;
     playOnce(root, timeline);

@@ -1,5 +1,6 @@
-// The small dialogs of the map and the level: SettingsDialog (volumes, exit, consent,
-// privacy policy), RateDialog and ShareAppDialog (ask the host to rate or share the app),
+// The small dialogs of the map and the level: SettingsDialog (volumes, full screen, the
+// idle hint, exit, consent, privacy policy; a column of rows of which it shows only those
+// that apply), RateDialog and ShareAppDialog (ask the host to rate or share the app),
 // TutorialDialog (a full-screen explanation the player taps through), GamePauseDialog
 // (targets, volumes, resume, quit) and LevelQuitDialog (confirm leaving the level).
 //
@@ -13,13 +14,21 @@
 #include "game/services/Localization.h"
 
 class Level;
+namespace engine {
+class CheckBox;
+}
 
 class SettingsDialog : public pro::Popup, public pro::ILocalized {
 public:
     static constexpr int kConsentZOrder = 20;
+    // Room in the panel above the first row (the ribbon) and below the last.
+    static constexpr float kTopRoom = 90.0f;
+    static constexpr float kBottomRoom = 40.0f;
 
     static SettingsDialog* create();
     bool init() override;
+    // Keeps the full-screen box in step with the window (F11 works while it is open).
+    void update(float dt) override;
     void setOnQuitListener(std::function<void()> listener);
     void onLanguageChanged() override {}
 
@@ -31,6 +40,7 @@ protected:
     SettingsDialog() = default;
     // "btn_gdpr": closes, withdraws consent and asks again over the map.
     void withdrawConsent();
+    static void setRowVisible(engine::Node* root, const char* row, bool visible);
 
     engine::Node* _titleLabel = nullptr;
     engine::Node* _soundSlider = nullptr;
@@ -38,6 +48,8 @@ protected:
     engine::Node* _exitButton = nullptr;
     engine::Node* _gdprButton = nullptr;
     engine::Node* _privacyButton = nullptr;
+    engine::CheckBox* _fullscreenBox = nullptr;
+    engine::CheckBox* _hintBox = nullptr;
 };
 
 // Built by the constructor; the caller runs the layer initialisation (create() does both).

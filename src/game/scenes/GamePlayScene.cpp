@@ -203,6 +203,7 @@ bool GamePlayScene::createChilds() {
         return false;
     _board->initWithLevel(_level, this);
     _board->effects = &_presentation;
+    _board->hint.automatic = _gameData->isIdleHintOn();
     _board->play.paused = true;  // until startGame (a tutorial may come first)
     // The board draws its grid around its own origin: centre it between the two bars
     // (the top bar ends at 1060, the booster ribbon at 170; the layout adds 40).
@@ -407,6 +408,7 @@ void GamePlayScene::showOutOfMoves(bool outOfMoves) {
     dlg->setOnContinueListener([this](int moves) {
         _level->incRemainMove(moves);
         _level->isFailed = false;
+        _level->butterflyEscaped = false;
         _board->play.paused = false;
     });
     dlg->setOnQuitListener([this, outOfMoves] {

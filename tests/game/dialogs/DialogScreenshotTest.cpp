@@ -6,6 +6,7 @@
 
 #include "engine/render/LayerColor.h"
 #include "engine/render/OffscreenTarget.h"
+#include "game/bridge/GDPRDialog.h"
 #include "game/dialogs/DailyBonusDialog.h"
 #include "game/dialogs/DialogFixture.h"
 #include "game/dialogs/LevelDialogs.h"
@@ -91,7 +92,8 @@ TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
     settle();
     daily->onCollectBtnClicked();
     expectDrawn(daily, "DailyBonusDlg", engine::Rect(60, 300, 40, 60), side);
-    expectDrawn(SettingsDialog::create(), "SettingsDlg", engine::Rect(80, 300, 40, 60), side);
+    expectDrawn(SettingsDialog::create(), "SettingsDlg", engine::Rect(80, 400, 40, 60), side);
+    expectDrawn(GDPRDialog::create(), "GdprDlg", engine::Rect(80, 400, 40, 60), side);
     expectDrawn(RateDialog::create(), "RateDlg", engine::Rect(80, 400, 40, 60), side, 60);
     expectDrawn(ShareAppDialog::create(), "ShareAppDlg", engine::Rect(80, 400, 40, 60), side, 60);
     expectDrawn(GamePauseDialog::createWithLevel(level.get()), "GamePauseDlg",
