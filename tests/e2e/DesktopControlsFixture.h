@@ -2,15 +2,21 @@
 // front of its input queue, driven by clicks and keys as the window would drive it.
 //
 // key() presses and releases one key and runs a frame; click() is a mouse click at a design
-// point; walkTo() walks the board's cursor to a cell. findSwap() finds a swap the board would
-// take. Helpers findNode<T>() and isUnder() look at what is on screen.
+// point; walkTo() walks the board's cursor to a cell; focusOn() walks the focus to a control.
+// findSwap() finds a swap the board would take. topDialog() is the dialog in front,
+// expectFocusHeldBy() checks that the keys cannot leave it. Helpers findNode<T>() and
+// isUnder() look at what is on screen.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "e2e/GameFlowFixture.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/ui/DesktopControls.h"
+#include "engine/ui/FocusNavigator.h"
 
 namespace desktop_flow {
 
@@ -95,6 +101,45 @@ protected:
             key(controls->grid().cursor()->col < cell.col ? KeyCode::Right : KeyCode::Left);
         for (int i = 0; i < 20 && controls->grid().cursor()->row != cell.row; ++i)
             key(controls->grid().cursor()->row < cell.row ? KeyCode::Down : KeyCode::Up);
+    }
+    // The dialog in front of the running scene, or null.
+    engine::Node* topDialog() {
+        return director->getEventDispatcher()->topModal(director->getRunningScene());
+    }
+    // Arrows towards `target` until it has the focus (the first key shows the focus).
+    bool focusOn(engine::Node* target) {
+        if (!target)
+            return false;
+        for (int i = 0; i < 40 && controls->focusedWidget() != target; ++i) {
+            engine::Widget* at = controls->focusedWidget();
+            if (!at) {
+                key(KeyCode::Down);
+                continue;
+            }
+            const engine::Vec2 d =
+                engine::FocusNavigator::centreOf(target) - engine::FocusNavigator::centreOf(at);
+            const bool across = std::fabs(d.x) > std::fabs(d.y) && i % 4 != 3;
+            key(across ? (d.x > 0 ? KeyCode::Right : KeyCode::Left)
+                       : (d.y > 0 ? KeyCode::Up : KeyCode::Down));
+        }
+        return controls->focusedWidget() == target;
+    }
+    // Every control the keys can reach lies inside `dialog`, and a walk in every direction
+    // never leaves it.
+    void expectFocusHeldBy(engine::Node* dialog) {
+        ASSERT_TRUE(dialog);
+        const std::vector<engine::Widget*> all =
+            engine::FocusNavigator::candidates(director->getRunningScene());
+        EXPECT_FALSE(all.empty()) << "the dialog has controls the keys reach";
+        for (engine::Widget* w : all)
+            EXPECT_TRUE(isUnder(dialog, w)) << "a control behind the dialog can take the focus";
+        for (KeyCode k : {KeyCode::Down, KeyCode::Down, KeyCode::Down, KeyCode::Right,
+                          KeyCode::Right, KeyCode::Up, KeyCode::Up, KeyCode::Up, KeyCode::Up,
+                          KeyCode::Left, KeyCode::Left, KeyCode::Left}) {
+            key(k);
+            EXPECT_TRUE(isUnder(dialog, controls->focusedWidget()))
+                << "the focus went behind the dialog";
+        }
     }
     int movesLeft() { return game()->getLevel()->remainMove; }
     // Frames for the swap to be judged and the turn to start.

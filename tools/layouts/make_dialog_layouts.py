@@ -127,7 +127,7 @@ def level_start():
     return root([panel(600, 720, 650)] + ribbon(1010, "lbl_level", "Level 1") + stars + [
         text("lbl_targets", (CX, 770), "Targets", size=34, key="dlg_targets"),
         inner((CX, 640), (460, 190)),
-    ] + target_slots(640, False) + [
+    ] + target_slots(640, True) + [
         button("btn_play", (CX, 420), UI + "common/btn_green.png", "Play", "dlg_play", 40),
         close_button(630, 980),
     ])

@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 constexpr float kFar = std::numeric_limits<float>::infinity();
+constexpr float kMostAcross = 3.0f;  // times the distance along the arrow
 
 void collect(Node* node, std::vector<Widget*>& out) {
     if (!node->isVisible())
@@ -76,6 +77,10 @@ float FocusNavigator::score(const Vec2& from, const Vec2& to, KeyCode arrow) {
     if (along <= 1.0f)
         return kFar;
     const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+    // Far more across than along is another arrow's way (left from the booster bar does not
+    // climb to the pause button at the top).
+    if (across > kMostAcross * along)
+        return kFar;
     return along + 2.0f * across;
 }
 

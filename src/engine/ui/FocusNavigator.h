@@ -48,7 +48,8 @@ public:
                     float* score);
 
     // How far `to` lies from `from` in the arrow's direction (along once, across twice), or
-    // infinity when it does not lie that way.
+    // infinity when it does not lie that way (behind, or more than three times as far across
+    // as along).
     static float score(const Vec2& from, const Vec2& to, KeyCode arrow);
     // The candidates under `root`, in scene order.
     static std::vector<Widget*> candidates(Node* root);

@@ -131,7 +131,7 @@ int targetSlotNumber(int i, int n) {
     return n == 1 ? i : i + 1;
 }
 
-void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
+void fillTargetSlots(engine::Node* root, const Level* level, TargetCounts counts) {
     if (!root || !level)
         return;
     const int n = level->targetCount;
@@ -146,18 +146,21 @@ void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
         if (engine::Node* icon = find(slot, "img_icon")) {
             const engine::Size box = Util::getSize(icon);
             const int code = isTargetCode(work.code) ? work.code : 0;
-            setFrame(icon, gTargetSpriteFrameNames[code]);
+            // The target bar's picture, not the dialog table's generic one: two colour
+            // targets must not look alike.
+            setFrame(icon, gInGameTargetSpriteFrameNames[code]);
             const engine::Size size = icon->getContentSize();
             // The icon fills the box the layout gave it, whatever the frame's own size.
             if (size.width > 0 && size.height > 0)
                 icon->setScale(box.width / size.width, box.height / size.height);
         }
-        if (withCounts) {
-            char count[48];
+        char count[48];
+        if (counts == TargetCounts::Required)
+            std::snprintf(count, sizeof count, "%d", level->targets[i].remaining);
+        else
             std::snprintf(count, sizeof count, "%d/%d", work.remaining,
                           level->targets[i].remaining);
-            setText(find(slot, "lbl_count"), count);
-        }
+        setText(find(slot, "lbl_count"), count);
     }
 }
 

@@ -73,7 +73,7 @@ bool OutofMovesDialog::initWithLevel(Level* level, bool outOfMoves) {
         noMove->setVisible(!escaped);
     _contentLabel = pro::ui::find(escaped ? butterfly : noMove, "lbl_content");
     if (!escaped)
-        pro::ui::fillTargetSlots(noMove, level, true);
+        pro::ui::fillTargetSlots(noMove, level, pro::ui::TargetCounts::Progress);
     if (level->isFailed && !escaped) {
         pro::Localization* texts = pro::Localization::getInstance();
         pro::ui::setText(_titleLabel, texts->getString("oom_no_swap_title"));

@@ -264,7 +264,7 @@ bool GamePauseDialog::initWithLevel(Level* level) {
     if (!root)
         return false;
     _levelLabel = pro::ui::find(root, "lbl_level");
-    pro::ui::fillTargetSlots(root, level, true);
+    pro::ui::fillTargetSlots(root, level, pro::ui::TargetCounts::Progress);
     _soundSlider = pro::ui::find(root, "slider_sound");
     _musicSlider = pro::ui::find(root, "slider_music");
     bindVolumeSliders(_soundSlider, _musicSlider);

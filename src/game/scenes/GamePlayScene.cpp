@@ -270,15 +270,15 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
         return;
     }
     if (key == KeyCode::Back || key == KeyCode::Backspace) {
+        // Back cancels a booster's selection, else pauses (Esc on a desktop, the controller's
+        // B): the pause dialog holds the way out of the level, so back never quits at once.
+        // Paused with no dialog (the failure sequence, a tutorial on its way) it does
+        // nothing: a key must not restart a board that is being lost.
         event->stopPropagation();
-        if (_selectedItem != kNoItem) {
+        if (_selectedItem != kNoItem)
             closeItemPopup();
-        } else if (_board->play.paused) {
-            resumeGame();
-        } else {
-            pauseGame(false);
-            showExitDlg();
-        }
+        else if (!_board->play.paused)
+            pauseGame(true);
         return;
     }
     if (key == KeyCode::Menu) {  // a game controller's Start
