@@ -121,6 +121,18 @@ TEST_F(InLevel, TheGlovesSecondPieceMustBeMovable) {
     EXPECT_EQ(data().getBoosterCount(BoosterType::Glove), 2) << "the glove fired";
 }
 
+TEST_F(InLevel, WithTheIdleHintTurnedOffOnlyTheHKeyShowsAHint) {
+    data().setIdleHintOn(false);  // as the settings' switch leaves it
+    startLevel();
+    Board* board = game()->getBoard();
+    bool shown = false;
+    for (int i = 0; i < 5 * 60 && !shown; ++i, step())
+        shown = board->hint.shown;
+    EXPECT_FALSE(shown) << "no hint by itself after 3 idle seconds";
+    key(engine::KeyCode::H);
+    EXPECT_TRUE(board->hint.shown) << "the H key still asks for one";
+}
+
 TEST_F(InLevel, DeveloperKeysDecideALevelOnlyInADeveloperRun) {
     startLevel(false);
     for (engine::KeyCode k :

@@ -31,6 +31,7 @@ void removeLogSink(int id);
 // Lines below this level are not written to standard error (sinks still see them).
 // The environment variable GEMLORE_QUIET_LOG=1 starts it at Error (tests use it).
 void setLogStderrLevel(LogLevel level);
+LogLevel logStderrLevel();
 
 // Collects the lines logged during its lifetime; for tests.
 class LogCapture {

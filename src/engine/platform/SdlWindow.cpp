@@ -81,6 +81,15 @@ void SdlWindow::useOffscreenDriver() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 }
 
+void SdlWindow::nameWindowClass(const std::string& id) {
+    if (id.empty())
+        return;
+    // SDL takes the class from these (else from the program's file name); 0: a value the
+    // player set wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", id.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", id.c_str(), 0);
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
     // Video stays up for the rest of the process: unloading and reloading the GL driver
     // between windows gains nothing and hides the driver's own allocations from leak checks.
