@@ -252,7 +252,11 @@ def shop():
                  key="shop_hearts_hint")] + hearts),
         node("Node", "view2", (0, 0), size=[W, H], visible=False, children=[
             text("hint", (CX, 760), "Watch an advert for free coins!", size=28,
-                 key="shop_coins_hint")] + ads),
+                 key="shop_coins_hint", area=[580, 110]),
+            # In the advert items' place while the host has none to offer.
+            node("Node", "no_ads", (0, 0), visible=False, children=[
+                sprite("icon", (CX, 580), UI + "icons/icon_gift.png", scale=[1.3, 1.3])]),
+        ] + ads),
         node("Node", "view3", (0, 0), size=[W, H], visible=False, children=boosters),
     ]
     return root([
@@ -264,8 +268,8 @@ def shop():
     ] + views + ribbon(1140, "lbl_title", "Shop", "shop_title") + [
         close_button(655, 1110),
         # Shown for a moment when a purchase lacks coins.
-        text("lbl_notice", (CX, 870), "Not enough coins!", size=34, color=[220, 40, 40],
-             key="shop_no_coins", outline=WHITE, visible=False),
+        text("lbl_notice", (CX, 870), "Not enough coins!", size=34, color=[210, 40, 40],
+             key="shop_no_coins", visible=False),
     ])
 
 

@@ -95,6 +95,7 @@ bool ShopDialog::init() {
     }
 
     _coinHint = pro::ui::find(_views[TAB_COIN], "hint");
+    _noAdverts = pro::ui::find(_views[TAB_COIN], "no_ads");
     _notice = pro::ui::find(root, "lbl_notice");
     const int now = static_cast<int>(engine::Clock::now());
     for (int ad = 0; ad < kAdItems; ++ad) {
@@ -211,6 +212,8 @@ void ShopDialog::showAdvertItems(bool shown) {
     for (engine::Node* item : _adItems)
         if (item)
             item->setVisible(shown);
+    if (_noAdverts)
+        _noAdverts->setVisible(!shown);
     pro::ui::setText(_coinHint, pro::Localization::getInstance()->getString(
                                     shown ? "shop_coins_hint" : "shop_coins_daily"));
 }

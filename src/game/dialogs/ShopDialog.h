@@ -89,5 +89,6 @@ protected:
     int _adClickTimes[kAdItems] = {};
     engine::Node* _adItems[kAdItems] = {};
     engine::Node* _coinHint = nullptr;
+    engine::Node* _noAdverts = nullptr;  // shown in the advert items' place
     engine::Node* _notice = nullptr;
 };

@@ -237,6 +237,13 @@ void TutorialDialog::nextStep() {
     }
 }
 
+void TutorialDialog::onKeyReleased(engine::KeyCode key, engine::Event* event) {
+    // It has no buttons: the keys that press one go on instead.
+    if (key == engine::KeyCode::Enter || key == engine::KeyCode::Space)
+        nextStep();
+    pro::Popup::onKeyReleased(key, event);
+}
+
 engine::FiniteTimeAction* TutorialDialog::getDefaultShowAction() {
     return engine::Show::create();
 }

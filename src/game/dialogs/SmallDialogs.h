@@ -72,8 +72,9 @@ protected:
 };
 
 // Type 1 (level 115) explains the clouds in four texts; type 2 (level 374) shows an
-// animation of the blackhole. Every touch anywhere advances; the last one closes. It does
-// not move: it appears and goes in place.
+// animation of the blackhole. Every touch anywhere advances, and so do Enter and Space (a
+// controller's A) for a player without a pointer; the last one closes. Back does not. It
+// does not move: it appears and goes in place.
 class TutorialDialog : public pro::Popup, public pro::ILocalized {
 public:
     static constexpr int kStepCount = 4;
@@ -87,6 +88,7 @@ public:
     int getStep() const { return _step; }
 
     void onBeforeShow() override {}
+    void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
     engine::FiniteTimeAction* getDefaultShowAction() override;
     engine::FiniteTimeAction* getDefaultCloseAction() override;
 

@@ -101,6 +101,18 @@ TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
     expectDrawn(LevelQuitDialog::create(), "LevelQuitDlg", engine::Rect(80, 420, 40, 60), side);
     expectDrawn(OutofMovesDialog::createWithLevel(level.get(), true), "outofmoves",
                 engine::Rect(80, 350, 40, 60), side);
+    level->isFailed = true;  // no swap left
+    expectDrawn(OutofMovesDialog::createWithLevel(level.get(), false), "outofmoves_noswap",
+                engine::Rect(80, 350, 40, 60), side);
+    level->isFailed = false;
+    // A host without adverts, a purchase short of coins: the coin tab and its notice.
+    host.video = false;
+    ShopDialog* noAds = ShopDialog::create();
+    ASSERT_TRUE(noAds);
+    noAds->setTab(ShopDialog::TAB_COIN);
+    noAds->showNotEnoughCoins();
+    expectDrawn(noAds, "ShopDlg_noads", engine::Rect(40, 250, 15, 200), side);
+    host.video = true;
     expectDrawn(TutorialDialog::createWithType(1), "TutorialDlg", engine::Rect(80, 280, 40, 60),
                 side);
     expectDrawn(TutorialDialog::createWithType(2), "TutorialDlg1", engine::Rect(80, 280, 40, 60),

@@ -86,6 +86,23 @@ TEST_F(SmallDialogsTest, TheCloudTutorialShowsItsFourTextsOneTapEachThenCloses) 
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(SmallDialogsTest, TheTutorialsGoOnWithEnterOrSpaceForAPlayerWithoutAPointer) {
+    auto clouds = open(TutorialDialog::createWithType(1));
+    for (engine::KeyCode k :
+         {engine::KeyCode::Enter, engine::KeyCode::Space, engine::KeyCode::Enter}) {
+        const int before = clouds->getStep();
+        key(k);
+        EXPECT_EQ(clouds->getStep(), before + 1);
+    }
+    key(engine::KeyCode::Space);
+    settle();
+    EXPECT_FALSE(isOpen(clouds)) << "the key after the last text closes it";
+    auto blackhole = open(TutorialDialog::createWithType(2));
+    key(engine::KeyCode::Enter);  // a controller's A
+    settle();
+    EXPECT_FALSE(isOpen(blackhole));
+}
+
 TEST_F(SmallDialogsTest, TheBlackholeTutorialAnimatesAndClosesOnTheFirstTouch) {
     auto tutorial = open(TutorialDialog::createWithType(2));
     engine::Node* gem = find(tutorial, "gem1");
