@@ -363,7 +363,7 @@ def settings():
     sound = row("row_sound", 260, [
         text("lbl_sound", (CX, 220), "Sound and music", size=28, key="settings_sound"),
     ] + sliders(140, 45))
-    column = node("Node", "column", (0, 0), size=[W, H], children=[
+    rows = [
         sound,
         toggle("fullscreen", "Full screen", "settings_fullscreen"),
         toggle("hint", "Hint after 3 seconds", "settings_hint"),
@@ -373,12 +373,22 @@ def settings():
                                      "Privacy settings", "settings_gdpr", 26)]),
         row("row_ppweb", 120, [button("btn_ppweb", (CX, 60), UI + "common/btn_purple.png",
                                       "Privacy policy", "settings_policy", 26)]),
-    ])
-    header = node("Node", "header", (0, 1050), children=ribbon(-10, "lbl_title", "Settings",
-                                                               "settings_title") + [
+    ]
+    # As the dialog stacks them with every row shown (SettingsDialog's kTopRoom and
+    # kBottomRoom), so the file drawn alone (--render-layout) looks as the full dialog does.
+    top_room, bottom_room = 90, 40
+    height = top_room + sum(r["size"][1] for r in rows) + bottom_room
+    top = CY + height // 2
+    y = top - top_room
+    for r in rows:
+        y -= r["size"][1]
+        r["position"] = [0, y]
+    column = node("Node", "column", (0, 0), size=[W, H], children=rows)
+    header = node("Node", "header", (0, top), children=ribbon(-10, "lbl_title", "Settings",
+                                                              "settings_title") + [
         close_button(640, -30),
     ])
-    return root([panel(620, 820, 640), column, header])
+    return root([panel(620, height, CY), column, header])
 
 
 def rate():

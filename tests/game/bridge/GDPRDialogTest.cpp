@@ -75,6 +75,7 @@ protected:
 TEST_F(GDPRDialogTest, AcceptWithoutTheTickPlaysTheHandHintAndKeepsTheDialogOpen) {
     GDPRDialog* dialog = open();
     ASSERT_TRUE(dialog);
+    engine::RefPtr<GDPRDialog> held = dialog;  // looked at after it has left the scene
     EXPECT_FALSE(dialog->_imgHand->isVisible());
     EXPECT_FALSE(dialog->_cbAgree->isSelected());
     const engine::Vec2 home = dialog->_imgHand->getPosition();
