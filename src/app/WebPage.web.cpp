@@ -1,7 +1,8 @@
 // The web build's page glue (WebPage.h), the page's call when the second asset package is
 // unpacked (gemlore_assets_arrived) and the state hooks the browser tests call through
-// Module (gemlore_state, gemlore_tap_point).
+// Module (gemlore_state, gemlore_tap_point, gemlore_win_levels).
 #include <emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdio>
 #include <string>
@@ -26,6 +27,7 @@ namespace app::web {
 namespace {
 
 std::function<void(bool)> s_visibility;
+std::function<int(int)> s_winLevels;
 
 EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
 EM_JS(int, web_page_height, (), { return window.innerHeight | 0; });
@@ -127,6 +129,10 @@ void frameDrawn(int frame, double milliseconds) {
     web_frame_drawn(frame, milliseconds);
 }
 
+void onWinLevels(std::function<int(int)> handler) {
+    s_winLevels = std::move(handler);
+}
+
 }  // namespace app::web
 
 extern "C" {
@@ -195,6 +201,20 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_tap_point(const char* what) {
             node = pro::ui::findPath(LevelSelectScene::_instance, path);
         text = app::web::point(node);
     }
+    return text.c_str();
+}
+
+// A long session for the memory check: from the map on, the page wins level after level
+// (WinLoop), `frames` game frames to each repaint (drawn, the last one shown); 0 stops. The
+// answer, {"won": levels won so far, "memoryBytes": the WebAssembly memory's size}, lives
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* gemlore_win_levels(int frames) {
+    static std::string text;
+    const int won = app::web::s_winLevels ? app::web::s_winLevels(frames) : 0;
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "{\"won\":%d,\"memoryBytes\":%zu}", won,
+                  emscripten_get_heap_size());
+    text = buffer;
     return text.c_str();
 }
 
