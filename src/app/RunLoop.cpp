@@ -287,6 +287,8 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         director->setFrameSize(float(w), float(h));
     director->setRenderer(&renderer);
 
+    // The settings dialog switches full screen on this window.
+    Window::setCurrent(window.get());
     {
         DesktopControls controls;  // before the first scene, which may hand it its grid
         // The title screen does not need the level pack: it is read after the first frame.
@@ -353,6 +355,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         TextureCache::getInstance()->stopDecodeThread();
         Director::getInstance()->setRenderer(nullptr);
     }
+    Window::setCurrent(nullptr);
     Director::destroyInstance();
     return 0;
 }

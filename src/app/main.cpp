@@ -18,6 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SystemLocale.h"
+#include "engine/platform/SdlWindow.h"
 #include "engine/platform/UserDefault.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 #endif
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
+    engine::SdlWindow::nameWindowClass(engine::appDescriptor().desktopId);
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     app.footer(app::kControlsHelp);
     bool version = false, headless = false, fullscreen = false, dev = false, map = false;
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
     int level = 0, frames = -1;
     long seed = 0;
     app.add_flag("--version", version, "Print the version and exit");
+    int verbose = 0;
+    app.add_flag("-v,--verbose", verbose,
+                 "Say more on standard error: -v adds what the game is doing, -vv its details "
+                 "(by default only warnings and errors)");
     CLI::Option* levelOption =
         app.add_option("--level", level, "Start this level at once (the map is under it)");
     app.add_option("--screenshot", screenshot,
@@ -98,6 +104,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : app::kExitUsage;  // --help is no error
     }
+    // A player sees warnings and errors only; what the game is doing comes with -v.
+    if (verbose > 0)
+        engine::setLogStderrLevel(verbose > 1 ? engine::LogLevel::Debug : engine::LogLevel::Info);
+    else if (engine::logStderrLevel() < engine::LogLevel::Warn)
+        engine::setLogStderrLevel(app::kDefaultLogLevel);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
         return 0;

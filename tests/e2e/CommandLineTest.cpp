@@ -138,6 +138,24 @@ TEST(CommandLine, RelativeFoldersAreResolvedOnce) {
         << "a normal exit folds the write-ahead log into the store";
 }
 
+TEST(CommandLine, APlayerSeesOnlyWarningsAndErrorsAndVerboseSaysMore) {
+    TempDir dir;
+    const std::vector<std::string> args = {"--data",     kAssets,    "--writable", dir.path(),
+                                           "--headless", "--frames", "5"};
+    const std::vector<std::string> env = {"GEMLORE_QUIET_LOG"};  // as a player runs it
+    const Outcome quiet = runGemlore(args, env);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "") << "a normal run says nothing";
+    for (const char* flag : {"-v", "--verbose"}) {
+        std::vector<std::string> verboseArgs = args;
+        verboseArgs.insert(verboseArgs.begin(), flag);
+        const Outcome verbose = runGemlore(verboseArgs, env);
+        EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+        EXPECT_NE(verbose.err.find("I/Main: assets: "), std::string::npos) << verbose.err;
+        EXPECT_EQ(verbose.err.find("D/"), std::string::npos) << "details need -vv";
+    }
+}
+
 // The map opens the daily bonus by itself once a day, and that day is on the disk as soon as it
 // opens: a run that ends without another flush (a headless or screenshot run, a crash) used to
 // leave the next start to show it again.

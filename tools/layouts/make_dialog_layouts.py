@@ -152,7 +152,7 @@ def level_start():
     return root([panel(600, 720, 650)] + level_ribbon(1010) + stars + [
         text("lbl_targets", (CX, 770), "Targets", size=34, key="dlg_targets"),
         inner((CX, 640), (460, 190)),
-    ] + target_slots(640, False) + [
+    ] + target_slots(640, True) + [
         button("btn_play", (CX, 420), UI + "common/btn_green.png", "Play", "dlg_play", 40),
         close_button(630, 980),
     ])
@@ -283,7 +283,11 @@ def shop():
                  key="shop_hearts_hint")] + hearts),
         node("Node", "view2", (0, 0), size=[W, H], visible=False, children=[
             text("hint", (CX, 760), "Watch an advert for free coins!", size=28,
-                 key="shop_coins_hint")] + ads),
+                 key="shop_coins_hint", area=[580, 110]),
+            # In the advert items' place while the host has none to offer.
+            node("Node", "no_ads", (0, 0), visible=False, children=[
+                sprite("icon", (CX, 580), UI + "icons/icon_gift.png", scale=[1.3, 1.3])]),
+        ] + ads),
         node("Node", "view3", (0, 0), size=[W, H], visible=False, children=boosters),
     ]
     return root([
@@ -294,6 +298,9 @@ def shop():
              size=[640, 720]),
     ] + views + ribbon(1140, "lbl_title", "Shop", "shop_title") + [
         close_button(655, 1110),
+        # Shown for a moment when a purchase lacks coins.
+        text("lbl_notice", (CX, 870), "Not enough coins!", size=34, color=[210, 40, 40],
+             key="shop_no_coins", visible=False),
     ])
 
 
@@ -364,24 +371,62 @@ def sliders(y_sound, y_music):
     ]
 
 
-def settings():
-    return root([panel(620, 940, 640)] + ribbon(1100, "lbl_title", "Settings",
-                                               "settings_title") + [
-        text("lbl_sound", (CX, 990), "Sound and music", size=28, key="settings_sound"),
-    ] + sliders(910, 820) + [
-        # The language is named in itself; a press takes the next one the game has.
-        text("lbl_language", (210, 720), "Language", size=28, key="settings_language",
-             max_width=220),
-        button("btn_language", (470, 720), UI + "common/btn_orange.png", "English",
-               "language.name", 30, sample=True, scale=[0.9, 0.9]),
-        button("btn_exit", (CX, 600), UI + "common/btn_red.png", "Exit game", "settings_exit",
-               32),
-        button("btn_gdpr", (CX, 470), UI + "common/btn_blue.png", "Privacy settings",
-               "settings_gdpr", 26),
-        button("btn_ppweb", (CX, 340), UI + "common/btn_purple.png", "Privacy policy",
-               "settings_policy", 26),
-        close_button(640, 1080),
+def row(name, height, children):
+    """One row of a dialog's column: children placed from the row's bottom edge."""
+    return node("Node", name, (0, 0), size=[W, height], children=children)
+
+
+def toggle(name, caption, key, height=90):
+    """A check box with its caption on the left of a row."""
+    return row("row_" + name, height, [
+        node("CheckBox", "cb_" + name, (170, height // 2),
+             background=UI + "common/checkbox_bg.png", cross=UI + "common/checkbox_tick.png",
+             selected=False, scale=[0.9, 0.9]),
+        text("lbl_" + name, (216, height // 2), caption, size=28, key=key, align="left",
+             anchor=[0, 0.5]),
     ])
+
+
+def settings():
+    """A column of rows under the title: the dialog hides the rows that do not apply (full
+    screen without a window, privacy without a consent service or a policy page) and stacks
+    the rest, fitting the panel round them."""
+    sound = row("row_sound", 260, [
+        text("lbl_sound", (CX, 220), "Sound and music", size=28, key="settings_sound"),
+    ] + sliders(140, 45))
+    rows = [
+        sound,
+        toggle("fullscreen", "Full screen", "settings_fullscreen"),
+        toggle("hint", "Hint after 3 seconds", "settings_hint"),
+        # The language is named in itself; a press takes the next one the game has.
+        row("row_language", 110, [
+            text("lbl_language", (210, 55), "Language", size=28, key="settings_language",
+                 max_width=220),
+            button("btn_language", (470, 55), UI + "common/btn_orange.png", "English",
+                   "language.name", 30, sample=True, scale=[0.9, 0.9]),
+        ]),
+        row("row_exit", 120, [button("btn_exit", (CX, 60), UI + "common/btn_red.png",
+                                     "Exit game", "settings_exit", 32)]),
+        row("row_gdpr", 120, [button("btn_gdpr", (CX, 60), UI + "common/btn_blue.png",
+                                     "Privacy settings", "settings_gdpr", 26)]),
+        row("row_ppweb", 120, [button("btn_ppweb", (CX, 60), UI + "common/btn_purple.png",
+                                      "Privacy policy", "settings_policy", 26)]),
+    ]
+    # As the dialog stacks them with every row shown (SettingsDialog's kTopRoom and
+    # kBottomRoom), so the file drawn alone (--render-layout) looks as the full dialog does.
+    top_room, bottom_room = 90, 40
+    height = top_room + sum(r["size"][1] for r in rows) + bottom_room
+    top = CY + height // 2
+    y = top - top_room
+    for r in rows:
+        y -= r["size"][1]
+        r["position"] = [0, y]
+    column = node("Node", "column", (0, 0), size=[W, H], children=rows)
+    header = node("Node", "header", (0, top), children=ribbon(-10, "lbl_title", "Settings",
+                                                              "settings_title") + [
+        close_button(640, -30),
+    ])
+    return root([panel(620, height, CY), column, header])
 
 
 def rate():

@@ -77,6 +77,12 @@ void removeLogSink(int id) {
     std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
 }
 
+LogLevel logStderrLevel() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.stderrLevel;
+}
+
 void setLogStderrLevel(LogLevel level) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -105,6 +105,15 @@ void SdlWindow::useOffscreenDriver() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 }
 
+void SdlWindow::nameWindowClass(const std::string& id) {
+    if (id.empty())
+        return;
+    // SDL takes the class from these (else from the program's file name); 0: a value the
+    // player set wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", id.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", id.c_str(), 0);
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
     followUsableCoresInSoftwareGL();  // before the GL driver starts its threads
     // Video stays up for the rest of the process (no window quits it): unloading and
@@ -196,6 +205,11 @@ void SdlWindow::getRestoreState(int& width, int& height, bool& fullscreen) const
 
 bool SdlWindow::isFullscreen() const {
     return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (on != isFullscreen())
+        toggleFullscreen();
 }
 
 void SdlWindow::toggleFullscreen() {

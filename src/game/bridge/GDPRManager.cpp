@@ -57,6 +57,11 @@ std::string GDPRManager::getPrivacyPolicyUrl() {
     return OnlineSettings::getInstance()->privacyUrl();
 }
 
+bool GDPRManager::isConsentServiceConfigured() {
+    const OnlineSettings* settings = OnlineSettings::getInstance();
+    return !settings->consentUrl().empty() && !settings->publisherId().empty();
+}
+
 void GDPRManager::loadEEAFromAdmob() {
     _state = 0;
     OnlineSettings* settings = OnlineSettings::getInstance();

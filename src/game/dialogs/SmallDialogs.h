@@ -1,5 +1,6 @@
-// The small dialogs of the map and the level: SettingsDialog (volumes, language, exit,
-// consent, privacy policy), RateDialog and ShareAppDialog (ask the host to rate or share the app),
+// The small dialogs of the map and the level: SettingsDialog (volumes, full screen, the
+// idle hint, language, exit, consent, privacy policy; a column of rows of which it shows
+// only those that apply), RateDialog and ShareAppDialog (ask the host to rate or share the app),
 // TutorialDialog (a full-screen explanation the player taps through), GamePauseDialog
 // (targets, volumes, resume, quit) and LevelQuitDialog (confirm leaving the level).
 //
@@ -13,13 +14,21 @@
 #include "game/services/Localization.h"
 
 class Level;
+namespace engine {
+class CheckBox;
+}
 
 class SettingsDialog : public pro::Popup, public pro::ILocalized {
 public:
     static constexpr int kConsentZOrder = 20;
+    // Room in the panel above the first row (the ribbon) and below the last.
+    static constexpr float kTopRoom = 90.0f;
+    static constexpr float kBottomRoom = 40.0f;
 
     static SettingsDialog* create();
     bool init() override;
+    // Keeps the full-screen box in step with the window (F11 works while it is open).
+    void update(float dt) override;
     void setOnQuitListener(std::function<void()> listener);
     // Names the current language on its button.
     void onLanguageChanged() override;
@@ -35,6 +44,7 @@ protected:
     SettingsDialog() = default;
     // "btn_gdpr": closes, withdraws consent and asks again over the map.
     void withdrawConsent();
+    static void setRowVisible(engine::Node* root, const char* row, bool visible);
 
     engine::Node* _titleLabel = nullptr;
     engine::Node* _soundSlider = nullptr;
@@ -43,6 +53,8 @@ protected:
     engine::Node* _gdprButton = nullptr;
     engine::Node* _privacyButton = nullptr;
     engine::Node* _languageButton = nullptr;
+    engine::CheckBox* _fullscreenBox = nullptr;
+    engine::CheckBox* _hintBox = nullptr;
 };
 
 // Built by the constructor; the caller runs the layer initialisation (create() does both).
@@ -65,8 +77,9 @@ protected:
 };
 
 // Type 1 (level 115) explains the clouds in four texts; type 2 (level 374) shows an
-// animation of the blackhole. Every touch anywhere advances; the last one closes. It does
-// not move: it appears and goes in place.
+// animation of the blackhole. Every touch anywhere advances, and so do Enter and Space (a
+// controller's A) for a player without a pointer; the last one closes. Back does not. It
+// does not move: it appears and goes in place.
 class TutorialDialog : public pro::Popup, public pro::ILocalized {
 public:
     static constexpr int kStepCount = 4;
@@ -80,6 +93,7 @@ public:
     int getStep() const { return _step; }
 
     void onBeforeShow() override {}
+    void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
     engine::FiniteTimeAction* getDefaultShowAction() override;
     engine::FiniteTimeAction* getDefaultCloseAction() override;
 

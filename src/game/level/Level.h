@@ -65,6 +65,7 @@ public:
     int remainMove = 0;
     int score = 0;
     bool isFailed = false;                   // lost before the moves ran out
+    bool butterflyEscaped = false;           // ... because a butterfly flew off the top
     bool forceSuccess = false;               // counts as won; cleared only by loading
     Point targetIconPositions[kMaxTargets];  // written by the target bar
     int generatedTotal = 0;                  // pieces spawned since the last reset

@@ -7,6 +7,7 @@
 
 #include "engine/render/LayerColor.h"
 #include "engine/render/OffscreenTarget.h"
+#include "game/bridge/GDPRDialog.h"
 #include "game/dialogs/DailyBonusDialog.h"
 #include "game/dialogs/DialogFixture.h"
 #include "game/dialogs/LevelDialogs.h"
@@ -95,7 +96,8 @@ TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
     settle();
     daily->onCollectBtnClicked();
     expectDrawn(daily, "DailyBonusDlg", engine::Rect(60, 300, 40, 60), side);
-    expectDrawn(SettingsDialog::create(), "SettingsDlg", engine::Rect(80, 300, 40, 60), side);
+    expectDrawn(SettingsDialog::create(), "SettingsDlg", engine::Rect(80, 400, 40, 60), side);
+    expectDrawn(GDPRDialog::create(), "GdprDlg", engine::Rect(80, 400, 40, 60), side);
     expectDrawn(RateDialog::create(), "RateDlg", engine::Rect(80, 400, 40, 60), side, 60);
     expectDrawn(ShareAppDialog::create(), "ShareAppDlg", engine::Rect(80, 400, 40, 60), side, 60);
     expectDrawn(GamePauseDialog::createWithLevel(level.get()), "GamePauseDlg",
@@ -103,6 +105,18 @@ TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
     expectDrawn(LevelQuitDialog::create(), "LevelQuitDlg", engine::Rect(80, 420, 40, 60), side);
     expectDrawn(OutofMovesDialog::createWithLevel(level.get(), true), "outofmoves",
                 engine::Rect(80, 350, 40, 60), side);
+    level->isFailed = true;  // no swap left
+    expectDrawn(OutofMovesDialog::createWithLevel(level.get(), false), "outofmoves_noswap",
+                engine::Rect(80, 350, 40, 60), side);
+    level->isFailed = false;
+    // A host without adverts, a purchase short of coins: the coin tab and its notice.
+    host.video = false;
+    ShopDialog* noAds = ShopDialog::create();
+    ASSERT_TRUE(noAds);
+    noAds->setTab(ShopDialog::TAB_COIN);
+    noAds->showNotEnoughCoins();
+    expectDrawn(noAds, "ShopDlg_noads", engine::Rect(40, 250, 15, 200), side);
+    host.video = true;
     expectDrawn(TutorialDialog::createWithType(1), "TutorialDlg", engine::Rect(80, 280, 40, 60),
                 side);
     expectDrawn(TutorialDialog::createWithType(2), "TutorialDlg1", engine::Rect(80, 280, 40, 60),

@@ -46,6 +46,10 @@ TEST_F(ShopTest, HeartsAreBoughtWithExactCoinsAndAShortBalanceSwitchesToTheCoinT
         } else {
             EXPECT_EQ(data()._coin, c.coins) << "nothing is taken from a short balance";
             EXPECT_FALSE(data().isEnergyInfinite());
+            EXPECT_TRUE(find(shop, "lbl_notice")->isVisible()) << "the player is told why";
+            EXPECT_EQ(textOf(shop, "lbl_notice"), "Not enough coins!");
+            step(120);
+            EXPECT_FALSE(find(shop, "lbl_notice")->isVisible()) << "only for a moment";
             EXPECT_EQ(shop->getTab(), ShopDialog::TAB_COIN);
             EXPECT_TRUE(find(shop, "view2")->isVisible());
             EXPECT_FALSE(find(shop, "view1")->isVisible());
@@ -136,15 +140,19 @@ TEST_F(ShopTest, AnAdvertIsCoolingDownForFifteenMinutesAfterAClickEvenAcrossShop
     EXPECT_FALSE(enabled(shop, "view2/item2/button"));
 }
 
-TEST_F(ShopTest, WithoutAdvertsBothItemsReadNoAdsAndStayDisabled) {
+TEST_F(ShopTest, WithoutAdvertsTheCoinTabPointsToTheDailyBonusUntilOneArrives) {
     auto shop = open(ShopDialog::TAB_COIN);
-    for (const char* item : {"view2/item1", "view2/item2"}) {
-        EXPECT_EQ(textOf(shop, std::string(item) + "/button/cost"), "No Ads") << item;
-        EXPECT_FALSE(enabled(shop, std::string(item) + "/button")) << item;
-    }
+    for (const char* item : {"view2/item1", "view2/item2"})
+        EXPECT_FALSE(find(shop, item)->isVisible()) << item << ": no advert to offer";
+    EXPECT_EQ(textOf(shop, "view2/hint"),
+              "Collect coins with the daily bonus: come back every day!");
     host.video = true;
     step(61);
-    EXPECT_EQ(textOf(shop, "view2/item1/button/cost"), "Get") << "a video that arrives shows";
+    EXPECT_TRUE(find(shop, "view2/item1")->isVisible()) << "a video that arrives shows";
+    EXPECT_EQ(textOf(shop, "view2/item1/button/cost"), "Get");
+    EXPECT_EQ(textOf(shop, "view2/item2/button/cost"), "No Ads");
+    EXPECT_FALSE(enabled(shop, "view2/item2/button"));
+    EXPECT_EQ(textOf(shop, "view2/hint"), "Watch an advert for free coins!");
 }
 
 TEST_F(ShopTest, AShopVideoRewardPaysFiftyCoinsThroughTheOpenShop) {
