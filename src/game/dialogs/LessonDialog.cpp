@@ -67,7 +67,7 @@ bool LessonDialog::initWithLesson(const Lesson& lesson) {
         return false;
     // The tutorials' lighter mask: the board the lesson is about stays in sight.
     initWithMask(true, engine::Color4B(0, 0, 0, 150));
-    closeOnBackKey = false;  // Esc skips the lesson through onKeyReleased, which marks it seen
+    closeOnBackKey = false;  // as the tutorials: no close button, so back does nothing
     closeOnTouchOutside = false;
     touchRect = engine::Rect(0, 0, 720, 1280);
     touchRectEnabled = true;
@@ -115,11 +115,9 @@ void LessonDialog::onLanguageChanged() {
 }
 
 void LessonDialog::onKeyReleased(engine::KeyCode key, engine::Event* event) {
-    // No buttons to focus: the keys that press one go on, the back key skips what is left.
+    // It has no buttons: the keys that press one go on instead.
     if (key == engine::KeyCode::Enter || key == engine::KeyCode::Space)
         nextStep();
-    else if (key == engine::KeyCode::Back || key == engine::KeyCode::Backspace)
-        close(nullptr);
     pro::Popup::onKeyReleased(key, event);
 }
 

@@ -4,7 +4,8 @@
 // Each lesson is one or more cards: a small animated picture of the idea at work above a
 // line or two of text, in the style of the cloud and blackhole tutorials. A tap anywhere,
 // Enter or Space (a controller's A) goes to the next card and closes after the last one;
-// Esc (a controller's B) closes at once. Until it has closed the level waits. The in-level
+// like the tutorials it has no close button and ignores back. Until it has closed the level
+// waits. The in-level
 // scene opens it on the player's first visit to a lesson's level and stores, as the
 // lesson's own flag, that it was shown, so it never comes back.
 //

@@ -25,6 +25,7 @@ constexpr const char* kTutorial = "tutorial";
 constexpr const char* kTutorial1 = "tutorial1";
 constexpr const char* kTutorialSwap = "tutorial_swap";
 constexpr const char* kLessonPrefix = "lesson_";
+constexpr const char* kIdleHint = "idle_hint";
 constexpr const char* kLastDailyReward = "LastDailyRewardTime";
 constexpr const char* kTimeRate = "time_rate";
 constexpr const char* kTimeShare = "time_share";
@@ -334,6 +335,15 @@ bool GameData::isLessonShown(const std::string& id) {
 
 void GameData::setLessonShown(const std::string& id, bool shown) {
     _store.setBoolForKey(std::string(kLessonPrefix) + id, shown);
+    _store.flush();
+}
+
+bool GameData::isIdleHintOn() {
+    return _store.getBoolForKey(kIdleHint, true);
+}
+
+void GameData::setIdleHintOn(bool on) {
+    _store.setBoolForKey(kIdleHint, on);
     _store.flush();
 }
 

@@ -93,6 +93,11 @@ public:
     bool isLessonShown(const std::string& id);
     void setLessonShown(const std::string& id, bool shown);
 
+    // Whether a level shows a hint by itself after 3 seconds without a move (on unless the
+    // player turned it off in the settings; the H key shows one either way).
+    bool isIdleHintOn();
+    void setIdleHintOn(bool on);
+
     // Rate and share prompts: whole days since last offered, 7 when never.
     int getLastRateAbsDays();
     int getLastShareAppDays();

@@ -90,8 +90,9 @@ TEST_F(LessonDialogTest, EveryLessonHasItsCardsAndTheirTextsInBothLanguages) {
 }
 
 // A tap anywhere, Enter or Space (a controller's A) go to the next card and close after the
-// last; Esc or Backspace (a controller's B) close at once. The keys stop at the lesson.
-TEST_F(LessonDialogTest, TapsAndKeysGoThroughTheCardsAndTheBackKeySkipsTheRest) {
+// last; back (Esc, a controller's B) does nothing, as on the tutorials. The keys stop at the
+// lesson.
+TEST_F(LessonDialogTest, TapsAndKeysGoThroughTheCardsAndTheBackKeyDoesNothing) {
     struct Case {
         const char* id;
         std::vector<engine::KeyCode> keys;  // None: a tap on the board behind
@@ -99,8 +100,9 @@ TEST_F(LessonDialogTest, TapsAndKeysGoThroughTheCardsAndTheBackKeySkipsTheRest) 
     } cases[] = {
         {"flame_star", {engine::KeyCode::None, engine::KeyCode::Enter}, 2},
         {"flame_star", {engine::KeyCode::Space, engine::KeyCode::Space}, 2},
-        {"flame_star", {engine::KeyCode::Back}, 1},
-        {"combos", {engine::KeyCode::H, engine::KeyCode::Enter, engine::KeyCode::Backspace}, 3},
+        {"flame_star", {engine::KeyCode::Back, engine::KeyCode::Enter, engine::KeyCode::None}, 3},
+        {"combos", {engine::KeyCode::H, engine::KeyCode::Enter, engine::KeyCode::Backspace,
+                    engine::KeyCode::Enter}, 4},
         {"wall", {engine::KeyCode::Enter}, 1},
     };
     for (const Case& c : cases) {
@@ -118,7 +120,9 @@ TEST_F(LessonDialogTest, TapsAndKeysGoThroughTheCardsAndTheBackKeySkipsTheRest) 
                 key(c.keys[i]);
             step(2);
             if (static_cast<int>(i) + 1 < c.closedAfter) {
-                const bool advances = c.keys[i] != engine::KeyCode::H;
+                const bool advances = c.keys[i] == engine::KeyCode::None ||
+                                      c.keys[i] == engine::KeyCode::Enter ||
+                                      c.keys[i] == engine::KeyCode::Space;
                 EXPECT_EQ(dialog->getStep(), before + (advances ? 1 : 0)) << "key " << i;
                 EXPECT_EQ(shownCard(dialog.get()), dialog->getStep());
             }
