@@ -25,8 +25,8 @@ class Timeline;
 }
 
 struct Lesson {
-    const char* id;                      // its layout's name and its flag ("lesson_<id>")
-    int level;                           // the level it opens
+    const char* id;                     // its layout's name and its flag ("lesson_<id>")
+    int level;                          // the level it opens
     std::vector<const char*> textKeys;  // one text a card
 };
 

@@ -101,8 +101,10 @@ TEST_F(LessonDialogTest, TapsAndKeysGoThroughTheCardsAndTheBackKeyDoesNothing) {
         {"flame_star", {engine::KeyCode::None, engine::KeyCode::Enter}, 2},
         {"flame_star", {engine::KeyCode::Space, engine::KeyCode::Space}, 2},
         {"flame_star", {engine::KeyCode::Back, engine::KeyCode::Enter, engine::KeyCode::None}, 3},
-        {"combos", {engine::KeyCode::H, engine::KeyCode::Enter, engine::KeyCode::Backspace,
-                    engine::KeyCode::Enter}, 4},
+        {"combos",
+         {engine::KeyCode::H, engine::KeyCode::Enter, engine::KeyCode::Backspace,
+          engine::KeyCode::Enter},
+         4},
         {"wall", {engine::KeyCode::Enter}, 1},
     };
     for (const Case& c : cases) {
