@@ -206,7 +206,7 @@ def bubble():
     return [
         node('ImageView', 'bubble', (CX, 330), image=PANEL, scale9=[40, 40, 40, 40],
              size=[620, 250]),
-        text('lbl_text', (CX, 340), '', size=28, area=[570, 210]),
+        text('lbl_text', (CX, 335), '', size=30, area=[580, 220]),
         text('lbl_tap', (CX, 180), 'Tap to continue', size=26, color=WHITE,
              key='tutorial_tap', outline=DARK),
     ]
