@@ -195,16 +195,16 @@ def scores_at(playouts, m_played, m):
     return [s - slope * cut for left, s in won if left >= cut]
 
 
-def level_key(lv, n, aim=None):
+def level_key(lv, n, aim=None, span=None):
     """What a measurement of level n depends on besides the build: its board and targets
     (not its moves or stars), its aim (the wanted rate, or where a constraint moved it)
-    and its window of moves."""
+    and its window of moves (or the part of it a constraint keeps it to)."""
     e = lv.to_json()
     e.pop('movecount', None)
     e.pop('scores', None)
     wanted = C.target_win_rate(n) if aim is None else aim
-    text = json.dumps([e, round(wanted, 4), C.moves_window(n, lv.features), C.BAND],
-                      sort_keys=True)
+    window = list(span) if span else C.moves_window(n, lv.features)
+    text = json.dumps([e, round(wanted, 4), window, C.BAND], sort_keys=True)
     return hashlib.sha256(text.encode()).hexdigest()[:16]
 
 
@@ -217,13 +217,17 @@ class LevelSearch:
 
     `force` asks for another level than the record's: 'draw' (the next draw), 'fewer' or
     'more' (a colour fewer or more), as the pack's constraints want; `aim` moves the main
-    policy's aim inside the band."""
+    policy's aim inside the band; `span` keeps the moves to a part of the window (the
+    fewest moves with smaller targets bring the novice nearer the main policy, the most
+    moves with bigger ones take it further away)."""
 
-    def __init__(self, n, seed, starter, entry, args, force=None, aim=None):
+    def __init__(self, n, seed, starter, entry, args, force=None, aim=None, span=None):
         self.n, self.seed, self.starter, self.args = n, seed, starter, args
         self.band = C.band(n)
         aim = entry.get('aim') if aim is None else aim
         self.aim = aim
+        span = entry.get('moves_range') if span is None else span
+        self.wanted_span = tuple(span) if span else None
         self.target = C.target_win_rate(n) if aim is None else aim
         known = 'window' in entry
         self.knob = entry.get('knob', 1.0) if known else 1.0
@@ -266,8 +270,15 @@ class LevelSearch:
 
     def set_level(self, lv):
         self.lv = lv
-        self.key = level_key(lv, self.n, self.aim)
         self.window = C.moves_window(self.n, lv.features)
+        lo, hi = self.window
+        if self.wanted_span:
+            a, b = max(lo, self.wanted_span[0]), min(hi, self.wanted_span[1])
+            self.span = (a, b) if a <= b else self.window
+        else:
+            self.span = self.window
+        self.key = level_key(lv, self.n, self.aim, self.span if self.span != self.window
+                             else None)
         self.playouts = []
         self.confirming = None  # the move count a fresh sample is asked to confirm
         self.fresh_from = 0
@@ -312,22 +323,23 @@ class LevelSearch:
         return rate_from_spare(got['spare'], got['runs'], hi, m)
 
     def decide(self):
-        lo, hi = self.window
+        probe = self.window[1]
+        lo, hi = self.span
         t, band = self.target, self.band
         pl, runs = self.playouts, len(self.playouts)
         if self.confirming is not None:
             m, fresh = self.confirming, pl[self.fresh_from:]
             self.confirming = None
-            fresh_rate = wins_at(fresh, hi, m) / len(fresh)
+            fresh_rate = wins_at(fresh, probe, m) / len(fresh)
             if band[0] <= fresh_rate <= band[1] and \
-                    inside(wilson(wins_at(pl, hi, m), runs, Z_INSIDE), band):
+                    inside(wilson(wins_at(pl, probe, m), runs, Z_INSIDE), band):
                 return self.accept(m)
             # The fresh sample disagrees: it joins the others and the test goes on.
-        rates = curve(pl, hi)
+        rates = curve(pl, probe)
         m = choose_moves(rates, t, lo, hi=hi)
-        ci = wilson(wins_at(pl, hi, m), runs, Z_INSIDE)
-        ci_hi = wilson(wins_at(pl, hi, hi), runs, Z_OUTSIDE)
-        ci_lo = wilson(wins_at(pl, hi, lo), runs, Z_OUTSIDE)
+        ci = wilson(wins_at(pl, probe, m), runs, Z_INSIDE)
+        ci_hi = wilson(wins_at(pl, probe, hi), runs, Z_OUTSIDE)
+        ci_lo = wilson(wins_at(pl, probe, lo), runs, Z_OUTSIDE)
         if inside(ci, band):
             if runs + self.args.confirm_runs <= self.args.max_runs:
                 self.confirming, self.fresh_from = m, runs
@@ -354,7 +366,7 @@ class LevelSearch:
         self.finished = True
         if not C.is_first_of_idea(self.n):
             return
-        lo, hi = self.window
+        lo, hi = self.span
         fits = [m for m in range(lo, hi + 1) if self.rate('novice', m) >= C.INTRO_NOVICE and
                 self.band[0] <= self.rate(self.args.policy, m) <= self.band[1]]
         if fits:
@@ -446,11 +458,11 @@ class LevelSearch:
         return True
 
     def note(self):
-        lo, hi = self.window
-        runs = len(self.playouts)
+        lo, hi = self.span
+        probe, runs = self.window[1], len(self.playouts)
         self.path.append('%.2f/%d: %.0f-%.0f%%' % (
-            self.knob, self.colours, 100 * wins_at(self.playouts, hi, lo) / runs,
-            100 * wins_at(self.playouts, hi, hi) / runs))
+            self.knob, self.colours, 100 * wins_at(self.playouts, probe, lo) / runs,
+            100 * wins_at(self.playouts, probe, hi) / runs))
 
     def accept(self, m):
         lo, hi = self.window
@@ -565,7 +577,8 @@ def reusable(e, n, seed, starter, build, args):
         return False
     lv, problems = synth.build_level(n, seed, e.get('knob', 1.0), starter, e.get('colours'),
                                      e.get('draw', 0))
-    return not problems and e.get('key') == level_key(lv, n, e.get('aim'))
+    return not problems and e.get('key') == level_key(lv, n, e.get('aim'),
+                                                      e.get('moves_range'))
 
 
 def summary(wins, runs):
@@ -610,7 +623,7 @@ def finish(rec, s, build, log):
         return
     r = s.result
     e.pop('error', None)
-    for old in ('casual',) + PEOPLE:
+    for old in ('casual', 'remeasure', 'spot') + PEOPLE:  # figures of the level it was
         e.pop(old, None)
     e['window'] = list(s.window)
     e['probe'] = s.window[1]
@@ -624,10 +637,14 @@ def finish(rec, s, build, log):
         e['aim'] = round(s.aim, 4)
     else:
         e.pop('aim', None)
+    if s.span != s.window:
+        e['moves_range'] = list(s.span)
+    else:
+        e.pop('moves_range', None)
     e['playouts'] = s.measured
     e['policy'] = s.args.policy
     e['build'] = build
-    e['key'] = level_key(s.lv, n, s.aim)
+    e['key'] = level_key(s.lv, n, s.aim, e.get('moves_range'))
     set_moves(e, n, r['moves'], s.args.policy)
     people = ', '.join('%s %.1f%%' % (p, 100 * e[p]['win_rate']) for p in PEOPLE if p in e)
     log('level %d: knob %.2f, %d colours, %d moves, win rate %.1f%% (wanted %.0f%%), '
@@ -648,7 +665,7 @@ def candidates(e, n, policy):
     """The move counts level n may take: those whose main-policy 80% interval lies inside
     its band (the recorded moves when none does); a first level of an idea also needs the
     novice's INTRO_NOVICE when some move count gives it."""
-    lo, hi = e['window']
+    lo, hi = e.get('moves_range', e['window'])
     band, runs = C.band(n), e['runs_of'][policy]
     inband = [m for m in range(lo, hi + 1)
               if inside(wilson(int(round(rate_of(e, policy, m) * runs)), runs, Z_INSIDE), band)]
@@ -753,16 +770,20 @@ def gap(e, policy):
 
 
 def what_to_change(rec, levels, problem, policy, count):
-    """(level, change) for a broken promise: which level of the pair to play again, and
-    how. A novice step blames the level whose gap between the main policy and the novice
-    is further from its neighbourhood's."""
+    """[(level, wish)] for a broken promise, the likeliest fix first: which level of the
+    pair to play again, and what it should become. A novice step blames first the level
+    whose gap between the main policy and the novice is further from its neighbourhood's;
+    a breather is changed before its neighbour."""
     if len(levels) == 1:
-        return levels[0], 'easier'
+        return [(levels[0], 'easier')]
     a, b = levels
     ea, eb = rec['levels'][str(a)], rec['levels'][str(b)]
     if problem.startswith('breather'):
         br = int(problem.split()[1])
-        return br, 'novice up' if problem.endswith('novice') else 'aim up'
+        other = b if br == a else a
+        if problem.endswith('novice'):
+            return [(br, 'novice up'), (other, 'novice down')]
+        return [(br, 'aim up'), (other, 'aim down')]
     near = [gap(rec['levels'][str(k)], policy) for k in range(max(1, a - 7), min(count, b + 7) + 1)
             if k not in (a, b) and usable(rec['levels'].get(str(k)))]
     typical = sorted(near)[len(near) // 2] if near else 0.0
@@ -770,24 +791,40 @@ def what_to_change(rec, levels, problem, policy, count):
     na, nb = ea['novice']['win_rate'], eb['novice']['win_rate']
     high, low = (a, b) if na > nb else (b, a)
     g_high, g_low = (ga, gb) if na > nb else (gb, ga)
-    if g_low - typical >= typical - g_high:
-        return low, 'novice up'
-    return high, 'novice down'
+    options = [(low, 'novice up'), (high, 'novice down')]
+    if g_low - typical < typical - g_high:
+        options.reverse()
+    return options
 
 
 CHANGES = {  # what a level may try for each wish, in order
-    'novice up': ['fewer', 'draw', 'draw'],
-    'novice down': ['more', 'draw', 'draw'],
+    'novice up': ['fewer moves', 'fewer', 'aim up', 'draw', 'draw'],
+    'novice down': ['more moves', 'more', 'aim down', 'draw', 'draw'],
     'aim up': ['aim up', 'draw'],
+    'aim down': ['aim down', 'draw'],
     'easier': ['aim up', 'fewer', 'draw'],
 }
 
 
-def next_change(e, n, wish):
-    """The first change for `wish` that level n has not tried yet, or None."""
+def next_change(e, n, wish, colour_range=None):
+    """The first change for `wish` that level n has not tried yet and can make, or None:
+    no other draw of a hand-made level, no colour beyond the level's range
+    (synth.colour_range), no aim beyond its band."""
     tried = e.get('tried', [])
+    lo, hi = C.band(n)
+    aim = e.get('aim', C.target_win_rate(n))
     for change in CHANGES[wish]:
         if change == 'draw' and n in C.PLACED_STARTERS:
+            continue
+        if colour_range and change in ('fewer', 'more'):
+            colours = e.get('colours', 0) + (1 if change == 'more' else -1)
+            if not colour_range[0] <= colours <= colour_range[1]:
+                continue
+        if change == 'aim up' and aim >= hi - 0.03 - 1e-9:
+            continue
+        if change in ('fewer moves', 'more moves') and 'moves_range' in e:
+            continue  # one part of the window at a time
+        if change == 'aim down' and aim <= lo + 0.03 + 1e-9:
             continue
         if tried.count(change) < CHANGES[wish].count(change):
             return change
@@ -795,9 +832,16 @@ def next_change(e, n, wish):
 
 
 def search_for_change(n, e, change, seed, starter, args):
-    if change == 'aim up':
+    if change in ('fewer moves', 'more moves'):
+        lo, hi = e['window']
+        third = max(2, (hi - lo) // 3)
+        span = (lo, lo + third) if change == 'fewer moves' else (hi - third, hi)
+        return LevelSearch(n, seed, starter, e, args, span=span)
+    if change in ('aim up', 'aim down'):
         lo, hi = C.band(n)
-        aim = min(hi - 0.03, e.get('aim', C.target_win_rate(n)) + AIM_STEP)
+        aim = e.get('aim', C.target_win_rate(n))
+        aim = min(hi - 0.03, aim + AIM_STEP) if change == 'aim up' else \
+            max(lo + 0.03, aim - AIM_STEP)
         return LevelSearch(n, seed, starter, e, args, aim=aim)
     return LevelSearch(n, seed, starter, e, args, force=change)
 
@@ -823,12 +867,23 @@ def keep_promises(rec, numbers, playing, seed, starter, build, args, log, save):
             '; %s %s' % ('-'.join(map(str, lv)), p) for lv, p in broken[:12])))
         plans = {}
         for levels, problem in broken:
-            n, wish = what_to_change(rec, levels, problem, policy, count)
-            if n not in allowed or any(abs(n - k) < 2 for k in plans):
-                continue
-            change = next_change(rec['levels'][str(n)], n, wish)
-            if change:
-                plans[n] = change
+            # The likeliest fix whose level has tried least so far: a pair one level of
+            # which could not mend goes to the other.
+            options = []
+            for rank, (n, wish) in enumerate(what_to_change(rec, levels, problem, policy,
+                                                            count)):
+                if n not in allowed:
+                    continue
+                drawn = synth.build_level(n, seed, 1.0, starter)[0]
+                change = next_change(rec['levels'][str(n)], n, wish,
+                                     synth.colour_range(n, drawn))
+                if change:
+                    options.append((len(rec['levels'][str(n)].get('tried', [])), rank, n,
+                                    change))
+            for _, _, n, change in sorted(options):
+                if not any(abs(n - k) < 2 for k in plans):
+                    plans[n] = change
+                break
         if not plans:
             break
         log('round %d: %s' % (round_ + 1, ', '.join('%d %s' % kv for kv in sorted(plans.items()))))
@@ -879,7 +934,10 @@ def start(args, lg):
                                     args.tls_key) if args.scheduler else None
     rec = lg.load_record(args.record)
     assets = args.worker_assets or os.path.join(lg.ROOT, 'assets')
-    build = P.build_id(args.bot, os.path.join(lg.ROOT, 'assets'))
+    # The build is the bot and the assets the playouts use: the local workers' own folder,
+    # or this checkout's, which every worker of a cluster must match.
+    build = P.build_id(args.bot, assets if not args.scheduler else
+                       os.path.join(lg.ROOT, 'assets'))
     log = Log(args.log)
     runner = make_runner(args, security)
     return rec, assets, build, log, runner

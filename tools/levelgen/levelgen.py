@@ -206,7 +206,7 @@ def parse_args(argv=None):
                    help='playouts of one measurement at most')
     b.add_argument('--people-runs', type=int, default=100,
                    help='playouts of the novice and of the casual policy')
-    b.add_argument('--rounds', type=int, default=4,
+    b.add_argument('--rounds', type=int, default=6,
                    help='rounds of changes for the promises to other players (0: none)')
     b.add_argument('--seed', type=int, default=1)
     b.add_argument('--policy', default='mixed')

@@ -318,10 +318,24 @@ class PacksPromises(unittest.TestCase):
         broken = balance_mod.broken_promises(rec, 'mixed', 9)
         self.assertIn(((8, 9), 'novice step'), broken)
         self.assertEqual(balance_mod.what_to_change(rec, (8, 9), 'novice step', 'mixed', 9),
-                         (9, 'novice up'))
-        self.assertEqual(balance_mod.next_change(levels[9], 9, 'novice up'), 'fewer')
-        levels[9]['tried'] = ['fewer', 'draw', 'draw']
-        self.assertIsNone(balance_mod.next_change(levels[9], 9, 'novice up'))
+                         [(9, 'novice up'), (8, 'novice down')])
+        levels[9]['colours'] = 4
+        # First the fewest moves of its window (with smaller targets), then a colour fewer.
+        self.assertEqual(balance_mod.next_change(levels[9], 9, 'novice up', (3, 7)),
+                         'fewer moves')
+        levels[9]['tried'] = ['fewer moves']
+        self.assertEqual(balance_mod.next_change(levels[9], 9, 'novice up', (3, 7)), 'fewer')
+        # Four colours are all an early level may have: it aims higher instead.
+        self.assertEqual(balance_mod.next_change(levels[9], 9, 'novice up', (4, 4)), 'aim up')
+        levels[9]['tried'] = ['fewer moves', 'fewer', 'aim up', 'draw', 'draw']
+        self.assertIsNone(balance_mod.next_change(levels[9], 9, 'novice up', (3, 7)))
+        # A level kept to a part of its window tries that once.
+        search = balance_mod.search_for_change(9, levels[9], 'fewer moves', levelgen.SEED,
+                                               levelgen.load_starter(),
+                                               balance_args(os.devnull, '9-9'))
+        lo, hi = search.window
+        self.assertEqual(search.span[0], lo)
+        self.assertLess(search.span[1], hi)
 
 
 class Remeasuring(unittest.TestCase):
