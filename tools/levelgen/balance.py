@@ -783,7 +783,7 @@ def what_to_change(rec, levels, problem, policy, count):
         other = b if br == a else a
         if problem.endswith('novice'):
             return [(br, 'novice up'), (other, 'novice down')]
-        return [(br, 'aim up'), (other, 'aim down')]
+        return [(br, 'aim up'), (other, 'aim down')]  # a neighbour is no breather
     near = [gap(rec['levels'][str(k)], policy) for k in range(max(1, a - 7), min(count, b + 7) + 1)
             if k not in (a, b) and usable(rec['levels'].get(str(k)))]
     typical = sorted(near)[len(near) // 2] if near else 0.0
@@ -794,7 +794,10 @@ def what_to_change(rec, levels, problem, policy, count):
     options = [(low, 'novice up'), (high, 'novice down')]
     if g_low - typical < typical - g_high:
         options.reverse()
-    return options
+    # A breather and the first level of an idea are meant to be easier: they are not the
+    # ones made harder.
+    return [(n, wish) for n, wish in options if wish == 'novice up' or
+            not (C.is_breather(n) or C.is_first_of_idea(n))]
 
 
 CHANGES = {  # what a level may try for each wish, in order
