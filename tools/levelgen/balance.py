@@ -202,7 +202,7 @@ def level_key(lv, n, aim=None, span=None):
     e = lv.to_json()
     e.pop('movecount', None)
     e.pop('scores', None)
-    wanted = C.target_win_rate(n) if aim is None else aim
+    wanted = C.aim(n) if aim is None else aim
     window = list(span) if span else C.moves_window(n, lv.features)
     text = json.dumps([e, round(wanted, 4), window, C.BAND], sort_keys=True)
     return hashlib.sha256(text.encode()).hexdigest()[:16]
@@ -228,7 +228,7 @@ class LevelSearch:
         self.aim = aim
         span = entry.get('moves_range') if span is None else span
         self.wanted_span = tuple(span) if span else None
-        self.target = C.target_win_rate(n) if aim is None else aim
+        self.target = C.aim(n) if aim is None else aim
         known = 'window' in entry
         self.knob = entry.get('knob', 1.0) if known else 1.0
         self.knob = min(KNOB_RANGE[1], max(KNOB_RANGE[0], self.knob))
@@ -727,7 +727,7 @@ def pack_moves(rec, policy, count):
             close(n - 1)
             table = None
             continue
-        target = e.get('aim', C.target_win_rate(n))
+        target = e.get('aim', C.aim(n))
         cost = {m: abs(rate_of(e, policy, m) - target) for m in candidates(e, n, policy)}
         back[n] = {}
         if table is not None:
@@ -815,7 +815,7 @@ def next_change(e, n, wish, colour_range=None):
     (synth.colour_range), no aim beyond its band."""
     tried = e.get('tried', [])
     lo, hi = C.band(n)
-    aim = e.get('aim', C.target_win_rate(n))
+    aim = e.get('aim', C.aim(n))
     for change in CHANGES[wish]:
         if change == 'draw' and n in C.PLACED_STARTERS:
             continue
@@ -842,7 +842,7 @@ def search_for_change(n, e, change, seed, starter, args):
         return LevelSearch(n, seed, starter, e, args, span=span)
     if change in ('aim up', 'aim down'):
         lo, hi = C.band(n)
-        aim = e.get('aim', C.target_win_rate(n))
+        aim = e.get('aim', C.aim(n))
         aim = min(hi - 0.03, aim + AIM_STEP) if change == 'aim up' else \
             max(lo + 0.03, aim - AIM_STEP)
         return LevelSearch(n, seed, starter, e, args, aim=aim)

@@ -104,6 +104,17 @@ def target_win_rate(n):
     return t
 
 
+def aim(n):
+    """The rate the balancer aims the main policy at: the wanted rate, but a breather a
+    little above its neighbours' wanted rates (still inside its own band), so that it can
+    be easier than both: at the end of a group the next level opens easier still."""
+    t = target_win_rate(n)
+    if not is_breather(n):
+        return t
+    near = [target_win_rate(k) for k in (n - 1, n + 1) if 1 <= k <= LEVELS]
+    return max(t, min(band(n)[1] - 0.03, max(near) + 0.04))
+
+
 def band(n):
     """The win rates of the main policy level n may have: its wanted rate, give or take
     BAND."""
