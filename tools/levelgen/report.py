@@ -393,16 +393,16 @@ def write_report(levels, rec, path):
            '- Every measured level was won by the main policy at least once.' if not never
            else '- Never won by the main policy: %s.' % ', '.join(map(str, never))]
     full = [t for t in rec.get('timings', []) if t['range'] == '1-%d' % len(levels)
-            and t.get('cpu_seconds') and t['levels'] == len(levels) and
-            t.get('what', 'balance') == 'balance']
+            and t.get('cpu_seconds') and t.get('what', 'balance') == 'balance']
     if full:
         t = full[-1]
         where = 'a Dask cluster' if t.get('where') == 'dask' else '%s local jobs%s' % (
             t['jobs'], ' on %d cores' % t['cores'] if t.get('cores') else '')
-        out.append('- The last full re-balance: %d levels, %d playouts, %.0f s (%.1f minutes) '
-                   'of wall time on %s; its bot processes used %.0f s of CPU.' % (
-                       t['levels'], t['playouts'], t['seconds'], t['seconds'] / 60, where,
-                       t['cpu_seconds']))
+        out.append('- The last balancing run of the whole pack: %d levels measured, %d kept '
+                   'from the record, %d playouts (the promises\' rounds included), %.0f s '
+                   '(%.1f minutes) of wall time on %s; its bot processes used %.0f s of CPU.' % (
+                       t['levels'], t.get('reused', 0), t['playouts'], t['seconds'],
+                       t['seconds'] / 60, where, t['cpu_seconds']))
     out.append('')
     out += ['## Promises to other players', '']
     for promise, broken in promises(levels, entries):
