@@ -121,22 +121,29 @@ def parse_levels(text):
     return out
 
 
+def moves_used(m_played, left):
+    """The moves a won playout took: the game judges a win before it counts the winning
+    move (the counter shows one move more than the player has left to make), so a win with
+    `left` on the counter took m_played - left + 1 moves."""
+    return m_played - left + 1
+
+
 def wins_at(playouts, m_played, m):
     """How many of the playouts (played with m_played moves) win with m moves."""
-    return sum(1 for won, left, _ in playouts if won and m_played - left <= m)
+    return sum(1 for won, left, _ in playouts if won and moves_used(m_played, left) <= m)
 
 
 def curve(playouts, m_probe):
     """Win rate at each move count up to m_probe, read off playouts made with m_probe moves:
-    the bot's play does not depend on the moves left, so a playout won with k moves to
-    spare is won the same way with k fewer moves."""
+    the bot's play does not depend on the moves left, so a playout won in k moves is won
+    the same way with any budget of k moves or more."""
     runs = len(playouts)
     return {m: wins_at(playouts, m_probe, m) / runs for m in range(1, m_probe + 1)}
 
 
 def spare_of(playouts, m_probe):
-    """The wins by moves to spare (entry k: won with k moves left), which is all the record
-    needs to give the win rate at any move count up to m_probe."""
+    """The wins by moves to spare (entry k: won with k moves left on the counter), which is
+    all the record needs to give the win rate at any move count up to m_probe."""
     spare = [0] * (m_probe + 1)
     for won, left, _ in playouts:
         if won:
@@ -145,10 +152,11 @@ def spare_of(playouts, m_probe):
 
 
 def rate_from_spare(spare, runs, m_probe, m):
-    """The win rate with m moves of playouts made with m_probe, from their spare counts."""
+    """The win rate with m moves of playouts made with m_probe, from their spare counts: the
+    wins that took m moves or fewer (moves_used)."""
     if runs <= 0:
         return 0.0
-    return sum(spare[max(0, m_probe - m):]) / float(runs)
+    return sum(spare[max(0, m_probe - m + 1):]) / float(runs)
 
 
 def choose_moves(rates, target, lo, tried=(), hi=None):
@@ -192,7 +200,7 @@ def scores_at(playouts, m_played, m):
         if var > 0:
             slope = max(0.0, sum((l - ml) * (s - ms) for l, s in won) / var)
     cut = m_played - m
-    return [s - slope * cut for left, s in won if left >= cut]
+    return [s - slope * cut for left, s in won if moves_used(m_played, left) <= m]
 
 
 def level_key(lv, n, aim=None, span=None):

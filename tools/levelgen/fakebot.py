@@ -7,6 +7,7 @@ the measure command; deterministic for a given seed.
 """
 import argparse
 import json
+import math
 import os
 import random
 import sys
@@ -56,9 +57,10 @@ def main():
         for r in range(a.runs):
             rnd = random.Random('%d-%d-%d-%s-%s' % (a.seed, n, r, a.policy,
                                                     json.dumps(e['targets'])))
-            used = need * rnd.lognormvariate(0, 0.25)
+            used = math.ceil(need * rnd.lognormvariate(0, 0.25))
             won = used <= e['movecount']
-            left = int(e['movecount'] - used) if won else 0
+            # As the game: a win is judged before its move is counted.
+            left = e['movecount'] - used + 1 if won else 0
             wins += won
             lefts.append(left)
             scores.append(int(300 * need + 600 * left + rnd.randint(0, 1500)))

@@ -203,14 +203,24 @@ class Balancing(unittest.TestCase):
                 self.assertGreater(json.load(f)['timings'][-1]['playouts'], 0)
 
     def test_the_curve_reads_fewer_moves_off_the_same_playouts(self):
-        playouts = [(True, 5, 0), (True, 2, 0), (False, 0, 0), (True, 0, 0)]
+        # The game judges a win before it counts the winning move: won with 6 on the counter
+        # of 20 moves is won in 15, so with a budget of 15 or more; never with 14.
+        playouts = [(True, 6, 0), (True, 3, 0), (False, 0, 0), (True, 1, 0)]
         rates = balance_mod.curve(playouts, 20)
         self.assertEqual(rates[20], 0.75)
-        self.assertEqual(rates[18], 0.5)   # the win with 2 to spare still wins with 18
+        self.assertEqual(rates[19], 0.5)   # the win on the very last move needs all 20
+        self.assertEqual(rates[18], 0.5)
         self.assertEqual(rates[15], 0.25)
+        self.assertEqual(rates[14], 0.0)
+        spare = balance_mod.spare_of(playouts, 20)
+        for m in (14, 15, 18, 19, 20):
+            self.assertEqual(balance_mod.rate_from_spare(spare, 4, 20, m), rates[m], m)
         self.assertEqual(balance_mod.choose_moves(rates, 0.5, 8, set()), 18)
-        plateau = balance_mod.curve([(True, 9, 0), (True, 8, 0)], 28)
+        plateau = balance_mod.curve([(True, 10, 0), (True, 9, 0)], 28)
         self.assertEqual(balance_mod.choose_moves(plateau, 0.95, 20, set()), 20)
+        # Star scores at 18 moves come from the wins that took 18 or fewer.
+        scored = [(True, 6, 9000), (True, 3, 7000), (True, 1, 5000)]
+        self.assertEqual(len(balance_mod.scores_at(scored, 20, 18)), 2)
 
     def test_stars_rise_and_every_win_earns_one(self):
         scores = [5000, 7000, 9000, 12000, 30000]
@@ -228,7 +238,7 @@ class FreshSample(unittest.TestCase):
         return balance_mod.LevelSearch(n, levelgen.SEED, starter, {}, args), args
 
     def playouts(self, runs, wins, spare):
-        return [(k < wins, spare if k < wins else 0, 1000) for k in range(runs)]
+        return [(k < wins, spare + 1 if k < wins else 0, 1000) for k in range(runs)]
 
     def test_a_fresh_sample_must_agree_before_a_level_is_done(self):
         s, args = self.search()
@@ -268,9 +278,9 @@ def entry(n, main, novice, window=(14, 16)):
     for policy, rates in (('mixed', main), ('novice', novice), ('casual', novice)):
         spare = [0] * (hi + 1)
         got = 0
-        for m in range(lo, hi + 1):  # wins with exactly hi - m moves to spare
+        for m in range(lo, hi + 1):  # wins in exactly m moves: hi - m + 1 on the counter
             wins = int(round(rates[m - lo] * runs))
-            spare[hi - m] += wins - got
+            spare[hi - m + 1] += wins - got
             got = wins
         e['spare'][policy] = spare
     balance_mod.set_moves(e, n, lo, 'mixed')
