@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Log.h"
 #include "game/foundation/TargetCode.h"
@@ -20,25 +21,34 @@ constexpr const char* kTag = "Level";
 
 using rapidjson::Value;
 
-// Checks of one entry; the first problem is logged and remembered.
+// Checks of one entry; the first problem is logged and remembered, and every note is
+// handed to the caller's list when there is one.
 class EntryCheck {
 public:
-    EntryCheck(const std::string& source, int number) : _source(source), _number(number) {}
+    EntryCheck(const std::string& source, int number, std::vector<LevelNote>* notes)
+        : _source(source), _number(number), _notes(notes) {}
 
     bool ok() const { return _ok; }
 
     void failEntry() {
         _ok = false;
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d is not an object", _source.c_str(),
-                     _number);
+        LevelNote n;
+        n.kind = LevelNote::Kind::NotAnObject;
+        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d %s", _source.c_str(), _number,
+                     n.describe().c_str());
+        keep(n);
     }
 
-    void fail(const char* key, const char* problem) {
+    void fail(LevelNote::Kind kind, const char* key, int value = 0, int low = 0) {
         if (!_ok)
             return;
         _ok = false;
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d: \"%s\" %s", _source.c_str(),
-                     _number, key, problem);
+        LevelNote n;
+        n.kind = kind;
+        n.key = key;
+        n.value = value;
+        n.low = low;
+        log(n);
     }
 
     // A required (or present optional) member; logs when it is missing.
@@ -46,7 +56,7 @@ public:
         auto it = obj.FindMember(key);
         if (it == obj.MemberEnd()) {
             if (required)
-                fail(key, "is missing");
+                fail(LevelNote::Kind::Missing, key);
             return nullptr;
         }
         return &it->value;
@@ -55,7 +65,7 @@ public:
     void integer(const Value& obj, const char* key) {
         const Value* v = member(obj, key);
         if (v && !v->IsInt())
-            fail(key, "is not an integer");
+            fail(LevelNote::Kind::NotAnInteger, key);
     }
 
     void grid(const Value& obj, const char* key) {
@@ -70,24 +80,23 @@ public:
                 good = row[j].IsInt();
         }
         if (!good)
-            fail(key, "is not an array of 9 arrays of 11 integers");
+            fail(LevelNote::Kind::NotAGrid, key);
     }
 
-    void integerArray(const Value& obj, const char* key, rapidjson::SizeType size,
-                      const char* problem) {
+    void scores(const Value& obj, const char* key) {
         const Value* v = member(obj, key);
         if (!v)
             return;
-        bool good = v->IsArray() && v->Size() == size;
-        for (rapidjson::SizeType i = 0; good && i < size; ++i)
+        bool good = v->IsArray() && v->Size() == 3;
+        for (rapidjson::SizeType i = 0; good && i < 3; ++i)
             good = (*v)[i].IsInt();
         if (!good)
-            fail(key, problem);
+            fail(LevelNote::Kind::NotScores, key);
     }
 
     // An array of `size` objects (any size when size is 0) with integer members a and b.
     void records(const Value& obj, const char* key, bool required, rapidjson::SizeType size,
-                 const char* a, const char* b, const char* problem) {
+                 const char* a, const char* b) {
         const Value* v = member(obj, key, required);
         if (!v)
             return;
@@ -97,7 +106,7 @@ public:
             good = r.IsObject() && r.HasMember(a) && r[a].IsInt() && r.HasMember(b) && r[b].IsInt();
         }
         if (!good)
-            fail(key, problem);
+            fail(LevelNote::Kind::NotRecords, key);
     }
 
     // Clamps v into [lo, hi], logging once per key when it had to.
@@ -105,20 +114,38 @@ public:
         if (v >= lo && v <= hi)
             return v;
         int c = std::clamp(v, lo, hi);
-        engine::logf(engine::LogLevel::Warn, kTag,
-                     "%s: level %d: \"%s\" %d is outside %d to %d, using %d", _source.c_str(),
-                     _number, key, v, lo, hi, c);
+        LevelNote n;
+        n.kind = LevelNote::Kind::Clamped;
+        n.key = key;
+        n.value = v;
+        n.low = lo;
+        n.high = hi;
+        n.used = c;
+        log(n);
         return c;
     }
 
-    void note(const char* key, const char* what) {
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d: \"%s\" %s", _source.c_str(),
-                     _number, key, what);
+    void negativeValues(const char* key) {
+        LevelNote n;
+        n.kind = LevelNote::Kind::NegativeValues;
+        n.key = key;
+        log(n);
     }
 
 private:
+    void log(const LevelNote& n) {
+        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d: %s", _source.c_str(), _number,
+                     n.describe().c_str());
+        keep(n);
+    }
+    void keep(const LevelNote& n) {
+        if (_notes)
+            _notes->push_back(n);
+    }
+
     const std::string& _source;
     int _number;
+    std::vector<LevelNote>* _notes;
     bool _ok = true;
 };
 
@@ -131,30 +158,59 @@ bool checkEntry(const Value& entry, EntryCheck& check) {
     check.integer(entry, "Width");
     check.grid(entry, "cells");
     check.grid(entry, "map");
-    check.records(entry, "blocks", false, 0, "number", "next",
-                  "is not an array of objects with integer \"number\" and \"next\"");
+    check.records(entry, "blocks", false, 0, "number", "next");
     check.integer(entry, "movecount");
-    check.records(entry, "targets", true, Level::kMaxTargets, "target", "count",
-                  "is not an array of 2 objects with integer \"target\" and \"count\"");
-    check.integerArray(entry, "scores", 3, "is not an array of 3 integers");
+    check.records(entry, "targets", true, Level::kMaxTargets, "target", "count");
+    check.scores(entry, "scores");
     check.integer(entry, "color");
     if (check.ok()) {
         int colours =
             std::popcount(unsigned(entry["color"].GetInt()) & ((1u << Level::kMaxColors) - 1));
-        if (colours < Level::kMinColors) {
-            std::string problem = "enables " + std::to_string(colours) +
-                                  " colour(s); a level needs at least " +
-                                  std::to_string(Level::kMinColors);
-            check.fail("color", problem.c_str());
-        }
+        if (colours < Level::kMinColors)
+            check.fail(LevelNote::Kind::TooFewColours, "color", colours, Level::kMinColors);
     }
     const Value* gb = check.member(entry, "generateButterflies", false);
     if (gb && !gb->IsBool())
-        check.fail("generateButterflies", "is not a boolean");
+        check.fail(LevelNote::Kind::NotABoolean, "generateButterflies");
     return check.ok();
 }
 
 }  // namespace
+
+std::string LevelNote::describe() const {
+    const std::string quoted = "\"" + key + "\" ";
+    switch (kind) {
+        case Kind::NotAnObject:
+            return "is not an object";
+        case Kind::Missing:
+            return quoted + "is missing";
+        case Kind::NotAnInteger:
+            return quoted + "is not an integer";
+        case Kind::NotAGrid:
+            return quoted + "is not an array of 9 arrays of 11 integers";
+        case Kind::NotRecords:
+            return key == "targets"
+                       ? quoted +
+                             "is not an array of 2 objects with integer \"target\" and "
+                             "\"count\""
+                       : quoted +
+                             "is not an array of objects with integer \"number\" and "
+                             "\"next\"";
+        case Kind::NotScores:
+            return quoted + "is not an array of 3 integers";
+        case Kind::TooFewColours:
+            return quoted + "enables " + std::to_string(value) +
+                   " colour(s); a level needs at least " + std::to_string(low);
+        case Kind::NotABoolean:
+            return quoted + "is not a boolean";
+        case Kind::Clamped:
+            return quoted + std::to_string(value) + " is outside " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", using " + std::to_string(used);
+        case Kind::NegativeValues:
+            return quoted + "holds negative values, read as 0";
+    }
+    return quoted;
+}
 
 void CellInfo::setValues(int r, int c, int cellValue, int mapValue) {
     *this = CellInfo{};
@@ -187,8 +243,9 @@ void Level::setColors(int mask) {
     savedColorCount = colorCount;
 }
 
-bool Level::init(int levelNumber, const Value& entry, const std::string& source) {
-    EntryCheck check(source, levelNumber);
+bool Level::init(int levelNumber, const Value& entry, const std::string& source,
+                 std::vector<LevelNote>* notes) {
+    EntryCheck check(source, levelNumber, notes);
     if (!checkEntry(entry, check))
         return false;
 
@@ -212,9 +269,9 @@ bool Level::init(int levelNumber, const Value& entry, const std::string& source)
         }
     }
     if (negativeCell)
-        check.note("cells", "holds negative values, read as 0");
+        check.negativeValues("cells");
     if (negativeMap)
-        check.note("map", "holds negative values, read as 0");
+        check.negativeValues("map");
 
     // 3. Blocks: a record counts when its number is positive and "next" is not negative.
     blocks.removeAll();
