@@ -34,6 +34,10 @@ public:
     // Writes a whole file (creating its folder); false when the disk refuses.
     bool writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& path) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
+    // Replaces the file at `path` with `text` as one step: written beside it, flushed to the
+    // disk and renamed over it, so the old file stays whole until the new one is. False,
+    // with the system's reason in `why`, when that fails (the old file is then untouched).
+    bool replaceFile(const std::string& path, const std::string& text, std::string* why) const;
 
     // The writable folder, ending with '/'; created on first use.
     std::string getWritablePath() const;

@@ -21,7 +21,7 @@ constexpr const char* kTag = "Level";
 
 using rapidjson::Value;
 
-// Checks of one entry; the first problem is logged and remembered, and every note is
+// Checks of one entry; the first problem is remembered, and every finding is logged or
 // handed to the caller's list when there is one.
 class EntryCheck {
 public:
@@ -34,9 +34,11 @@ public:
         _ok = false;
         LevelNote n;
         n.kind = LevelNote::Kind::NotAnObject;
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d %s", _source.c_str(), _number,
-                     n.describe().c_str());
-        keep(n);
+        if (_notes)
+            _notes->push_back(n);
+        else
+            engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d %s", _source.c_str(), _number,
+                         n.describe().c_str());
     }
 
     void fail(LevelNote::Kind kind, const char* key, int value = 0, int low = 0) {
@@ -133,14 +135,14 @@ public:
     }
 
 private:
+    // A caller that takes the notes reports them itself (the editor, as the designer edits);
+    // otherwise each is a log line.
     void log(const LevelNote& n) {
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d: %s", _source.c_str(), _number,
-                     n.describe().c_str());
-        keep(n);
-    }
-    void keep(const LevelNote& n) {
         if (_notes)
             _notes->push_back(n);
+        else
+            engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d: %s", _source.c_str(), _number,
+                         n.describe().c_str());
     }
 
     const std::string& _source;

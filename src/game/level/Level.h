@@ -89,7 +89,7 @@ public:
     // play. Returns false, with one log line naming `source`, the level and the key, when
     // the entry lacks a required key or has one of the wrong shape; values outside their
     // range are clamped with a log line. A "color" mask of fewer than kMinColors colours
-    // refuses the level. Each finding is also appended to `notes` when given.
+    // refuses the level. Given `notes`, each finding is appended there instead of logged.
     bool init(int number, const rapidjson::Value& entry, const std::string& source = "levels.txt",
               std::vector<LevelNote>* notes = nullptr);
     // The colour set of `mask` (bit k enables colour k + 1, in ascending order), also as the

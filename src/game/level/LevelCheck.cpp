@@ -33,8 +33,9 @@ int startPieces(const Level& l, CandyType lo, CandyType hi, int color) {
 }
 
 int layered(const Level& l, int lo, int hi) {
-    return countCells(
-        l, [&](const CellInfo& c) { return playable(c) && c.layerCode >= lo && c.layerCode <= hi; });
+    return countCells(l, [&](const CellInfo& c) {
+        return playable(c) && c.layerCode >= lo && c.layerCode <= hi;
+    });
 }
 
 void checkTargets(const Level& l, const RawTarget (&raw)[2], std::vector<LevelIssue>& out) {
@@ -73,8 +74,8 @@ void checkTargets(const Level& l, const RawTarget (&raw)[2], std::vector<LevelIs
         int available = -1;  // pieces on the board that can count, when they are limited
         bool exact = true;   // the board holds exactly what the target is meant to take
         if (code >= 9 && code <= 16) {
-            available = startPieces(l, CandyType::SkyGem, CandyType::SkyGem,
-                                    code == 16 ? 0 : code - 8);
+            available =
+                startPieces(l, CandyType::SkyGem, CandyType::SkyGem, code == 16 ? 0 : code - 8);
             exact = false;
         } else if (code == 17) {
             available = layered(l, 1, 3);

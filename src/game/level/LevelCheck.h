@@ -18,10 +18,10 @@ class Level;
 struct LevelIssue {
     enum class Kind {
         // The game ignores part of the level:
-        IgnoredTarget,        // slot `slot` has code `code` and count `count`; it takes no slot
-        LoneBeltTile,         // the belt tile at `cell` has no neighbouring tile: no belt
-        BlockWithoutCells,    // the record of block `block` names no cell of the map
-        BlockWithoutRecord,   // map cells of block `block` have no record: no block there
+        IgnoredTarget,       // slot `slot` has code `code` and count `count`; it takes no slot
+        LoneBeltTile,        // the belt tile at `cell` has no neighbouring tile: no belt
+        BlockWithoutCells,   // the record of block `block` names no cell of the map
+        BlockWithoutRecord,  // map cells of block `block` have no record: no block there
         // The level cannot be played as meant:
         NoTarget,             // no target slot is kept: the level is won at once
         NoSource,             // no cell lets new gems in

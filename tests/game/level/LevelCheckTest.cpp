@@ -4,10 +4,10 @@
 
 #include <functional>
 
+#include "LevelBuilder.h"
 #include "engine/platform/Log.h"
 #include "game/level/LevelCheck.h"
 #include "game/level/LevelNote.h"
-#include "LevelBuilder.h"
 
 namespace {
 
@@ -48,12 +48,21 @@ TEST(LevelCheck, EachKindOfIssueIsFoundWhereItIs) {
     };
     const auto any = [](const LevelIssue&) { return true; };
     const Case cases[] = {
-        {"a slot with a code but no count", [](LevelBuilder& b) { b.targets[1] = {3, 0}; },
+        {"a slot with a code but no count",
+         [](LevelBuilder& b) {
+             b.targets[1] = {3, 0};
+         },
          Kind::IgnoredTarget, LevelIssue::Severity::Ignored,
          [](const LevelIssue& i) { return i.slot == 1 && i.code == 3; }},
-        {"no target", [](LevelBuilder& b) { b.targets[0] = {0, 0}; }, Kind::NoTarget,
-         LevelIssue::Severity::Broken, any},
-        {"a colour not in play", [](LevelBuilder& b) { b.targets[0] = {7, 20}; },
+        {"no target",
+         [](LevelBuilder& b) {
+             b.targets[0] = {0, 0};
+         },
+         Kind::NoTarget, LevelIssue::Severity::Broken, any},
+        {"a colour not in play",
+         [](LevelBuilder& b) {
+             b.targets[0] = {7, 20};
+         },
          Kind::ColourNotInPlay, LevelIssue::Severity::Broken,
          [](const LevelIssue& i) { return i.code == 7; }},
         {"more crystals asked than laid",
@@ -90,10 +99,16 @@ TEST(LevelCheck, EachKindOfIssueIsFoundWhereItIs) {
          },
          Kind::LoneBeltTile, LevelIssue::Severity::Ignored,
          [](const LevelIssue& i) { return i.cell == pro::IntVec2(4, 0); }},
-        {"a block record without cells", [](LevelBuilder& b) { b.blockList = {{4, 0}}; },
+        {"a block record without cells",
+         [](LevelBuilder& b) {
+             b.blockList = {{4, 0}};
+         },
          Kind::BlockWithoutCells, LevelIssue::Severity::Ignored,
          [](const LevelIssue& i) { return i.block == 4; }},
-        {"block cells without a record", [](LevelBuilder& b) { b.blocks({"", "", "..22"}); },
+        {"block cells without a record",
+         [](LevelBuilder& b) {
+             b.blocks({"", "", "..22"});
+         },
          Kind::BlockWithoutRecord, LevelIssue::Severity::Ignored,
          [](const LevelIssue& i) { return i.block == 2 && i.cell == pro::IntVec2(2, 2); }},
         {"an automatic block moving to no block",
@@ -144,8 +159,8 @@ TEST(LevelCheck, TheLoaderHandsItsFindingsOverAsNotes) {
     EXPECT_EQ(notes[0].key, "Height");
     EXPECT_EQ(notes[0].value, 12);
     EXPECT_EQ(notes[0].used, 9);
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].message, "p.txt: level 3: " + notes[0].describe());
+    EXPECT_EQ(notes[0].describe(), "\"Height\" 12 is outside 1 to 9, using 9");
+    EXPECT_TRUE(log.lines().empty()) << "the caller that takes the notes reports them";
 
     b = sound();
     b.color = 0b11;
