@@ -92,14 +92,14 @@ void DesktopControls::keyPressed(KeyCode key) {
             used = _focus.move(key, d->getRunningScene());
         }
     }
-    _held[int(key) % 64] = used;
+    _held[int(key) % 128] = used;
     if (!used)
         d->getInputQueue()->keyPressed(key);
 }
 
 void DesktopControls::keyReleased(KeyCode key) {
-    if (_held[int(key) % 64]) {
-        _held[int(key) % 64] = false;
+    if (_held[int(key) % 128]) {
+        _held[int(key) % 128] = false;
         return;
     }
     Director::getInstance()->getInputQueue()->keyReleased(key);

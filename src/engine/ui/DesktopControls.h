@@ -57,7 +57,7 @@ private:
 
     GridPointer _grid;
     FocusNavigator _focus;
-    bool _held[64] = {};       // navigation keys whose press was used here: their release too
+    bool _held[128] = {};      // navigation keys whose press was used here: their release too
     Node* _markers = nullptr;  // retained; in the running scene while it shows something
     Node* _cursorFrame = nullptr;
     Node* _focusFrame = nullptr;

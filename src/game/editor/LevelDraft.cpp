@@ -24,7 +24,8 @@ int digitsOf(int v) {
     return v < 0 ? 0 : v;
 }
 
-void appendGrid(std::string& out, const char* key, const int (&grid)[LevelDraft::kRows][LevelDraft::kCols]) {
+void appendGrid(std::string& out, const char* key,
+                const int (&grid)[LevelDraft::kRows][LevelDraft::kCols]) {
     out += "    \"";
     out += key;
     out += "\": [\n";
@@ -203,8 +204,8 @@ std::optional<LevelDraft> LevelDraft::read(const Value& entry, const std::string
             d.blocks.push_back(BlockInfo{r["number"].GetInt(), r["next"].GetInt()});
     d.moveCount = entry["movecount"].GetInt();
     for (int k = 0; k < 2; ++k)
-        d.targets[k] = Target{entry["targets"][k]["target"].GetInt(),
-                              entry["targets"][k]["count"].GetInt()};
+        d.targets[k] =
+            Target{entry["targets"][k]["target"].GetInt(), entry["targets"][k]["count"].GetInt()};
     for (int k = 0; k < 3; ++k)
         d.scores[k] = entry["scores"][k].GetInt();
     d.colorMask = entry["color"].GetInt();

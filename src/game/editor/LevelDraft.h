@@ -72,7 +72,8 @@ struct LevelDraft {
 
     // ---- the pack's format ----
     // The entry as a JSON object, for the loader's checks.
-    void toJson(rapidjson::Value& out, rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& a) const;
+    void toJson(rapidjson::Value& out,
+                rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& a) const;
     // The entry in the pack's layout, every line indented by two spaces, no line break at
     // the end ("  {\n    \"Height\": 9, ...\n  }").
     std::string toText() const;

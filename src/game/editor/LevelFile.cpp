@@ -28,8 +28,8 @@ LevelFileError parse(const std::string& text, rapidjson::Document& doc) {
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (!doc.HasParseError())
         return {};
-    LevelFileError e = error(LevelFileError::Kind::NotJson,
-                             rapidjson::GetParseError_En(doc.GetParseError()));
+    LevelFileError e =
+        error(LevelFileError::Kind::NotJson, rapidjson::GetParseError_En(doc.GetParseError()));
     e.offset = doc.GetErrorOffset();
     return e;
 }
@@ -44,8 +44,8 @@ const Value* levelsOf(const rapidjson::Document& doc) {
 // Where the entries of a pack's "levels" array lie in its text. The text is valid JSON (it
 // was parsed first), so the scan only needs to skip strings and match brackets.
 struct PackSpans {
-    size_t arrayOpen = 0;   // the '[' of "levels"
-    size_t arrayClose = 0;  // its ']'
+    size_t arrayOpen = 0;                            // the '[' of "levels"
+    size_t arrayClose = 0;                           // its ']'
     std::vector<std::pair<size_t, size_t>> entries;  // [begin, end) of each entry
 };
 
@@ -109,8 +109,8 @@ private:
         return true;
     }
     void skipSpace() {
-        while (_at < _t.size() && (_t[_at] == ' ' || _t[_at] == '\n' || _t[_at] == '\r' ||
-                                   _t[_at] == '\t'))
+        while (_at < _t.size() &&
+               (_t[_at] == ' ' || _t[_at] == '\n' || _t[_at] == '\r' || _t[_at] == '\t'))
             ++_at;
     }
     void skipString() {
@@ -230,8 +230,7 @@ LevelFileError LevelFile::addToPackText(const std::string& text, const std::stri
         return e;
     const Value* levels = levelsOf(doc);
     PackSpans spans;
-    if (!levels || !Scanner(text).packSpans(spans) ||
-        spans.entries.size() != levels->Size())
+    if (!levels || !Scanner(text).packSpans(spans) || spans.entries.size() != levels->Size())
         return error(LevelFileError::Kind::NoLevels);
     const int size = static_cast<int>(levels->Size());
     const int last = place == PackPlace::Insert ? size + 1 : size;

@@ -42,8 +42,8 @@ TEST(EditorDocument, AStrokePaintsEveryCellOnItsWayAsOneStep) {
     doc.reset(plain());
     // A quick drag from (0,0) to (2,3) jumps cells; the way between is painted all the same.
     drag(doc, brush(K::Layer, 2), {{0, 0}, {2, 3}});
-    for (IntVec2 p : {IntVec2(0, 0), IntVec2(0, 1), IntVec2(0, 2), IntVec2(0, 3), IntVec2(1, 3),
-                      IntVec2(2, 3)})
+    for (IntVec2 p :
+         {IntVec2(0, 0), IntVec2(0, 1), IntVec2(0, 2), IntVec2(0, 3), IntVec2(1, 3), IntVec2(2, 3)})
         EXPECT_EQ(doc.draft().layer(p.row, p.col), 2) << p.row << "," << p.col;
     EXPECT_EQ(doc.draft().layer(1, 0), 0);
     EXPECT_TRUE(doc.isModified());

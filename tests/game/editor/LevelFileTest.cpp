@@ -22,7 +22,8 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 const std::string& shippedPack() {
-    static const std::string text = readFile(std::string(GEMLORE_SOURCE_DIR) + "/assets/levels.txt");
+    static const std::string text =
+        readFile(std::string(GEMLORE_SOURCE_DIR) + "/assets/levels.txt");
     return text;
 }
 
@@ -30,9 +31,9 @@ LevelDraft smallLevel() {
     LevelDraft d;
     d.height = 5;
     d.width = 6;
-    d.cells[0][0] = 1;         // an open hole
-    d.cells[2][3] = 2053010;   // a two-hit rock on a crystal, parameter 20
-    d.map[4][1] = 301;         // block 3, a belt to the right
+    d.cells[0][0] = 1;        // an open hole
+    d.cells[2][3] = 2053010;  // a two-hit rock on a crystal, parameter 20
+    d.map[4][1] = 301;        // block 3, a belt to the right
     d.blocks = {{3, 0}};
     d.moveCount = 17;
     d.targets[0] = {17, 1};
@@ -172,17 +173,16 @@ TEST(LevelFile, ALevelJoinsAPackAtItsNumberAndTheRestStaysAsItWas) {
         EXPECT_EQ(count, k.place == LevelFile::PackPlace::Insert ? 3 : 2) << k.what;
     }
     std::string out;
-    EXPECT_EQ(LevelFile::addToPackText(pack, "p.txt", c, 3, LevelFile::PackPlace::Replace, out)
-                  .kind,
-              LevelFileError::Kind::BadNumber);
-    EXPECT_EQ(LevelFile::addToPackText(pack, "p.txt", c, 0, LevelFile::PackPlace::Insert, out)
-                  .kind,
+    EXPECT_EQ(
+        LevelFile::addToPackText(pack, "p.txt", c, 3, LevelFile::PackPlace::Replace, out).kind,
+        LevelFileError::Kind::BadNumber);
+    EXPECT_EQ(LevelFile::addToPackText(pack, "p.txt", c, 0, LevelFile::PackPlace::Insert, out).kind,
               LevelFileError::Kind::BadNumber);
     // A compact pack (as the starter pack is) and one with strings that hold brackets.
     const std::string compact = "{\"note\":\"]}[{\",\"levels\":[" + std::string("{}") + "]}";
-    ASSERT_EQ(LevelFile::addToPackText(compact, "p.txt", c, 1, LevelFile::PackPlace::Insert, out)
-                  .kind,
-              LevelFileError::Kind::None);
+    ASSERT_EQ(
+        LevelFile::addToPackText(compact, "p.txt", c, 1, LevelFile::PackPlace::Insert, out).kind,
+        LevelFileError::Kind::None);
     EXPECT_EQ(out.find("{\"note\":\"]}[{\",\"levels\":["), 0u);
 
     // On disk: a missing pack is made with the one level, and a second one joins it.
