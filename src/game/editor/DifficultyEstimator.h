@@ -25,8 +25,8 @@ struct LevelDraft;
 // How one playout ended, as the estimate needs it.
 struct EstimatePlayout {
     bool won = false;
-    int movesLeft = 0;    // at the win (before bonus time), or when lost
-    int unmetSlots = 0;   // bit k: target slot k was not met at the end
+    int movesLeft = 0;   // at the win (before bonus time), or when lost
+    int unmetSlots = 0;  // bit k: target slot k was not met at the end
 };
 
 // One policy's figures so far.
@@ -67,13 +67,13 @@ struct DifficultyEstimate {
     };
     State state = State::Idle;
     std::string reason;
-    int moveCount = 0;    // the moves the playouts were played with
-    int runsWanted = 0;   // per policy
+    int moveCount = 0;   // the moves the playouts were played with
+    int runsWanted = 0;  // per policy
     PolicyEstimate mixed;
     PolicyEstimate novice;
-    bool hasNovice = false;  // the novice policy is there to play
-    double secondsToFirst = -1;  // from start() to the first figure; -1 before it
-    double seconds = 0;          // since start()
+    bool hasNovice = false;        // the novice policy is there to play
+    double secondsToFirst = -1;    // from start() to the first figure; -1 before it
+    double seconds = 0;            // since start()
     std::uint64_t generation = 0;  // counts start() calls: which request these figures answer
     EstimateTally mixedTally;      // the mixed playouts themselves (for the move search)
 };

@@ -89,6 +89,8 @@ public:
     // Changed since reset() or the last markSaved().
     bool isModified() const { return !(_draft == _saved); }
     void markSaved() { _saved = _draft; }
+    // What the file in hand holds (a draft kept from before differs from it).
+    void setSaved(const LevelDraft& saved) { _saved = saved; }
 
     // What the game makes of the draft now.
     const EditorValidation& validation() const;
