@@ -32,10 +32,11 @@ const Vec2 kBoardCentre(360, 575);
 
 // Four bars round a rectangle of board points.
 void frame(Node* parent, const Rect& r, const Color4B& colour, float width) {
-    const Rect bars[4] = {Rect(r.getMinX() - width, r.getMinY() - width, r.size.width + 2 * width, width),
-                          Rect(r.getMinX() - width, r.getMaxY(), r.size.width + 2 * width, width),
-                          Rect(r.getMinX() - width, r.getMinY(), width, r.size.height),
-                          Rect(r.getMaxX(), r.getMinY(), width, r.size.height)};
+    const Rect bars[4] = {
+        Rect(r.getMinX() - width, r.getMinY() - width, r.size.width + 2 * width, width),
+        Rect(r.getMinX() - width, r.getMaxY(), r.size.width + 2 * width, width),
+        Rect(r.getMinX() - width, r.getMinY(), width, r.size.height),
+        Rect(r.getMaxX(), r.getMinY(), width, r.size.height)};
     for (const Rect& b : bars) {
         LayerColor* bar = LayerColor::create(colour, b.size.width, b.size.height);
         bar->setPosition(b.origin);

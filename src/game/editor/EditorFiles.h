@@ -25,7 +25,8 @@ public:
     }
     // Lets the player pick a file; `done` gets its name and text (or is never called when
     // the player does not pick one). A page's upload.
-    virtual void upload(std::function<void(const std::string& name, const std::string& text)> done) {
+    virtual void upload(
+        std::function<void(const std::string& name, const std::string& text)> done) {
         (void)done;
     }
     // Keeps the draft (the level's file text); "" forgets it. True when it was kept.

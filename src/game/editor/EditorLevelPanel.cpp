@@ -53,8 +53,8 @@ bool EditorLevelPanel::init(EditorDocument* doc) {
         addChild(l);
         return l;
     };
-    auto field = [this](float x, float y, float width, int low, int high, int step,
-                        const char* key, std::function<void(LevelDraft&, int)> apply) {
+    auto field = [this](float x, float y, float width, int low, int high, int step, const char* key,
+                        std::function<void(LevelDraft&, int)> apply) {
         NumberField* f = NumberField::create(width, low, high, step);
         f->setPosition(x, y - 28);
         f->onChange = [this, key, apply](int v) {
@@ -76,23 +76,25 @@ bool EditorLevelPanel::init(EditorDocument* doc) {
     y -= 64;
     text(tr("editor_colours"), kLeft, y, 170);
     for (int c = 1; c <= 7; ++c) {
-        Button* b = pictureButton(pieceNode({CandyType::PrimaryGem, CandyColor(c), 0}), 50, [this, c] {
-            _doc->edit([c](LevelDraft& d) { d.colorMask ^= 1 << (c - 1); });
-        });
+        Button* b = pictureButton(
+            pieceNode({CandyType::PrimaryGem, CandyColor(c), 0}), 50,
+            [this, c] { _doc->edit([c](LevelDraft& d) { d.colorMask ^= 1 << (c - 1); }); });
         b->setPosition(kFieldX + 8 + float(c - 1) * 60, y);
         addChild(b);
         _colours[c - 1] = b;
     }
     y -= 64;
     text(tr("editor_moves"), kLeft, y, 170);
-    _moves = field(kFieldX, y, 220, 1, 9999, 1, "moves", [](LevelDraft& d, int v) { d.moveCount = v; });
+    _moves =
+        field(kFieldX, y, 220, 1, 9999, 1, "moves", [](LevelDraft& d, int v) { d.moveCount = v; });
     for (int t = 0; t < 2; ++t) {
         y -= 64;
         text(fill("editor_target_n", {num(t + 1)}), kLeft, y, 170);
         for (int side = 0; side < 2; ++side) {
             const int by = side ? 1 : -1;
-            Button* b = textButton(side ? ">" : "<", Size(44, 50), ButtonLook::Blue,
-                                   [this, t, by] { stepTarget(t, by); }, 24);
+            Button* b = textButton(
+                side ? ">" : "<", Size(44, 50), ButtonLook::Blue,
+                [this, t, by] { stepTarget(t, by); }, 24);
             b->setPosition(side ? kFieldX + 226 : kFieldX + 4, y);
             addChild(b);
             _targetSteps[t][side] = b;
@@ -135,7 +137,8 @@ bool EditorLevelPanel::init(EditorDocument* doc) {
     y -= 50;
     for (int k = 0; k < kShownBlocks; ++k) {
         _blockTexts[k] = text("", kLeft, y, kWidth - 150, 20);
-        Button* b = textButton(">", Size(70, 40), ButtonLook::Blue, [this, k] { stepBlock(k); }, 22);
+        Button* b = textButton(
+            ">", Size(70, 40), ButtonLook::Blue, [this, k] { stepBlock(k); }, 22);
         b->setPosition(kWidth - 60, y);
         addChild(b);
         _blockButtons[k] = b;

@@ -41,7 +41,9 @@ public:
     NumberField* countField(int slot) const { return _counts[slot]; }
     NumberField* starField(int k) const { return _stars[k]; }
     engine::Button* colourToggle(int colour) const { return _colours[colour - 1]; }
-    engine::Button* targetStep(int slot, int by) const { return _targetSteps[slot][by > 0 ? 1 : 0]; }
+    engine::Button* targetStep(int slot, int by) const {
+        return _targetSteps[slot][by > 0 ? 1 : 0];
+    }
     engine::Button* butterfliesToggle() const { return _butterflies; }
     engine::Button* blockButton(int row) const { return _blockButtons[row]; }
 

@@ -102,15 +102,16 @@ Node* picture(E e, int colour, int hits) {
         case E::Darksphere:
             return pieceNode({CandyType::Darksphere, CandyColor::None, 0});
         case E::Rock:
-            return pieceNode(
-                {CandyType(toInt(CandyType::Rock1) + std::clamp(hits, 1, 5) - 1), CandyColor::None, 0});
+            return pieceNode({CandyType(toInt(CandyType::Rock1) + std::clamp(hits, 1, 5) - 1),
+                              CandyColor::None, 0});
         case E::Blackhole:
             return pieceNode({CandyType::Blackhole, CandyColor::None, 0});
         case E::Crystal:
             return pieceNode(
                 {CandyType(toInt(CandyType::Crystal1) + layerHits - 1), CandyColor::None, 0});
         case E::Wall:
-            return pieceNode({CandyType(toInt(CandyType::Wall1) + layerHits - 1), CandyColor::None, 0});
+            return pieceNode(
+                {CandyType(toInt(CandyType::Wall1) + layerHits - 1), CandyColor::None, 0});
         case E::Pocket:
             return pieceNode({CandyType::Pocket, CandyColor::None, 0});
         case E::NoLayer:
@@ -221,10 +222,12 @@ void EditorPalette::build() {
     };
     // Tools.
     const Size half(104, 52);
-    _shapeButtons[0] = textButton(tr("editor_paint"), half, ButtonLook::Blue,
-                                  [this] { setShape(EditorDocument::Shape::Free); }, 22);
-    _shapeButtons[1] = textButton(tr("editor_rectangle"), half, ButtonLook::Blue,
-                                  [this] { setShape(EditorDocument::Shape::Rectangle); }, 22);
+    _shapeButtons[0] = textButton(
+        tr("editor_paint"), half, ButtonLook::Blue,
+        [this] { setShape(EditorDocument::Shape::Free); }, 22);
+    _shapeButtons[1] = textButton(
+        tr("editor_rectangle"), half, ButtonLook::Blue,
+        [this] { setShape(EditorDocument::Shape::Rectangle); }, 22);
     place(_shapeButtons[0], 64, 1236);
     place(_shapeButtons[1], 176, 1236);
     auto command = [this](Command c) {
@@ -285,8 +288,8 @@ void EditorPalette::build() {
     caption("editor_hits", y);
     y -= 38;
     for (int h = 1; h <= 5; ++h) {
-        Button* b = textButton(std::to_string(h), Size(40, 40), ButtonLook::Orange,
-                               [this, h] { setHits(h); }, 22);
+        Button* b = textButton(
+            std::to_string(h), Size(40, 40), ButtonLook::Orange, [this, h] { setHits(h); }, 22);
         place(b, 28 + float(h - 1) * 46, y);
         _hitButtons[h - 1] = b;
     }
@@ -331,7 +334,7 @@ void EditorPalette::setColour(int colour) {
     _colour = colour;
     if (!takesColour(_entry))
         _entry = E::Gem;  // a colour is for the gems: choosing one picks them
-    refreshPictures();  // the gems' pictures show the colour they paint
+    refreshPictures();    // the gems' pictures show the colour they paint
     changed();
 }
 

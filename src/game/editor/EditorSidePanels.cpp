@@ -156,8 +156,9 @@ void EditorDifficultyView::show(const DifficultyEstimate& e, const std::string& 
         case S::Idle:
             break;
         case S::Running:
-            state = e.mixed.runs == 0 ? tr("editor_estimating")
-                                      : fill("editor_playouts", {num(e.mixed.runs), num(e.runsWanted)});
+            state = e.mixed.runs == 0
+                        ? tr("editor_estimating")
+                        : fill("editor_playouts", {num(e.mixed.runs), num(e.runsWanted)});
             break;
         case S::Done:
             state = fill("editor_playouts", {num(e.mixed.runs), num(e.runsWanted)});
@@ -178,8 +179,8 @@ void EditorDifficultyView::show(const DifficultyEstimate& e, const std::string& 
         const bool shown = figures && s.runs > 0 && (p == 0 || e.hasNovice);
         std::string rate, moves, fails;
         if (shown) {
-            rate = fill("editor_win_rate",
-                        {percent(s.winRate), percent(s.interval.first), percent(s.interval.second)});
+            rate = fill("editor_win_rate", {percent(s.winRate), percent(s.interval.first),
+                                            percent(s.interval.second)});
             if (s.wins > 0)
                 moves = fill("editor_moves_left", {decimal(s.movesLeftWhenWon)});
             if (s.failingSlot >= 0)

@@ -240,8 +240,8 @@ std::string brushName(const EditorBrush& b) {
         int first;
         const char* key;
     };
-    static const Family families[] = {{0, "editor_brush_gem"},      {8, "editor_brush_sky"},
-                                      {16, "editor_brush_flame"},   {24, "editor_brush_star"},
+    static const Family families[] = {{0, "editor_brush_gem"},        {8, "editor_brush_sky"},
+                                      {16, "editor_brush_flame"},     {24, "editor_brush_star"},
                                       {32, "editor_brush_butterfly"}, {40, "editor_brush_tied"}};
     for (const Family& f : families) {
         if (code < f.first || code > f.first + 7)

@@ -1,9 +1,9 @@
 // EditorTexts: what the level editor says, in the player's language.
 //
 // Every text comes from the text tables (keys "editor_..."); texts with values hold "%d" or
-// "%s" where they go, filled in order, or "%1" to "%9" where a language orders them otherwise. The loader's notes, the level checks' issues, the
-// file errors, the brushes and the target kinds each get their sentence here, so the editor
-// says in words what the game would do with the level.
+// "%s" where they go, filled in order, or "%1" to "%9" where a language orders them otherwise. The
+// loader's notes, the level checks' issues, the file errors, the brushes and the target kinds each
+// get their sentence here, so the editor says in words what the game would do with the level.
 #pragma once
 
 #include <initializer_list>

@@ -22,7 +22,7 @@ namespace editor {
 
 constexpr const char* kFont = "fonts/DejaVuSans-Bold.ttf";
 constexpr const char* kFontPlain = "fonts/DejaVuSans.ttf";
-inline const engine::Color3B kInk{112, 62, 24};      // text on the cream boards
+inline const engine::Color3B kInk{112, 62, 24};       // text on the cream boards
 inline const engine::Color3B kSoftInk{150, 100, 60};  // secondary text there
 inline const engine::Color3B kAlarm{190, 40, 30};     // a problem the game refuses
 
@@ -31,8 +31,8 @@ engine::ImageView* panel(const engine::Size& size);
 // A text label of `size` points; with width > 0 it wraps at that width. Anchor: the left
 // middle for Left, the middle otherwise.
 engine::Label* label(const std::string& text, float size, const engine::Color3B& colour,
-                     engine::TextHAlignment align = engine::TextHAlignment::Left,
-                     float width = 0, bool bold = true);
+                     engine::TextHAlignment align = engine::TextHAlignment::Left, float width = 0,
+                     bool bold = true);
 // Sets a label's text and shrinks it to `maxWidth` points when it is wider (0: never).
 void setFitted(engine::Label* label, const std::string& text, float maxWidth);
 

@@ -42,11 +42,11 @@ void LevelEditorScene::confirmProblems(std::function<void()> then) {
         then();
         return;
     }
-    const std::string text =
-        tr(v.refused ? "editor_confirm_refused" : "editor_confirm_changed") + "\n" + problemLines(v);
-    showDialog(EditorQuestionDialog::create(
-        tr("editor_confirm_title"), text,
-        {{tr("editor_save_anyway"), ButtonLook::Orange, then}, {tr("editor_cancel"), ButtonLook::Grey, {}}}));
+    const std::string text = tr(v.refused ? "editor_confirm_refused" : "editor_confirm_changed") +
+                             "\n" + problemLines(v);
+    showDialog(EditorQuestionDialog::create(tr("editor_confirm_title"), text,
+                                            {{tr("editor_save_anyway"), ButtonLook::Orange, then},
+                                             {tr("editor_cancel"), ButtonLook::Grey, {}}}));
 }
 
 void LevelEditorScene::confirmDiscard(std::function<void()> then) {
@@ -54,9 +54,9 @@ void LevelEditorScene::confirmDiscard(std::function<void()> then) {
         then();
         return;
     }
-    showDialog(EditorQuestionDialog::create(
-        tr("editor_discard_title"), tr("editor_discard_text"),
-        {{tr("editor_discard"), ButtonLook::Red, then}, {tr("editor_cancel"), ButtonLook::Grey, {}}}));
+    showDialog(EditorQuestionDialog::create(tr("editor_discard_title"), tr("editor_discard_text"),
+                                            {{tr("editor_discard"), ButtonLook::Red, then},
+                                             {tr("editor_cancel"), ButtonLook::Grey, {}}}));
 }
 
 // ---- files ---------------------------------------------------------------------------------
@@ -144,8 +144,9 @@ bool LevelEditorScene::addToPack(const std::string& path, int number, LevelFile:
     }
     _packPath = path;
     const size_t slash = path.find_last_of('/');
-    setStatus(fill("editor_added", {num(number), slash == std::string::npos ? path : path.substr(slash + 1),
-                                    num(count)}));
+    setStatus(fill(
+        "editor_added",
+        {num(number), slash == std::string::npos ? path : path.substr(slash + 1), num(count)}));
     return true;
 }
 
@@ -291,7 +292,8 @@ void LevelEditorScene::playEnded() {
     _playing = false;
     if (Level* l = pro::LevelManager::getInstance()->getCurrentLevel()) {
         if (l->isSuccess())
-            setStatus(fill("editor_play_won", {num(l->remainMove), num(l->getStar()), num(l->score)}));
+            setStatus(
+                fill("editor_play_won", {num(l->remainMove), num(l->getStar()), num(l->score)}));
         else if (l->remainMove > 0 && !l->isFailed)
             setStatus(tr("editor_play_left"));
         else

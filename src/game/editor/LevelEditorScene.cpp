@@ -6,14 +6,14 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/ui/Button.h"
+#include "game/editor/EditorDialogs.h"
+#include "game/editor/EditorDraft.h"
 #include "game/editor/EditorFiles.h"
 #include "game/editor/EditorLevelPanel.h"
 #include "game/editor/EditorPalette.h"
 #include "game/editor/EditorSidePanels.h"
 #include "game/editor/EditorTexts.h"
 #include "game/editor/EditorUi.h"
-#include "game/editor/EditorDialogs.h"
-#include "game/editor/EditorDraft.h"
 
 using namespace engine;
 using pro::IntVec2;
@@ -137,14 +137,15 @@ void LevelEditorScene::build() {
     _status->setAnchorPoint(Vec2(0, 1));
     _status->setPosition(kColumn + 24, 176);
     addChild(_status, 2);
-    _playButton = textButton(tr("editor_play"), Size(220, 96), ButtonLook::Green, [this] { play(); },
-                             36);
+    _playButton = textButton(
+        tr("editor_play"), Size(220, 96), ButtonLook::Green, [this] { play(); }, 36);
     _playButton->setPosition(kColumn + 590, 110);
     addChild(_playButton, 2);
     _blackholeRow = Node::create();
     _blackholeRow->setPosition(kColumn + 24, 20);
     addChild(_blackholeRow, 2);
-    Label* bh = label(tr("editor_blackhole_counters"), 18, Color3B(255, 230, 160), TextHAlignment::Left);
+    Label* bh =
+        label(tr("editor_blackhole_counters"), 18, Color3B(255, 230, 160), TextHAlignment::Left);
     setFitted(bh, tr("editor_blackhole_counters"), 420);
     bh->setPosition(0, 76);
     _blackholeRow->addChild(bh);
@@ -178,9 +179,8 @@ void LevelEditorScene::build() {
     };
     const float w = 118, gap = 8;
     for (int i = 0; i < 5; ++i) {
-        Button* b = textButton(tr(actions[i].key), Size(w, 64), i == 0 ? ButtonLook::Orange
-                                                                   : ButtonLook::Blue,
-                               actions[i].act, 21);
+        Button* b = textButton(tr(actions[i].key), Size(w, 64),
+                               i == 0 ? ButtonLook::Orange : ButtonLook::Blue, actions[i].act, 21);
         b->setPosition(kRight + 16 + w / 2 + float(i) * (w + gap), 1236);
         addChild(b, 1);
         _fileButtons[i] = b;
@@ -441,9 +441,9 @@ void LevelEditorScene::back() {
         leave();
         return;
     }
-    showDialog(EditorQuestionDialog::create(
-        tr("editor_leave_title"), tr("editor_discard_text"),
-        {{tr("editor_leave"), ButtonLook::Red, leave}, {tr("editor_stay"), ButtonLook::Green, {}}}));
+    showDialog(EditorQuestionDialog::create(tr("editor_leave_title"), tr("editor_discard_text"),
+                                            {{tr("editor_leave"), ButtonLook::Red, leave},
+                                             {tr("editor_stay"), ButtonLook::Green, {}}}));
 }
 
 }  // namespace editor

@@ -50,8 +50,8 @@ class EditorProblemsView;
 class NumberField;
 
 struct EditorOptions {
-    std::string file;     // opened at start; "" opens the kept draft, or a new level
-    int levelNumber = 1;  // the level of a pack file to open
+    std::string file;        // opened at start; "" opens the kept draft, or a new level
+    int levelNumber = 1;     // the level of a pack file to open
     std::uint32_t seed = 0;  // the estimate's playouts (as --autoplay --seed)
 };
 

@@ -1,0 +1,244 @@
+// The level editor on the real Director, driven as a designer would: taps and drags through
+// the input queue, typed numbers and paths, the real in-level screen for the test play.
+#include <fstream>
+#include <iterator>
+
+#include "e2e/GameFlowFixture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/DesktopControls.h"
+#include "engine/ui/FocusNavigator.h"
+#include "game/editor/EditorBoardView.h"
+#include "game/editor/EditorDialogs.h"
+#include "game/editor/EditorDraft.h"
+#include "game/editor/EditorLevelPanel.h"
+#include "game/editor/EditorPalette.h"
+#include "game/editor/EditorSidePanels.h"
+#include "game/editor/EditorUi.h"
+#include "game/editor/LevelEditorScene.h"
+
+namespace {
+
+using editor::EditorPalette;
+using editor::LevelEditorScene;
+using pro::IntVec2;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LevelEditor : public GameFlowFixture {
+protected:
+    void openEditor(const std::string& file = "", int level = 1) {
+        GameOptions options;
+        options.editor = true;
+        options.editorFile = file;
+        options.editorLevel = level;
+        launch(options);
+        step(5);
+        ASSERT_TRUE(editor()) << "the editor is on screen";
+    }
+    LevelEditorScene* editor() { return LevelEditorScene::_instance; }
+    const LevelDraft& draft() { return editor()->document().draft(); }
+    editor::EditorBoardView* board() { return editor()->boardView(); }
+
+    void tapCell(IntVec2 cell) {
+        tapAt(board()->cellCentre(cell));
+        step();
+    }
+    void dragCells(IntVec2 from, IntVec2 to) {
+        swipe(board()->cellCentre(from), board()->cellCentre(to));
+        step();
+    }
+    void choose(EditorPalette::Entry e) { tap(editor()->palette()->entryButton(e)); }
+    // Types a number into a field: a tap on its value, the digits, Enter.
+    void typeInto(editor::NumberField* field, int value) {
+        ASSERT_TRUE(field);
+        tap(field->valueButton());
+        for (char c : std::to_string(value))
+            input().keyTyped(engine::KeyCode(int(engine::KeyCode::Digit0) + (c - '0')));
+        input().keyTyped(engine::KeyCode::Enter);
+        step(2);
+    }
+    editor::EditorPathDialog* pathDialog() {
+        return dynamic_cast<editor::EditorPathDialog*>(editor()->dialog());
+    }
+    // Types a path into the open path dialog and takes its first choice.
+    void answerPath(const std::string& path) {
+        step(20);  // the dialog slides in
+        ASSERT_TRUE(pathDialog()) << "a path dialog is open";
+        while (!pathDialog()->path().empty())
+            pathDialog()->backspace();
+        input().textInput(path);
+        step();
+        ASSERT_EQ(pathDialog()->path(), path);
+        tap(pathDialog()->choiceButton(0));
+        step(20);
+    }
+};
+
+}  // namespace
+
+TEST_F(LevelEditor, ADesignerDrawsSavesReopensAndPlaysALevel) {
+    openEditor();
+    EXPECT_TRUE(draft() == editor::newLevelDraft()) << "no file and no draft: a new level";
+
+    // The board's size, then cells, an obstacle, a target and the moves.
+    typeInto(editor()->levelPanel()->widthField(), 7);
+    typeInto(editor()->levelPanel()->heightField(), 8);
+    EXPECT_EQ(draft().width, 7);
+    EXPECT_EQ(draft().height, 8);
+    ASSERT_TRUE(board()->board());
+    EXPECT_EQ(board()->board()->cols, 7) << "the board shown has the new size";
+
+    choose(EditorPalette::Entry::ClosedHole);
+    dragCells({0, 0}, {0, 2});
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(draft().isHole(0, c)) << "column " << c;
+    choose(EditorPalette::Entry::Crystal);
+    tap(editor()->palette()->hitsButton(2));
+    dragCells({4, 1}, {4, 4});
+    EXPECT_EQ(draft().layer(4, 1), 2);
+    EXPECT_EQ(draft().layer(4, 4), 2);
+    for (int i = 0; i < 17; ++i)
+        tap(editor()->levelPanel()->targetStep(1, +1));
+    EXPECT_EQ(draft().targets[1].code, 17) << "crystals";
+    typeInto(editor()->levelPanel()->countField(1), 4);
+    typeInto(editor()->levelPanel()->movesField(), 15);
+    EXPECT_EQ(draft().moveCount, 15);
+    EXPECT_TRUE(editor()->document().validation().clean())
+        << (editor()->problemsView()->lines().empty() ? "" : editor()->problemsView()->lines()[0]);
+    const LevelDraft drawn = draft();
+
+    // Saved, opened again: the same level, and the same bytes when saved once more.
+    const std::string path = _dir.path() + "drawn.json";
+    tap(editor()->fileButton(2));  // Save: there is no file yet, so it asks for one
+    answerPath(path);
+    EXPECT_EQ(editor()->path(), path);
+    const std::string saved = readFile(path);
+    ASSERT_FALSE(saved.empty()) << editor()->status();
+    EXPECT_EQ(saved, drawn.toFileText());
+    EXPECT_FALSE(editor()->document().isModified());
+
+    tap(editor()->fileButton(0));  // New
+    EXPECT_TRUE(draft() == editor::newLevelDraft());
+    tap(editor()->fileButton(1));  // Open
+    answerPath(path);
+    EXPECT_TRUE(draft() == drawn) << editor()->status();
+    tap(editor()->fileButton(2));
+    step(20);
+    EXPECT_EQ(readFile(path), saved) << "opened and saved again, byte for byte";
+
+    // Played in the real in-level screen, then back with the level and its history.
+    choose(EditorPalette::Entry::Rock);
+    tapCell({6, 6});
+    EXPECT_TRUE(editor()->document().canUndo());
+    const LevelDraft beforePlay = draft();
+    tap(editor()->playButton());
+    step(60);
+    ASSERT_TRUE(game()) << "the level runs in the in-level screen";
+    EXPECT_EQ(game()->getLevel()->moveCount, 15);
+    EXPECT_EQ(game()->getBoard()->rows, 8);
+    EXPECT_EQ(engine::Director::getInstance()->getWinSize().width, 720.0f)
+        << "at the game's own design size";
+    ASSERT_TRUE(playMove()) << "the level takes a move";
+    step(120);
+    input().keyTyped(engine::KeyCode::Back);  // pause: the question whether to leave
+    step(30);
+    engine::Node* quit = find(engine::Director::getInstance()->getRunningScene(), "btn_quit");
+    ASSERT_TRUE(quit) << "the quit question shows";
+    tap(quit);
+    step(120);
+    ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), editor()->getParent())
+        << "back in the editor";
+    EXPECT_EQ(engine::Director::getInstance()->getWinSize().width,
+              LevelEditorScene::kDesignWidth);
+    EXPECT_TRUE(draft() == beforePlay);
+    ASSERT_TRUE(editor()->document().canUndo()) << "the history is kept";
+    editor()->undo();
+    step();
+    EXPECT_TRUE(draft() == drawn) << "undo still reaches the strokes before the play";
+    EXPECT_FALSE(editor()->status().empty()) << "the strip says how the play went";
+}
+
+TEST_F(LevelEditor, TheDraftComesBackWhenTheEditorOpensAgain) {
+    openEditor();
+    choose(EditorPalette::Entry::OpenHole);
+    tapCell({3, 3});
+    step(2);
+    const LevelDraft drawn = draft();
+    app.reset();  // the window closes
+    engine::Director::destroyInstance();
+    openEditor();
+    EXPECT_TRUE(draft() == drawn);
+    EXPECT_FALSE(editor()->status().empty()) << "the strip says the draft is back";
+}
+
+TEST_F(LevelEditor, WhatTheLoaderRefusesOrChangesShowsItsReason) {
+    // Files the game refuses open nothing and say why; values it changes open, with the
+    // reason among the problems; and saving such a level asks first.
+    const std::string base = editor::newLevelDraft().toText();
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string e = base;
+        const size_t at = e.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return "{\"levels\": [" + e.replace(at, from.size(), to) + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool opens;
+        const char* says;  // in the strip (refused) or among the problems (changed)
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"levels\": [", false, "not valid JSON"},
+        {"not a level", "{\"levels\": [7]}", false, "not a JSON object"},
+        {"no moves", edited("\"movecount\": 20,", ""), false, "has no Moves"},
+        {"moves not a number", edited("\"movecount\": 20", "\"movecount\": \"many\""), false,
+         "Moves is not a whole number"},
+        {"a short grid", edited("      [0,0,0,0,0,0,0,0,0,0,0],\n", ""), false, "not 9 rows"},
+        {"bad targets", edited("{\"target\": 0, \"count\": 0}", "{\"target\": 0}"), false,
+         "form the game reads"},
+        {"two scores", edited("[1000, 2000, 3000]", "[1000, 2000]"), false, "form the game reads"},
+        {"two colours", edited("\"color\": 15", "\"color\": 3"), false, "Only 2 colours"},
+        {"butterflies not on or off", edited("\"color\": 15", "\"color\": 15, \"generateButterflies\": 1"),
+         false, "neither on nor off"},
+        {"too tall", edited("\"Height\": 9", "\"Height\": 12"), true, "outside 1 to 9"},
+        {"negative cells", edited("[0,0,0,0,0,0,0,0,0,0,0]", "[-1,0,0,0,0,0,0,0,0,0,0]"), true,
+         "negative"},
+        {"a score below zero", edited("[1000, 2000, 3000]", "[-5, 2000, 3000]"), true,
+         "outside 0 to"},
+    };
+    openEditor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = _dir.path() + "case.json";
+        std::ofstream(path, std::ios::binary) << c.text;
+        editor()->document().reset(editor::newLevelDraft());
+        EXPECT_EQ(editor()->openFile(path, 1), c.opens);
+        step(2);
+        std::string shown = editor()->status();
+        for (const std::string& line : editor()->problemsView()->lines())
+            shown += "\n" + line;
+        EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+        if (c.opens) {
+            EXPECT_TRUE(editor()->document().validation().needsConfirmation());
+            editor()->save();
+            step(20);
+            EXPECT_TRUE(editor()->dialog()) << "saving asks first";
+            EXPECT_EQ(readFile(path), c.text) << "nothing written before the answer";
+            tap(static_cast<editor::EditorQuestionDialog*>(editor()->dialog())->button(1));
+            step(20);
+        } else {
+            EXPECT_TRUE(draft() == editor::newLevelDraft()) << "the draft in hand stays";
+        }
+    }
+    // What the checks find in a level that loads is said too: one case per kind is in
+    // tests/game/level/LevelCheckTest.cpp; here that the words reach the screen.
+    LevelDraft noTarget = editor::newLevelDraft();
+    noTarget.targets[0] = {0, 0};
+    editor()->document().reset(noTarget);
+    step(2);
+    ASSERT_EQ(editor()->problemsView()->lines().size(), 1u);
+    EXPECT_NE(editor()->problemsView()->lines()[0].find("won at once"), std::string::npos);
+}
