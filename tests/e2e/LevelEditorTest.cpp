@@ -143,16 +143,20 @@ TEST_F(LevelEditor, ADesignerDrawsSavesReopensAndPlaysALevel) {
         << "at the game's own design size";
     ASSERT_TRUE(playMove()) << "the level takes a move";
     step(120);
-    input().keyTyped(engine::KeyCode::Back);  // pause: the question whether to leave
+    // The back key pauses; quitting asks once more; then the level ends.
+    input().keyTyped(engine::KeyCode::Back);
     step(30);
-    engine::Node* quit = find(engine::Director::getInstance()->getRunningScene(), "btn_quit");
-    ASSERT_TRUE(quit) << "the quit question shows";
-    tap(quit);
-    step(120);
+    for (int i = 0;
+         i < 3 && engine::Director::getInstance()->getRunningScene() != editor()->getParent();
+         ++i) {
+        engine::Node* quit = find(engine::Director::getInstance()->getRunningScene(), "btn_quit");
+        ASSERT_TRUE(quit) << "a dialog offers to quit";
+        tap(quit);
+        step(90);
+    }
     ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), editor()->getParent())
         << "back in the editor";
-    EXPECT_EQ(engine::Director::getInstance()->getWinSize().width,
-              LevelEditorScene::kDesignWidth);
+    EXPECT_EQ(engine::Director::getInstance()->getWinSize().width, LevelEditorScene::kDesignWidth);
     EXPECT_TRUE(draft() == beforePlay);
     ASSERT_TRUE(editor()->document().canUndo()) << "the history is kept";
     editor()->undo();
@@ -201,8 +205,11 @@ TEST_F(LevelEditor, WhatTheLoaderRefusesOrChangesShowsItsReason) {
          "form the game reads"},
         {"two scores", edited("[1000, 2000, 3000]", "[1000, 2000]"), false, "form the game reads"},
         {"two colours", edited("\"color\": 15", "\"color\": 3"), false, "Only 2 colours"},
-        {"butterflies not on or off", edited("\"color\": 15", "\"color\": 15, \"generateButterflies\": 1"),
-         false, "neither on nor off"},
+        {"more moves than the box shows", edited("\"movecount\": 20", "\"movecount\": 10000"),
+         false, "more than the 9999"},
+        {"butterflies not on or off",
+         edited("\"color\": 15", "\"color\": 15, \"generateButterflies\": 1"), false,
+         "neither on nor off"},
         {"too tall", edited("\"Height\": 9", "\"Height\": 12"), true, "outside 1 to 9"},
         {"negative cells", edited("[0,0,0,0,0,0,0,0,0,0,0]", "[-1,0,0,0,0,0,0,0,0,0,0]"), true,
          "negative"},

@@ -38,6 +38,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "game/bot/AutoplayProgressBar.h"
 
@@ -412,8 +413,7 @@ private:
 
     void handleLine(Worker& w, const std::string& line) {
         rapidjson::Document d;
-        d.Parse(line.c_str(), line.size());
-        if (d.HasParseError() || !d.IsObject()) {
+        if (!engine::parseJson(d, line) || !d.IsObject()) {
             engine::log(engine::LogLevel::Warn, "Autoplay", "unreadable worker line");
             return;
         }
@@ -591,5 +591,5 @@ int runAutoplayCommand(const AutoplayOptions& options, bool json,
                            : formatReportTable(outcome.levels, outcome.speed);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-    return 0;
+    return reportExitCode(outcome.levels);
 }

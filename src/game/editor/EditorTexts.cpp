@@ -87,6 +87,8 @@ std::string describe(const LevelNote& n) {
             return fill("editor_note_few_colours", {num(n.value), num(n.low)});
         case K::NotABoolean:
             return tr("editor_note_not_boolean");
+        case K::TooManyMoves:
+            return fill("editor_note_too_many_moves", {num(n.value), num(n.low)});
         case K::Clamped:
             return fill("editor_note_clamped",
                         {fieldName(n.key), num(n.value), num(n.low), num(n.high), num(n.used)});

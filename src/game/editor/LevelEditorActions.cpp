@@ -320,7 +320,7 @@ void LevelEditorScene::findMoves(int percent) {
     // One measurement with more moves reads the win rate at every count below it.
     _search.active = true;
     _search.wanted = std::clamp(percent, 1, 99);
-    _search.playedWith = std::clamp(std::max(moves * 2, moves + 10), 1, 9999);
+    _search.playedWith = std::clamp(std::max(moves * 2, moves + 10), 1, Level::kMaxMoves);
     _search.revision = _doc.revision();
     LevelDraft more = _doc.draft();
     more.moveCount = _search.playedWith;

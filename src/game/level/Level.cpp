@@ -162,6 +162,9 @@ bool checkEntry(const Value& entry, EntryCheck& check) {
     check.grid(entry, "map");
     check.records(entry, "blocks", false, 0, "number", "next");
     check.integer(entry, "movecount");
+    if (check.ok() && entry["movecount"].GetInt() > Level::kMaxMoves)
+        check.fail(LevelNote::Kind::TooManyMoves, "movecount", entry["movecount"].GetInt(),
+                   Level::kMaxMoves);
     check.records(entry, "targets", true, Level::kMaxTargets, "target", "count");
     check.scores(entry, "scores");
     check.integer(entry, "color");
@@ -205,6 +208,9 @@ std::string LevelNote::describe() const {
                    " colour(s); a level needs at least " + std::to_string(low);
         case Kind::NotABoolean:
             return quoted + "is not a boolean";
+        case Kind::TooManyMoves:
+            return quoted + "is " + std::to_string(value) + ", more than the " +
+                   std::to_string(low) + " the moves box can show";
         case Kind::Clamped:
             return quoted + std::to_string(value) + " is outside " + std::to_string(low) + " to " +
                    std::to_string(high) + ", using " + std::to_string(used);
@@ -289,7 +295,7 @@ bool Level::init(int levelNumber, const Value& entry, const std::string& source,
     // 4. Moves. Every level is limited by moves; at least one, or the level would be lost
     // before it starts (and the butterfly rate would divide by zero).
     isMoveLimited = true;
-    moveCount = check.clamp(entry["movecount"].GetInt(), 1, 1 << 20, "movecount");
+    moveCount = check.clamp(entry["movecount"].GetInt(), 1, kMaxMoves, "movecount");
 
     // 5. Targets: an entry with an unknown code or no count takes no slot.
     targetCount = 0;

@@ -21,6 +21,7 @@ struct LevelNote {
         NotScores,      // "scores" is not 3 integers
         TooFewColours,  // "color" enables `value` colours, fewer than `low`
         NotABoolean,    // "generateButterflies" is not true or false
+        TooManyMoves,   // "movecount" is `value`, more than the `low` the moves box shows
         // The entry loads with a value changed:
         Clamped,         // `key` was `value`, outside `low` to `high`; `used` is taken
         NegativeValues,  // `key` ("cells", "map") holds negative values, read as 0

@@ -24,6 +24,7 @@ constexpr const char* kDailyShowedDay = "dailyBonusDlgDay";
 constexpr const char* kTutorial = "tutorial";
 constexpr const char* kTutorial1 = "tutorial1";
 constexpr const char* kTutorialSwap = "tutorial_swap";
+constexpr const char* kIdleHint = "idle_hint";
 constexpr const char* kLastDailyReward = "LastDailyRewardTime";
 constexpr const char* kTimeRate = "time_rate";
 constexpr const char* kTimeShare = "time_share";
@@ -282,6 +283,9 @@ void GameData::setShowedDailyBonusDlgToday() {
     const long today = static_cast<long>(engine::Clock::localMidnight(engine::Clock::now()));
     _store.setIntegerForKey(kDailyShowedDay, static_cast<int>(today));
     setShowedDailyBonusDlg(true);
+    // Flushed at once: a run that ends without a flush (killed, crashed, a screenshot) must
+    // not open the dialog again the same day.
+    _store.flush();
 }
 
 long GameData::getLastDailyRewardTime() {
@@ -324,6 +328,15 @@ void GameData::setSwapTutorialShown(bool shown) {
     _store.flush();
 }
 
+bool GameData::isIdleHintOn() {
+    return _store.getBoolForKey(kIdleHint, true);
+}
+
+void GameData::setIdleHintOn(bool on) {
+    _store.setBoolForKey(kIdleHint, on);
+    _store.flush();
+}
+
 // ---- Rate and share ----
 
 // The moment is stored as exactly four bytes, a little-endian signed 32-bit count of
@@ -361,12 +374,16 @@ int GameData::getLastShareAppDays() {
     return getDaysSince(kTimeShare);
 }
 
+// The prompts' records are flushed at once, like the daily bonus day: a prompt must not come
+// back after a run that ended without a flush.
 void GameData::setRateAbsDays() {
     setTimeNow(kTimeRate);
+    _store.flush();
 }
 
 void GameData::setShareAppDays() {
     setTimeNow(kTimeShare);
+    _store.flush();
 }
 
 bool GameData::isRateClickOk() {
@@ -375,4 +392,5 @@ bool GameData::isRateClickOk() {
 
 void GameData::clickRateOk() {
     _store.setBoolForKey(kRateOk, true);
+    _store.flush();
 }
