@@ -2,11 +2,13 @@
 // the input queue, typed numbers and paths, the real in-level screen for the test play.
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "e2e/GameFlowFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DesktopControls.h"
 #include "engine/ui/FocusNavigator.h"
+#include "game/editor/DifficultyEstimator.h"
 #include "game/editor/EditorBoardView.h"
 #include "game/editor/EditorDialogs.h"
 #include "game/editor/EditorDraft.h"
@@ -248,4 +250,154 @@ TEST_F(LevelEditor, WhatTheLoaderRefusesOrChangesShowsItsReason) {
     step(2);
     ASSERT_EQ(editor()->problemsView()->lines().size(), 1u);
     EXPECT_NE(editor()->problemsView()->lines()[0].find("won at once"), std::string::npos);
+}
+
+namespace {
+
+// A stand-in for the rules layer's estimator: it answers at once with playouts the test
+// writes, and remembers what it was asked.
+class FakeEstimator : public DifficultyEstimator {
+public:
+    struct Shared {
+        std::vector<LevelDraft> started;
+        std::vector<EstimatePlayout> mixed;  // what the main player's playouts give
+        int cancels = 0;
+    };
+    explicit FakeEstimator(std::shared_ptr<Shared> s) : _s(std::move(s)) {}
+    void start(const LevelDraft& draft, int, int runs, std::uint32_t) override {
+        _s->started.push_back(draft);
+        _runs = runs;
+        _moves = draft.moveCount;
+        ++_generation;
+    }
+    void cancel() override { ++_s->cancels; }
+    DifficultyEstimate current() override {
+        DifficultyEstimate e;
+        if (_s->started.empty())
+            return e;
+        e.state = DifficultyEstimate::State::Done;
+        e.runsWanted = _runs;
+        e.moveCount = _moves;
+        e.generation = _generation;
+        // Playouts won with k moves to spare at the moves asked are won with k fewer.
+        for (EstimatePlayout p : _s->mixed)
+            e.mixedTally.add(p);
+        e.mixed = e.mixedTally.summary();
+        return e;
+    }
+
+private:
+    std::shared_ptr<Shared> _s;
+    int _runs = 0;
+    int _moves = 0;
+    std::uint64_t _generation = 0;
+};
+
+class LevelEditorEstimate : public LevelEditor {
+protected:
+    void SetUp() override {
+        LevelEditor::SetUp();
+        shared = std::make_shared<FakeEstimator::Shared>();
+        LevelEditorScene::setEstimatorFactory(
+            [s = shared] { return std::make_unique<FakeEstimator>(s); });
+    }
+    void TearDown() override {
+        LevelEditorScene::setEstimatorFactory(nullptr);
+        LevelEditor::TearDown();
+    }
+    std::shared_ptr<FakeEstimator::Shared> shared;
+};
+
+}  // namespace
+
+TEST_F(LevelEditorEstimate, TheEstimateStartsAgainAfterEveryChangeAndShowsItsFigures) {
+    // 10 playouts: 6 won with 4, 2, 2, 1, 0, 0 moves to spare; the losses leave target 2.
+    for (int spare : {4, 2, 2, 1, 0, 0})
+        shared->mixed.push_back({true, spare, 0});
+    for (int k = 0; k < 4; ++k)
+        shared->mixed.push_back({false, 0, 0b10});
+    openEditor();
+    step(2);
+    ASSERT_EQ(shared->started.size(), 1u) << "the level is estimated as soon as it shows";
+    const std::string shown = editor()->difficultyView()->text();
+    EXPECT_NE(shown.find("60% won"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1.5 moves left"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Fails on target 2 in 100% of losses"), std::string::npos) << shown;
+
+    // A stroke is one change: the estimate starts again when it ends, not on every cell.
+    choose(EditorPalette::Entry::Rock);
+    dragCells({2, 0}, {2, 5});
+    EXPECT_EQ(shared->started.size(), 2u);
+    EXPECT_EQ(shared->started.back().piece(2, 3), 52) << "the new level is estimated";
+    editor()->undo();
+    step(2);
+    EXPECT_EQ(shared->started.size(), 3u);
+
+    // The moves for a wanted rate: one measurement with more moves, then the moves set.
+    editor()->document().edit([](LevelDraft& d) { d.moveCount = 10; });
+    step(2);
+    const size_t before = shared->started.size();
+    editor()->findMoves(40);
+    step(2);
+    ASSERT_GT(shared->started.size(), before);
+    EXPECT_EQ(shared->started[before].moveCount, 20) << "twice the moves, at least ten more";
+    // At 20 moves 60% win; with k fewer, those with k to spare: 18 moves keep 3 of 10 wins
+    // (spare >= 2), 19 keep 4 (spare >= 1): 40% is 19 moves.
+    EXPECT_EQ(draft().moveCount, 19);
+    EXPECT_NE(editor()->difficultyView()->text().find("19 moves give 40%"), std::string::npos);
+    EXPECT_TRUE(editor()->document().canUndo()) << "the found moves are an undoable change";
+}
+
+TEST_F(LevelEditor, EveryToolWorksFromTheKeyboard) {
+    engine::DesktopControls controls;  // as the desktop window has them
+    openEditor();
+    auto key = [&](engine::KeyCode k) {
+        controls.keyPressed(k);
+        controls.keyReleased(k);
+        step(2);
+    };
+    auto chord = [&](engine::KeyCode modifier, engine::KeyCode k) {
+        controls.keyPressed(modifier);
+        key(k);
+        controls.keyReleased(modifier);
+        step();
+    };
+    // To the board with the arrows: down the palette to the pieces, then right.
+    key(engine::KeyCode::Down);
+    for (int i = 0; i < 12 && controls.focusedWidget() &&
+                    controls.focusedWidget()->convertToWorldSpace(engine::Vec2::ZERO).y > 900;
+         ++i)
+        key(engine::KeyCode::Down);
+    for (int i = 0; i < 6 && !board()->focusedCell(); ++i)
+        key(engine::KeyCode::Right);
+    ASSERT_TRUE(board()->focusedCell()) << "the arrows reach the board's cells";
+    const IntVec2 first = *board()->focusedCell();
+
+    key(engine::KeyCode::Tab);  // the next brush after the gem: a sky gem
+    EXPECT_EQ(editor()->palette()->entry(), EditorPalette::Entry::SkyGem);
+    key(engine::KeyCode::Digit3);
+    key(engine::KeyCode::Enter);
+    EXPECT_EQ(draft().piece(first.row, first.col), 8 + 3) << "a sky gem of colour 3";
+
+    // A rectangle: R, Enter on one corner, the arrows, Enter on the other.
+    key(engine::KeyCode::R);
+    editor()->palette()->choose(EditorPalette::Entry::Wall);
+    key(engine::KeyCode::Plus);
+    key(engine::KeyCode::Enter);
+    key(engine::KeyCode::Right);
+    key(engine::KeyCode::Down);
+    key(engine::KeyCode::Enter);
+    const IntVec2 corner = *board()->focusedCell();
+    EXPECT_EQ(corner, IntVec2(first.row + 1, first.col + 1));
+    for (IntVec2 p : {first, corner, IntVec2(first.row, corner.col)})
+        EXPECT_EQ(draft().layer(p.row, p.col), 5) << "two-hit walls: " << p.row << "," << p.col;
+
+    chord(engine::KeyCode::Ctrl, engine::KeyCode::Z);
+    EXPECT_EQ(draft().layer(first.row, first.col), 0) << "Ctrl+Z takes the rectangle back";
+    chord(engine::KeyCode::Ctrl, engine::KeyCode::Y);
+    EXPECT_EQ(draft().layer(first.row, first.col), 5) << "Ctrl+Y puts it again";
+    key(engine::KeyCode::M);
+    EXPECT_EQ(draft().layer(first.row, draft().width - 1 - first.col), 5) << "M mirrors";
+    key(engine::KeyCode::Delete);
+    EXPECT_EQ(draft().cells[corner.row][corner.col], 0) << "Delete erases the focused cell";
 }

@@ -91,6 +91,7 @@ bool LevelEditorScene::init(const EditorOptions& options) {
     keys->onKeyReleased = [this](KeyCode k, Event*) { keyReleased(k); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     scheduleUpdate();
+    startEstimate();
     return true;
 }
 
