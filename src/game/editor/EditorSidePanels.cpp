@@ -169,7 +169,8 @@ void EditorDifficultyView::show(const DifficultyEstimate& e, const std::string& 
     }
     setFitted(_state, state, kWidth - 220);
     const bool none = e.state == S::Unavailable || e.state == S::Failed;
-    _message->setString(none ? fill("editor_estimate_none", {e.reason}) : "");
+    const std::string reason = e.reason.empty() ? tr("editor_estimate_failed") : e.reason;
+    _message->setString(none ? fill("editor_estimate_none", {reason}) : "");
     const bool figures = e.state == S::Running || e.state == S::Done;
     const PolicyEstimate* estimates[2] = {&e.mixed, &e.novice};
     const char* names[2] = {"editor_policy_mixed", "editor_policy_novice"};
