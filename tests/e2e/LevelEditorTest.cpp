@@ -181,8 +181,9 @@ TEST_F(LevelEditor, TheDraftComesBackWhenTheEditorOpensAgain) {
 }
 
 TEST_F(LevelEditor, WhatTheLoaderRefusesOrChangesShowsItsReason) {
-    // Files the game refuses open nothing and say why; values it changes open, with the
-    // reason among the problems; and saving such a level asks first.
+    // Files the loader cannot read open nothing and say why; values it refuses or changes
+    // open, to be mended, with the reason among the problems; and saving such a level asks
+    // first.
     const std::string base = editor::newLevelDraft().toText();
     auto edited = [&](const std::string& from, const std::string& to) {
         std::string e = base;
@@ -206,9 +207,9 @@ TEST_F(LevelEditor, WhatTheLoaderRefusesOrChangesShowsItsReason) {
         {"bad targets", edited("{\"target\": 0, \"count\": 0}", "{\"target\": 0}"), false,
          "form the game reads"},
         {"two scores", edited("[1000, 2000, 3000]", "[1000, 2000]"), false, "form the game reads"},
-        {"two colours", edited("\"color\": 15", "\"color\": 3"), false, "Only 2 colours"},
-        {"more moves than the box shows", edited("\"movecount\": 20", "\"movecount\": 10000"),
-         false, "more than the 9999"},
+        {"two colours", edited("\"color\": 15", "\"color\": 3"), true, "Only 2 colours"},
+        {"more moves than the box shows", edited("\"movecount\": 20", "\"movecount\": 10000"), true,
+         "more than the 9999"},
         {"butterflies not on or off",
          edited("\"color\": 15", "\"color\": 15, \"generateButterflies\": 1"), false,
          "neither on nor off"},

@@ -186,9 +186,15 @@ std::string LevelDraft::toFileText() const {
 
 std::optional<LevelDraft> LevelDraft::read(const Value& entry, const std::string& source,
                                            int number, std::vector<LevelNote>* notes) {
-    // The loader judges the entry; what it accepts has every key in its shape.
+    // The loader judges the entry; what it accepts, or refuses only for a value, has every
+    // key in its shape.
     Level level;
-    if (!level.init(number, entry, source, notes))
+    std::vector<LevelNote> found;
+    const bool accepted = level.init(number, entry, source, &found);
+    const bool readable = accepted || (!found.empty() && found.back().refusesValue());
+    if (notes)
+        notes->insert(notes->end(), found.begin(), found.end());
+    if (!readable)
         return std::nullopt;
     LevelDraft d;
     d.height = entry["Height"].GetInt();

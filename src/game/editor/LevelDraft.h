@@ -80,7 +80,9 @@ struct LevelDraft {
     // A one-level file: {"levels": [ the entry ]} and a final line break.
     std::string toFileText() const;
     // The draft of a pack entry, judged by the loader first (Level::init as level `number`
-    // of `source`, its findings appended to `notes`); none when the loader refuses it.
+    // of `source`, its findings appended to `notes`); none when the loader cannot read it
+    // (a key missing or of another shape). An entry refused only for a value (too few
+    // colours, too many moves) is read, its refusal among the notes.
     static std::optional<LevelDraft> read(const rapidjson::Value& entry, const std::string& source,
                                           int number, std::vector<LevelNote>* notes);
 };

@@ -1,6 +1,8 @@
 // The level editor's actions on files, the test play and the search for moves.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Director.h"
 #include "game/editor/EditorDialogs.h"
@@ -16,6 +18,20 @@ using namespace engine;
 
 namespace editor {
 namespace {
+
+// A path as typed: "~/" is the home folder, a relative path starts from the folder the
+// program was started in.
+std::string expandPath(const std::string& typed) {
+    std::string p = typed;
+    if (p == "~" || p.rfind("~/", 0) == 0) {
+        const char* home = std::getenv("HOME");
+        if (home && *home)
+            p = std::string(home) + p.substr(1);
+    }
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(p, ec);
+    return ec ? p : full.lexically_normal().string();
+}
 
 std::string percentText(double share) {
     return std::to_string(int(std::lround(share * 100))) + "%";
@@ -72,7 +88,8 @@ void LevelEditorScene::newLevel() {
     });
 }
 
-bool LevelEditorScene::openFile(const std::string& path, int number) {
+bool LevelEditorScene::openFile(const std::string& typed, int number) {
+    const std::string path = expandPath(typed);
     OpenedLevel opened;
     if (LevelFileError e = LevelFile::read(path, number, opened)) {
         setStatus(describe(e, path));
@@ -133,10 +150,11 @@ void LevelEditorScene::save() {
 }
 
 bool LevelEditorScene::saveAs(const std::string& path) {
-    return writeLevel(path);
+    return writeLevel(expandPath(path));
 }
 
-bool LevelEditorScene::addToPack(const std::string& path, int number, LevelFile::PackPlace place) {
+bool LevelEditorScene::addToPack(const std::string& typed, int number, LevelFile::PackPlace place) {
+    const std::string path = expandPath(typed);
     int count = 0;
     if (LevelFileError e = LevelFile::addToPack(path, _doc.draft(), number, place, &count)) {
         setStatus(describe(e, path));

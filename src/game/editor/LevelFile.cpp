@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/platform/FileUtils.h"
+#include "game/level/Level.h"
 
 namespace {
 
@@ -239,6 +240,19 @@ LevelFileError LevelFile::addToPackText(const std::string& text, const std::stri
         e.number = number;
         e.count = size;
         return e;
+    }
+    // A pack holds only levels the game plays.
+    {
+        rapidjson::Document check;
+        draft.toJson(check, check.GetAllocator());
+        std::vector<LevelNote> notes;
+        Level level;
+        if (!level.init(number, check, source, &notes)) {
+            LevelFileError e = error(LevelFileError::Kind::Refused);
+            e.number = number;
+            e.notes = std::move(notes);
+            return e;
+        }
     }
     // The entry's own text without the first line's indentation, which the pack gives it.
     const std::string entry = draft.toText().substr(2);

@@ -3,8 +3,10 @@
 //
 // A level file is a pack of one level ({"levels": [entry]}), so the game's loader, the level
 // generator and the balancer read it as they read the pack. Opening takes a one-level file,
-// a pack (its level `number`) or a bare entry, and the loader judges the entry: a refused
-// entry opens nothing and says why, an entry it changes opens with the notes saying what.
+// a pack (its level `number`) or a bare entry, and the loader judges the entry: an entry it
+// cannot read opens nothing and says why; one it changes, or refuses for a value (too few
+// colours), opens with the notes saying what, to be mended. A pack takes no level the game
+// refuses.
 // Writing goes through a temporary file beside the target and a rename, so a failed save
 // never leaves half a file. Adding to a pack splices the entry into the pack's text at a
 // level number (in place of that level, or before it) and leaves every other byte of the
@@ -25,7 +27,7 @@ struct LevelFileError {
         NotJson,      // `offset`: where, `detail`: what the parser says
         NoLevels,     // a JSON document that is neither a pack nor a level entry
         NoSuchLevel,  // the pack has `count` levels, not `number`
-        Refused,      // the loader refuses the entry: `notes` say why
+        Refused,      // the loader cannot read the entry, or a pack takes no such level
         CannotWrite,  // `detail`: the system's reason
         BadNumber,    // a pack number outside 1 to count + 1 (count for a replacement)
     };
@@ -41,7 +43,7 @@ struct LevelFileError {
 
 struct OpenedLevel {
     LevelDraft draft;
-    std::vector<LevelNote> notes;  // what the loader changed (clamped values)
+    std::vector<LevelNote> notes;  // what the loader changed or refuses
     int number = 1;                // the level's number in the file
     int levelCount = 1;            // levels in the file
 };

@@ -87,10 +87,12 @@ PlayoutEstimator::Deal PlayoutEstimator::next() {
 
 void PlayoutEstimator::play(const Deal& deal) {
     Request& r = *deal.request;
-    const EstimatePolicy policy = deal.index % 2 == 0 ? EstimatePolicy::Mixed : EstimatePolicy::Novice;
+    const EstimatePolicy policy =
+        deal.index % 2 == 0 ? EstimatePolicy::Mixed : EstimatePolicy::Novice;
     const int run = deal.index / 2;
     const std::uint32_t seed = playoutSeed(r.seed, r.number, run);
-    const std::optional<EstimatePlayout> result = _play(r.draft, r.number, policy, seed, r.cancelled);
+    const std::optional<EstimatePlayout> result =
+        _play(r.draft, r.number, policy, seed, r.cancelled);
     std::lock_guard<std::mutex> lock(_mutex);
     if (r.cancelled)
         return;

@@ -162,21 +162,23 @@ bool checkEntry(const Value& entry, EntryCheck& check) {
     check.grid(entry, "map");
     check.records(entry, "blocks", false, 0, "number", "next");
     check.integer(entry, "movecount");
-    if (check.ok() && entry["movecount"].GetInt() > Level::kMaxMoves)
-        check.fail(LevelNote::Kind::TooManyMoves, "movecount", entry["movecount"].GetInt(),
-                   Level::kMaxMoves);
     check.records(entry, "targets", true, Level::kMaxTargets, "target", "count");
     check.scores(entry, "scores");
     check.integer(entry, "color");
+    const Value* gb = check.member(entry, "generateButterflies", false);
+    if (gb && !gb->IsBool())
+        check.fail(LevelNote::Kind::NotABoolean, "generateButterflies");
+    // Checked once every key has its shape, so an entry refused only for its values (too
+    // few colours, too many moves) can still be read by a caller that shows them.
     if (check.ok()) {
         int colours =
             std::popcount(unsigned(entry["color"].GetInt()) & ((1u << Level::kMaxColors) - 1));
         if (colours < Level::kMinColors)
             check.fail(LevelNote::Kind::TooFewColours, "color", colours, Level::kMinColors);
     }
-    const Value* gb = check.member(entry, "generateButterflies", false);
-    if (gb && !gb->IsBool())
-        check.fail(LevelNote::Kind::NotABoolean, "generateButterflies");
+    if (check.ok() && entry["movecount"].GetInt() > Level::kMaxMoves)
+        check.fail(LevelNote::Kind::TooManyMoves, "movecount", entry["movecount"].GetInt(),
+                   Level::kMaxMoves);
     return check.ok();
 }
 

@@ -36,6 +36,9 @@ struct LevelNote {
 
     // Whether the loader refuses the entry for this (otherwise it loads, changed).
     bool refuses() const { return kind < Kind::Clamped; }
+    // A refusal for a value, found once every key had its shape (too few colours, too many
+    // moves): the entry can still be read whole, to be shown and mended.
+    bool refusesValue() const { return kind == Kind::TooFewColours || kind == Kind::TooManyMoves; }
     // The English words of the log line: "\"Height\" 12 is outside 1 to 9, using 9".
     std::string describe() const;
 };

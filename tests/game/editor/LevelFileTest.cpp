@@ -100,7 +100,8 @@ TEST(LevelFile, WhatCannotBeOpenedSaysWhy) {
          LevelFileError::Kind::NoLevels},
         {"no pack, no level", "{\"names\": []}", 1, LevelFileError::Kind::NoLevels},
         {"no such level", d.toFileText(), 2, LevelFileError::Kind::NoSuchLevel},
-        {"refused by the loader", twoColours.toFileText(), 1, LevelFileError::Kind::Refused},
+        {"unreadable for the loader", "{\"levels\": [{\"Height\": 9}]}", 1,
+         LevelFileError::Kind::Refused},
     };
     for (const Case& c : cases) {
         OpenedLevel out;
@@ -108,7 +109,7 @@ TEST(LevelFile, WhatCannotBeOpenedSaysWhy) {
         EXPECT_EQ(e.kind, c.kind) << c.what;
         if (c.kind == LevelFileError::Kind::Refused) {
             ASSERT_EQ(e.notes.size(), 1u);
-            EXPECT_EQ(e.notes[0].kind, LevelNote::Kind::TooFewColours);
+            EXPECT_EQ(e.notes[0].kind, LevelNote::Kind::Missing);
         }
         if (c.kind == LevelFileError::Kind::NoSuchLevel) {
             EXPECT_EQ(e.count, 1);
@@ -119,6 +120,13 @@ TEST(LevelFile, WhatCannotBeOpenedSaysWhy) {
     const LevelFileError missing = LevelFile::read(dir.path() + "none.json", 1, out);
     EXPECT_EQ(missing.kind, LevelFileError::Kind::CannotRead);
     EXPECT_FALSE(missing.detail.empty()) << "the system's reason";
+
+    // A level refused only for a value opens, to be mended, with the refusal among its notes.
+    ASSERT_FALSE(LevelFile::readText(twoColours.toFileText(), "f.json", 1, out));
+    ASSERT_EQ(out.notes.size(), 1u);
+    EXPECT_TRUE(out.notes[0].refuses());
+    EXPECT_EQ(out.notes[0].kind, LevelNote::Kind::TooFewColours);
+    EXPECT_EQ(out.draft.colorMask, 0b11);
 
     // A clamped value opens with the note that says so, and stays as the file has it.
     LevelDraft tall = d;

@@ -44,7 +44,8 @@ TEST(PlayoutEstimator, PlaysTheAutoplaySeedsOnWorkersAndFoldsEveryPlayout) {
     std::mutex m;
     std::multiset<std::uint32_t> seeds[2];
     PlayoutEstimator estimator(
-        [&](const LevelDraft&, int, EstimatePolicy p, std::uint32_t seed, const std::atomic<bool>&) {
+        [&](const LevelDraft&, int, EstimatePolicy p, std::uint32_t seed,
+            const std::atomic<bool>&) {
             std::lock_guard<std::mutex> lock(m);
             seeds[p == EstimatePolicy::Novice].insert(seed);
             return std::optional<EstimatePlayout>(bySeed(seed));
