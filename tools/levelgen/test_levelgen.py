@@ -105,6 +105,25 @@ def balance(args, need=None):
         os.environ.pop('FAKEBOT_NEED', None)
 
 
+class LevelFiles(unittest.TestCase):
+    EDITOR_LEVEL = os.path.join(HERE, 'testdata', 'editor-level.json')
+
+    def test_a_level_file_of_the_editor_reads_checks_and_writes_back_byte_for_byte(self):
+        # The level editor saves one level in the pack's own format (its C++ tests write
+        # this same file back unchanged); the generator reads it as it reads the pack.
+        lv = B.read_level_file(self.EDITOR_LEVEL)
+        self.assertEqual(B.check(lv, 1), [])
+        with open(self.EDITOR_LEVEL) as f:
+            original = f.read()
+        with tempfile.TemporaryDirectory() as d:
+            out = os.path.join(d, 'level.json')
+            levelgen.write_pack([lv], out)
+            with open(out) as f:
+                self.assertEqual(f.read(), original)
+        with self.assertRaises(ValueError):
+            B.read_level_file(self.EDITOR_LEVEL, 2)
+
+
 class Balancing(unittest.TestCase):
     def test_levels_land_in_their_band_within_their_moves_and_a_rerun_plays_nothing(self):
         with tempfile.TemporaryDirectory() as d:

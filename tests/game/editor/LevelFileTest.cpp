@@ -77,6 +77,14 @@ TEST(LevelFile, ALevelSavedIsOpenedAgainAsItWasByteForByte) {
     EXPECT_TRUE(back.notes.empty());
     ASSERT_FALSE(LevelFile::write(path, back.draft));
     EXPECT_EQ(readFile(path), saved);
+    // The level file the generator's tests read (tools/levelgen/test_levelgen.py) comes back
+    // as it is: both sides write the one format.
+    const std::string shared =
+        std::string(GEMLORE_SOURCE_DIR) + "/tools/levelgen/testdata/editor-level.json";
+    ASSERT_FALSE(LevelFile::read(shared, 1, back));
+    ASSERT_FALSE(LevelFile::write(path, back.draft));
+    EXPECT_EQ(readFile(path), readFile(shared));
+
     // A bare entry (a level pasted from a pack) opens too.
     const std::string entry = d.toText();
     ASSERT_FALSE(LevelFile::readText(entry, "pasted", 1, back));
