@@ -132,6 +132,7 @@ web-serve: web
 
 test-web: web
 	tests/web/run-browser-tests $(WEB)
+	tests/web/run-editor-tests $(WEB)
 
 bench-web: web
 	bench/web/run-web-bench $(WEB)

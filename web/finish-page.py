@@ -17,7 +17,7 @@ import sys
 import zlib
 from pathlib import Path
 
-PAGE_FILES = ["index.html", "manifest.webmanifest"]
+PAGE_FILES = ["index.html", "editor.html", "manifest.webmanifest"]
 GAME_FILES = ["gemlore.js", "gemlore.wasm", "gemlore.data", "gemlore-late.js", "gemlore-late.data"]
 ICONS = {"icon-192.png": 192, "icon-512.png": 512}
 

@@ -11,6 +11,9 @@
 #endif
 
 #include "app/CommandLine.h"
+#ifdef __EMSCRIPTEN__
+#include "app/EditorPage.h"
+#endif
 #include "app/ControlsHelp.h"
 #include "app/Product.h"
 #include "app/RenderCommands.h"
@@ -224,6 +227,10 @@ int main(int argc, char** argv) {
     game.startLevel = editor ? 0 : level;
     game.openMap = map;
     game.editor = editor;
+#ifdef __EMSCRIPTEN__
+    if (editor)
+        app::web::useEditorPage();  // files are downloads and uploads there
+#endif
     game.editorFile = app::absolutePath(editorFile);
     game.editorLevel = levelOption->count() > 0 ? level : 1;
     game.developerKeys = dev;

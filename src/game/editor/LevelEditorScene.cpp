@@ -178,16 +178,20 @@ void LevelEditorScene::build() {
         {"editor_save_as", [this] { askSaveAs(); }},
         {"editor_add_to_pack", [this] { askAddToPack(); }},
     };
-    const float w = 118, gap = 8;
-    for (int i = 0; i < 5; ++i) {
+    // A page has no "save as": a download always asks the browser where.
+    const int shown = paths ? 5 : 4;
+    const float gap = 8, w = (640 - 32 - gap * float(shown - 1)) / float(shown);
+    for (int i = 0, slot = 0; i < 5; ++i) {
         Button* b = textButton(tr(actions[i].key), Size(w, 64),
                                i == 0 ? ButtonLook::Orange : ButtonLook::Blue, actions[i].act, 21);
-        b->setPosition(kRight + 16 + w / 2 + float(i) * (w + gap), 1236);
+        b->setPosition(kRight + 16 + w / 2 + float(slot) * (w + gap), 1236);
         addChild(b, 1);
         _fileButtons[i] = b;
+        if (i == 3 && !paths)
+            b->setVisible(false);
+        else
+            ++slot;
     }
-    if (!paths)
-        _fileButtons[3]->setVisible(false);  // a download is always "save as"
 
     _levelPanel = EditorLevelPanel::create(&_doc);
     _levelPanel->setPosition(kRight, 598);
