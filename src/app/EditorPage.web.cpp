@@ -25,11 +25,11 @@ namespace {
 // The page's functions (editor.html): a Blob downloaded under `name`, and a file picker
 // whose choice comes back through gemlore_editor_file.
 EM_JS(void, editor_download, (const char* name, const char* text), {
-    if (typeof gemloreEditorDownload === "function")
+    if (typeof gemloreEditorDownload == = "function")
         gemloreEditorDownload(UTF8ToString(name), UTF8ToString(text));
 });
 EM_JS(void, editor_upload, (), {
-    if (typeof gemloreEditorUpload === "function")
+    if (typeof gemloreEditorUpload == = "function")
         gemloreEditorUpload();
 });
 

@@ -27,7 +27,7 @@ class NumberField;
 class EditorLevelPanel : public engine::Node {
 public:
     static constexpr float kWidth = 640.0f;
-    static constexpr float kHeight = 590.0f;
+    static constexpr float kHeight = 650.0f;
     static constexpr int kShownBlocks = 3;
 
     static EditorLevelPanel* create(EditorDocument* doc);

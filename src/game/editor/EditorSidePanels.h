@@ -30,7 +30,7 @@ class NumberField;
 class EditorProblemsView : public engine::Node {
 public:
     static constexpr float kWidth = 640.0f;
-    static constexpr float kHeight = 300.0f;
+    static constexpr float kHeight = 272.0f;
 
     static EditorProblemsView* create();
     void show(const EditorValidation& validation);
@@ -48,7 +48,7 @@ private:
 class EditorDifficultyView : public engine::Node {
 public:
     static constexpr float kWidth = 640.0f;
-    static constexpr float kHeight = 280.0f;
+    static constexpr float kHeight = 256.0f;
 
     static EditorDifficultyView* create();
     void show(const DifficultyEstimate& estimate, const std::string& searchNote);

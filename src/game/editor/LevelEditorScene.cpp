@@ -194,10 +194,11 @@ void LevelEditorScene::build() {
     }
 
     _levelPanel = EditorLevelPanel::create(&_doc);
-    _levelPanel->setPosition(kRight, 598);
+    _levelPanel->setPosition(kRight, 1190 - EditorLevelPanel::kHeight);
     addChild(_levelPanel, 1);
     _difficulty = EditorDifficultyView::create();
-    _difficulty->setPosition(kRight, 312);
+    _difficulty->setPosition(kRight,
+                             1190 - EditorLevelPanel::kHeight - 6 - EditorDifficultyView::kHeight);
     _difficulty->onFind = [this](int percent) { findMoves(percent); };
     addChild(_difficulty, 1);
     _problems = EditorProblemsView::create();
