@@ -401,4 +401,36 @@ TEST_F(LevelEditor, EveryToolWorksFromTheKeyboard) {
     EXPECT_EQ(draft().layer(first.row, draft().width - 1 - first.col), 5) << "M mirrors";
     key(engine::KeyCode::Delete);
     EXPECT_EQ(draft().cells[corner.row][corner.col], 0) << "Delete erases the focused cell";
+
+    // Typing: a number ends with Enter, a path takes a space and Enter saves to it.
+    tap(editor()->levelPanel()->movesField()->valueButton());
+    key(engine::KeyCode::Digit3);
+    key(engine::KeyCode::Digit1);
+    key(engine::KeyCode::Enter);
+    EXPECT_EQ(draft().moveCount, 31);
+    EXPECT_FALSE(editor::NumberField::typingField()) << "Enter ended the typing";
+    controls.keyPressed(engine::KeyCode::Ctrl);
+    controls.keyPressed(engine::KeyCode::Shift);
+    key(engine::KeyCode::S);
+    controls.keyReleased(engine::KeyCode::Shift);
+    controls.keyReleased(engine::KeyCode::Ctrl);
+    step(20);
+    ASSERT_TRUE(pathDialog()) << "Ctrl+Shift+S asks where to save";
+    while (!pathDialog()->path().empty())
+        pathDialog()->backspace();
+    const std::string path = _dir.path() + "my level.json";
+    for (char c : path) {
+        if (c == ' ')
+            controls.keyPressed(engine::KeyCode::Space);  // the key comes with its text
+        input().textInput(std::string(1, c));
+        if (c == ' ')
+            controls.keyReleased(engine::KeyCode::Space);
+        step();
+    }
+    EXPECT_EQ(pathDialog()->path(), path) << "the space is part of the path";
+    key(engine::KeyCode::Enter);
+    step(20);
+    EXPECT_FALSE(editor()->dialog()) << "Enter took the dialog's first choice";
+    EXPECT_EQ(editor()->path(), path);
+    EXPECT_EQ(readFile(path), draft().toFileText());
 }

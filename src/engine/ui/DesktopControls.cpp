@@ -75,7 +75,8 @@ DesktopControls* DesktopControls::active() {
 }
 
 bool DesktopControls::navigationKey(KeyCode key) const {
-    return isArrow(key) || key == KeyCode::Enter || key == KeyCode::Space;
+    // While text is typed, Space is a character and Enter ends the typing: neither presses.
+    return isArrow(key) || (_textFields == 0 && (key == KeyCode::Enter || key == KeyCode::Space));
 }
 
 bool DesktopControls::isArrow(KeyCode key) {

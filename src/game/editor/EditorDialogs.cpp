@@ -4,6 +4,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/DesktopControls.h"
 #include "game/editor/EditorTexts.h"
 
 using namespace engine;
@@ -150,22 +151,29 @@ bool EditorPathDialog::init(const std::string& title, const std::string& path,
         if (i == _choices.size())
             return textButton(tr("editor_cancel"), size, ButtonLook::Grey,
                               [this] { close(nullptr); });
-        return textButton(_choices[i].title, size, _choices[i].look, [this, i] {
-            if (isClosing())
-                return;
-            if (_number)
-                _number->endTyping(true);
-            const int n = _number ? _number->value() : 0;
-            if (_choices[i].action && _choices[i].action(_path, n))
-                close(nullptr);
-        });
+        return textButton(_choices[i].title, size, _choices[i].look, [this, i] { choose(i); });
     });
     showPath();
     return true;
 }
 
+void EditorPathDialog::choose(size_t i) {
+    if (isClosing() || i >= _choices.size())
+        return;
+    if (_number)
+        _number->endTyping(true);
+    const int n = _number ? _number->value() : 0;
+    if (_choices[i].action && _choices[i].action(_path, n))
+        close(nullptr);
+}
+
 void EditorPathDialog::onEnterTransitionDidFinish() {
     Popup::onEnterTransitionDidFinish();
+    if (!_holdingTyping) {
+        _holdingTyping = true;
+        if (DesktopControls* controls = DesktopControls::active())
+            controls->holdTyping(true);
+    }
     if (_keysAdded)
         return;
     _keysAdded = true;
@@ -184,14 +192,28 @@ void EditorPathDialog::onEnterTransitionDidFinish() {
                 _number->typeBackspace();
             else if (k == KeyCode::Back)
                 _number->endTyping(false);
+            else if (k == KeyCode::Enter)
+                _number->endTyping(true);
             return;
         }
         if (k == KeyCode::Backspace)
             backspace();
         else if (k == KeyCode::Back)
             close(nullptr);
+        else if (k == KeyCode::Enter)
+            choose(0);  // Enter after the path: the first choice (Open, Save, Insert)
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+}
+
+void EditorPathDialog::onExit() {
+    // However the dialog goes, Space and Enter press buttons again.
+    if (_holdingTyping) {
+        _holdingTyping = false;
+        if (DesktopControls* controls = DesktopControls::active())
+            controls->holdTyping(false);
+    }
+    Popup::onExit();
 }
 
 void EditorPathDialog::onClose() {

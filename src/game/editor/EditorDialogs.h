@@ -57,6 +57,8 @@ public:
     // Typing (the dialog's own keyboard listener calls these; tests may too).
     void type(const std::string& text);
     void backspace();
+    // Takes choice i with the path and number as they are (Enter takes the first).
+    void choose(size_t i);
     const std::string& path() const { return _path; }
     void setProblem(const std::string& text);
     const std::string& problem() const { return _problemText; }
@@ -71,6 +73,7 @@ public:
     bool init(const std::string& title, const std::string& path, const std::string& numberLabel,
               int number, int maxNumber, std::vector<Choice> choices);
     void onEnterTransitionDidFinish() override;
+    void onExit() override;
     void onClose() override;
 
 private:
@@ -84,6 +87,7 @@ private:
     std::vector<Choice> _choices;
     std::vector<engine::Node*> _buttons;
     bool _keysAdded = false;
+    bool _holdingTyping = false;  // Space and Enter go to the path, not to buttons
 };
 
 }  // namespace editor

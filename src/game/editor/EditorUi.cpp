@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/Sprite.h"
+#include "engine/ui/DesktopControls.h"
 #include "game/board/ArtLoader.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
@@ -183,8 +184,11 @@ NumberField* NumberField::create(float width, int low, int high, int step) {
 }
 
 NumberField::~NumberField() {
-    if (_typingField == this)
+    if (_typingField == this) {
         _typingField = nullptr;
+        if (DesktopControls* controls = DesktopControls::active())
+            controls->holdTyping(false);
+    }
 }
 
 bool NumberField::init(float width, int low, int high, int step) {
@@ -257,6 +261,8 @@ void NumberField::beginTyping() {
         _typingField->endTyping(true);
     _typingField = this;
     _typing = true;
+    if (DesktopControls* controls = DesktopControls::active())
+        controls->holdTyping(true);
     _typed.clear();
     show();
 }
@@ -283,6 +289,8 @@ void NumberField::endTyping(bool keep) {
     _typing = false;
     if (_typingField == this)
         _typingField = nullptr;
+    if (DesktopControls* controls = DesktopControls::active())
+        controls->holdTyping(false);
     const std::string typed = _typed;
     _typed.clear();
     if (keep && !typed.empty())
