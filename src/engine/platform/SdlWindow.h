@@ -33,6 +33,9 @@ public:
     void getRestoreState(int& width, int& height, bool& fullscreen) const override;
     bool isFullscreen() const;
     void toggleFullscreen();
+    // Gives the window this size in points. In a web page it also takes the device pixel
+    // ratio afresh (the canvas's pixels), even when the size stays: call it when either changes.
+    void setSize(int width, int height);
     // Game controllers open now.
     int padCount() const { return int(_pads.size()); }
     // False with SDL's offscreen driver: a swap there shows nothing and waits for nothing, so

@@ -9,6 +9,7 @@
 #include "game/bridge/GGBridge.h"
 #include "game/dialogs/DialogUi.h"
 #include "game/level/Level.h"
+#include "game/scenes/GameApplication.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
@@ -71,6 +72,9 @@ bool SettingsDialog::init() {
     bindVolumeSliders(_soundSlider, _musicSlider);
     pro::ui::bindClose(this, pro::ui::find(root, "btn_close"));
     _exitButton = pro::ui::find(root, "btn_exit");
+    // Where the game cannot quit (a web page: the browser closes its tab) there is no exit.
+    if (_exitButton && !GameApplication::options().quitOffered)
+        _exitButton->setVisible(false);
     setOnQuitListener(nullptr);
     _gdprButton = pro::ui::find(root, "btn_gdpr");
     pro::ui::onClickPulse(_gdprButton, [this] { withdrawConsent(); });
