@@ -129,21 +129,20 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
         privacy += c;
     }
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer,
-                  "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
-                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu,"
-                  "\"loading\":%.2f,\"drawn\":[%.1f,%.1f,%.1f,%.1f],\"focus\":%s,"
-                  "\"mapOffset\":%.1f,\"debugGeo\":%s,",
-                  scene, level ? level->remainMove : -1, level ? level->score : -1,
-                  int(data->_topLevel), int(data->_coin),
-                  board && board->play.ended ? "true" : "false",
-                  board && board->play.paused ? "true" : "false", director->getTotalFrames(),
-                  engine::LateAssets::getInstance()->pendingCount(), loading,
-                  director->getFrameOrigin().x, director->getFrameOrigin().y,
-                  director->getFrameSize().width, director->getFrameSize().height,
-                  controls && controls->focusedWidget() ? "true" : "false",
-                  map && map->getScrollView() ? map->getScrollView()->getContentOffset().y : 0.0f,
-                  OnlineSettings::getInstance()->consentDebugGeo() ? "true" : "false");
+    std::snprintf(
+        buffer, sizeof buffer,
+        "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
+        "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu,"
+        "\"loading\":%.2f,\"drawn\":[%.1f,%.1f,%.1f,%.1f],\"focus\":%s,"
+        "\"mapOffset\":%.1f,\"debugGeo\":%s,",
+        scene, level ? level->remainMove : -1, level ? level->score : -1, int(data->_topLevel),
+        int(data->_coin), board && board->play.ended ? "true" : "false",
+        board && board->play.paused ? "true" : "false", director->getTotalFrames(),
+        engine::LateAssets::getInstance()->pendingCount(), loading, director->getFrameOrigin().x,
+        director->getFrameOrigin().y, director->getFrameSize().width,
+        director->getFrameSize().height, controls && controls->focusedWidget() ? "true" : "false",
+        map && map->getScrollView() ? map->getScrollView()->getContentOffset().y : 0.0f,
+        OnlineSettings::getInstance()->consentDebugGeo() ? "true" : "false");
     text = buffer;
     text += "\"cursor\":" + cell(controls ? controls->grid().cursor() : std::nullopt) +
             ",\"picked\":" + cell(controls ? controls->grid().picked() : std::nullopt) +
