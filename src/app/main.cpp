@@ -40,7 +40,7 @@ constexpr bool kPublishedPage = true;
 constexpr bool kPublishedPage = false;
 #endif
 
-int run(int argc, char** argv) {
+int runGemlore(int argc, char** argv) {
 #if defined(__GLIBC__)
     // Pictures decode into buffers of megabytes that live until their upload. glibc raises
     // its mmap threshold to the largest block freed, so after the first such buffer the
@@ -234,7 +234,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rc = run(argc, argv);
+    const int rc = runGemlore(argc, argv);
 #ifdef __EMSCRIPTEN__
     // A page stays open after the game ended: it shows why (the lines the game printed).
     if (rc != 0)

@@ -382,6 +382,7 @@ TEST_F(GameFlow, WhereTheGameCannotQuitItOffersNoExit) {
     int exitPrompts = 0;
     HostMethods::getInstance()->addVoid(GGBridge::kCPControllerClass, "exitAlert",
                                         [&exitPrompts] { ++exitPrompts; });
+    float exitY = 0;
     for (bool quitOffered : {true, false}) {
         SCOPED_TRACE(quitOffered);
         exitPrompts = 0;
@@ -400,6 +401,12 @@ TEST_F(GameFlow, WhereTheGameCannotQuitItOffersNoExit) {
         engine::Node* exit = find(map(), "btn_exit");
         ASSERT_TRUE(exit) << "the settings dialog is open";
         EXPECT_EQ(exit->isVisible(), quitOffered) << "Exit game";
+        engine::Node* privacy = find(map(), "btn_gdpr");
+        ASSERT_TRUE(privacy);
+        if (quitOffered)
+            exitY = exit->getPositionY();
+        else
+            EXPECT_EQ(privacy->getPositionY(), exitY) << "the next button takes the exit's place";
         app.reset();
         engine::Director::destroyInstance();
     }

@@ -72,9 +72,6 @@ bool SettingsDialog::init() {
     bindVolumeSliders(_soundSlider, _musicSlider);
     pro::ui::bindClose(this, pro::ui::find(root, "btn_close"));
     _exitButton = pro::ui::find(root, "btn_exit");
-    // Where the game cannot quit (a web page: the browser closes its tab) there is no exit.
-    if (_exitButton && !GameApplication::options().quitOffered)
-        _exitButton->setVisible(false);
     setOnQuitListener(nullptr);
     _gdprButton = pro::ui::find(root, "btn_gdpr");
     pro::ui::onClickPulse(_gdprButton, [this] { withdrawConsent(); });
@@ -82,6 +79,16 @@ bool SettingsDialog::init() {
     pro::ui::onClickPulse(_privacyButton, [] {
         GGBridge::openGooglePlayApp(GDPRManager::getPrivacyPolicyUrl().c_str());
     });
+    // Where the game cannot quit (a web page: the browser closes its tab) there is no exit;
+    // the buttons under it move up into its place.
+    if (_exitButton && !GameApplication::options().quitOffered) {
+        _exitButton->setVisible(false);
+        const float rise =
+            _gdprButton ? _exitButton->getPositionY() - _gdprButton->getPositionY() : 0.0f;
+        for (engine::Node* below : {_gdprButton, _privacyButton})
+            if (below && below->getParent() == _exitButton->getParent())
+                below->setPositionY(below->getPositionY() + rise);
+    }
     onLanguageChanged();
     return true;
 }
