@@ -17,5 +17,6 @@ struct AutoplayCommandLine {
     bool json = false;
 };
 
-// Plays and prints the report; returns the process exit code (2 for bad options).
+// Plays and prints the report; returns the process exit code (2 for bad options, 1 when no
+// level could be played).
 int runAutoplayCommandLine(const AutoplayCommandLine& line);

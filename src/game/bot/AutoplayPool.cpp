@@ -591,5 +591,5 @@ int runAutoplayCommand(const AutoplayOptions& options, bool json,
                            : formatReportTable(outcome.levels, outcome.speed);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-    return 0;
+    return reportExitCode(outcome.levels);
 }
