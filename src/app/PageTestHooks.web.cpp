@@ -1,12 +1,15 @@
 // The browser tests' state hooks, in the test page only (make test-web builds it; a
-// published page has none): the game's state (gemlore_state) and where to tap a button, a
-// level or a matching swap (gemlore_tap_point), called through Module.
+// published page has none): the game's state (gemlore_state), where to tap a button, a level
+// or a matching swap (gemlore_tap_point) and a long session of levels won
+// (gemlore_win_levels), called through Module.
 #include <emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/WebPage.h"
 #include "engine/core/Director.h"
 #include "engine/platform/LateAssets.h"
 #include "engine/ui/Button.h"
@@ -178,6 +181,20 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_tap_point(const char* what) {
             node = pro::ui::findPath(LevelSelectScene::_instance, path);
         text = point(node, design);
     }
+    return text.c_str();
+}
+
+// A long session for the memory check: from the map on, the page wins level after level
+// (WinLoop), `frames` game frames to each repaint (drawn, the last one shown); 0 stops. The
+// answer, {"won": levels won so far, "memoryBytes": the WebAssembly memory's size}, lives
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* gemlore_win_levels(int frames) {
+    static std::string text;
+    const int won = app::web::winLevels(frames);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "{\"won\":%d,\"memoryBytes\":%zu}", won,
+                  emscripten_get_heap_size());
+    text = buffer;
     return text.c_str();
 }
 

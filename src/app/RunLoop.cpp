@@ -382,6 +382,8 @@ struct WebSession {
     bool paused = false;            // the application was told it is in the background
     double lastStep = 0;            // ms, the browser's clock
     int frame = 0;
+    std::unique_ptr<WinLoop> winLoop;  // a browser test's long session (onWinLevels)
+    int winFrames = 0;                 // game frames a repaint while it runs
 
     void updateBackground() {
         const bool background = windowBackground || pageHidden;
@@ -426,6 +428,13 @@ struct WebSession {
         window->pollEvents(*input);
         controls->updateMarkers();
         stepFrame(Director::getInstance(), host, overlay);
+        if (winLoop && winFrames > 0) {
+            winLoop->step();
+            for (int i = 1; i < winFrames; ++i) {
+                stepFrame(Director::getInstance(), host, overlay);
+                winLoop->step();
+            }
+        }
         if (deferredLeft && frame > 0)
             deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);
         web::frameDrawn(frame, emscripten_get_now() - now);
@@ -478,6 +487,15 @@ int runWebWindow(const GameOptions& game, const RunOptions& run, host::Host* hos
         s->updateBackground();
     });
     web::saveAfterEachFlush();
+#ifdef GEMLORE_TEST_PAGE
+    // The browser tests' long session (PageTestHooks.web.cpp); a published page has none.
+    web::onWinLevels([s](int frames) {
+        s->winFrames = std::max(0, frames);
+        if (s->winFrames > 0 && !s->winLoop)
+            s->winLoop = std::make_unique<WinLoop>();
+        return s->winLoop ? s->winLoop->levelsWon() : 0;
+    });
+#endif
     AudioEngine::getInstance()->setDeferPreloads(true);
     s->application->applicationDidFinishLaunching();
     emscripten_set_main_loop_arg([](void* session) { static_cast<WebSession*>(session)->step(); },

@@ -2,9 +2,10 @@
 //
 // The page's size in CSS pixels and its device pixel ratio (the canvas follows both), a durable
 // save of the browser's file system after each flush of the settings store (IndexedDB), the
-// page's visibility (a hidden page pauses the game like a minimised window), and a start-up
-// failure shown on the page. Only the web build has an implementation (WebPage.web.cpp); the
-// browser tests' page adds its state hooks (PageTestHooks.web.cpp).
+// page's visibility (a hidden page pauses the game like a minimised window), a start-up
+// failure shown on the page, and a long session of levels won for a browser test. Only the
+// web build has an implementation (WebPage.web.cpp); the browser tests' page adds its state
+// hooks (PageTestHooks.web.cpp).
 #pragma once
 
 #include <functional>
@@ -28,5 +29,11 @@ void frameDrawn(int frame, double milliseconds);
 // The game ended before it could run (exit code `code`): the page shows why, from the error
 // lines the game printed, instead of its loading bar.
 void startFailed(int code);
+// `handler(frames)` when a browser test asks the page to win levels one after the other
+// (WinLoop), `frames` game frames to each of the browser's repaints (0 stops); it returns the
+// levels won so far. Called from the test's script, between frames.
+void onWinLevels(std::function<int(int frames)> handler);
+// Runs the handler onWinLevels() set (the test page's hook calls it); 0 without one.
+int winLevels(int frames);
 
 }  // namespace app::web

@@ -16,6 +16,7 @@ namespace app::web {
 namespace {
 
 std::function<void(bool)> s_visibility;
+std::function<int(int)> s_winLevels;
 
 EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
 EM_JS(int, web_page_height, (), { return window.innerHeight | 0; });
@@ -88,6 +89,14 @@ void frameDrawn(int frame, double milliseconds) {
 
 void startFailed(int code) {
     web_start_failed(code);
+}
+
+void onWinLevels(std::function<int(int)> handler) {
+    s_winLevels = std::move(handler);
+}
+
+int winLevels(int frames) {
+    return s_winLevels ? s_winLevels(frames) : 0;
 }
 
 }  // namespace app::web
