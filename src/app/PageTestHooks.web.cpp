@@ -26,6 +26,7 @@
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/services/GameData.h"
+#include "game/services/Localization.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ extern "C" {
 // Director's drawing rectangle [x, y, width, height] in canvas pixels (y down), "cursor" and
 // "picked": the board's key cursor and picked piece [col, row] (or null), "focus": whether a
 // button has the key focus, "mapOffset": the map's scroll position, "privacyUrl" and
-// "debugGeo": two online settings}. The returned text lives until the next call.
+// "debugGeo": two online settings, "language": the code of the texts shown}. The returned
+// text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     static std::string text;
     GamePlayScene* game = GamePlayScene::_instance;
@@ -149,7 +151,8 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     text = buffer;
     text += "\"cursor\":" + cell(controls ? controls->grid().cursor() : std::nullopt) +
             ",\"picked\":" + cell(controls ? controls->grid().picked() : std::nullopt) +
-            ",\"privacyUrl\":\"" + privacy + "\"}";
+            ",\"privacyUrl\":\"" + privacy + "\",\"language\":\"" +
+            pro::Localization::getInstance()->getLanguageCode() + "\"}";
     return text.c_str();
 }
 

@@ -26,6 +26,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/DesktopControls.h"
+#include "game/services/Localization.h"
 #include "host/Host.h"
 
 #ifdef __EMSCRIPTEN__
@@ -65,8 +66,8 @@ public:
         if (!_root)
             build();
         _root->setVisible(true);
-        _title->setString(ad->kind == host::AdOverlay::Kind::RewardedVideo ? "Rewarded video"
-                                                                           : "Advertisement");
+        _title->setString(pro::Localization::getInstance()->getString(
+            ad->kind == host::AdOverlay::Kind::RewardedVideo ? "ad_rewarded" : "ad_interstitial"));
         _count->setString(std::to_string(std::max(0, ad->secondsLeft)));
     }
     bool isShown() const { return _root && _root->isVisible(); }
@@ -77,8 +78,7 @@ private:
         _root = Node::create();
         _root->retain();
         _root->addChild(LayerColor::create(Color4B(10, 10, 20, 235), 720, 1280));
-        _title =
-            Label::createWithTTF("Advertisement", kFont, 48, Size::ZERO, TextHAlignment::Center);
+        _title = Label::createWithTTF("", kFont, 48, Size::ZERO, TextHAlignment::Center);
         _title->setPosition(360, 760);
         _root->addChild(_title);
         _count = Label::createWithTTF("3", kFont, 120, Size::ZERO, TextHAlignment::Center);
@@ -287,6 +287,8 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         director->setFrameSize(float(w), float(h));
     director->setRenderer(&renderer);
 
+    // The settings dialog switches full screen on this window.
+    Window::setCurrent(window.get());
     {
         DesktopControls controls;  // before the first scene, which may hand it its grid
         // The title screen does not need the level pack: it is read after the first frame.
@@ -353,6 +355,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         TextureCache::getInstance()->stopDecodeThread();
         Director::getInstance()->setRenderer(nullptr);
     }
+    Window::setCurrent(nullptr);
     Director::destroyInstance();
     return 0;
 }

@@ -284,6 +284,8 @@ TEST_F(GameFlow, TheDailyBonusOpensOnTheFirstVisitToTheMap) {
     goToMap();
     EXPECT_TRUE(find(map(), "btnClaim")) << "the daily bonus dialog is open";
     EXPECT_TRUE(data().isShowedDailyBonusDlg());
+    EXPECT_EQ(textOf(find(map(), "btn_dailydlg/time")), "Claim now")
+        << "the map's button says a bonus waits, not 00:00:00";
 }
 
 TEST_F(GameFlow, TheDailyBonusOpensByItselfOnceADayWhileABonusCanBeClaimed) {
@@ -382,7 +384,6 @@ TEST_F(GameFlow, WhereTheGameCannotQuitItOffersNoExit) {
     int exitPrompts = 0;
     HostMethods::getInstance()->addVoid(GGBridge::kCPControllerClass, "exitAlert",
                                         [&exitPrompts] { ++exitPrompts; });
-    float exitY = 0;
     for (bool quitOffered : {true, false}) {
         SCOPED_TRACE(quitOffered);
         exitPrompts = 0;
@@ -398,15 +399,9 @@ TEST_F(GameFlow, WhereTheGameCannotQuitItOffersNoExit) {
         step();
         EXPECT_EQ(exitPrompts, quitOffered ? 2 : 0);
         tap(find(map(), "btn_setting"));
-        engine::Node* exit = find(map(), "btn_exit");
+        engine::Node* exit = find(map(), "row_exit");
         ASSERT_TRUE(exit) << "the settings dialog is open";
         EXPECT_EQ(exit->isVisible(), quitOffered) << "Exit game";
-        engine::Node* privacy = find(map(), "btn_gdpr");
-        ASSERT_TRUE(privacy);
-        if (quitOffered)
-            exitY = exit->getPositionY();
-        else
-            EXPECT_EQ(privacy->getPositionY(), exitY) << "the next button takes the exit's place";
         app.reset();
         engine::Director::destroyInstance();
     }
