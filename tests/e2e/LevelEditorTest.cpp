@@ -94,7 +94,15 @@ TEST_F(LevelEditor, ADesignerDrawsSavesReopensAndPlaysALevel) {
     EXPECT_EQ(board()->board()->cols, 7) << "the board shown has the new size";
 
     choose(EditorPalette::Entry::ClosedHole);
-    dragCells({0, 0}, {0, 2});
+    // The board follows the stroke while it is drawn, before the release.
+    input().touchBegan(board()->cellCentre({0, 0}));
+    step();
+    input().touchMoved(board()->cellCentre({0, 2}));
+    step(2);
+    ASSERT_TRUE(board()->level());
+    EXPECT_TRUE(board()->level()->cells[0][1].isBlank) << "the hole shows mid-stroke";
+    input().touchEnded(board()->cellCentre({0, 2}));
+    step(2);
     for (int c = 0; c < 3; ++c)
         EXPECT_TRUE(draft().isHole(0, c)) << "column " << c;
     choose(EditorPalette::Entry::Crystal);

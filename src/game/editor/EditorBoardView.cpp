@@ -104,7 +104,7 @@ private:
 EditorBoardView* EditorBoardView::create(Listener* listener) {
     auto* v = new EditorBoardView();
     if (!v->init(listener)) {
-        delete v;
+        v->release();
         return nullptr;
     }
     v->autorelease();
@@ -159,12 +159,21 @@ void EditorBoardView::show(const EditorDocument& doc, int number) {
         steadyColours();
     }
 
-    // The target bar, filled for this level.
-    if (_top)
+    // The target bar, filled for this level; built again only when what it shows changed
+    // (not for every cell of a stroke).
+    const LevelDraft& d = doc.draft();
+    const std::string barKey =
+        std::to_string(d.moveCount) + "/" + std::to_string(d.targets[0].code) + "," +
+        std::to_string(d.targets[0].count) + "/" + std::to_string(d.targets[1].code) + "," +
+        std::to_string(d.targets[1].count) + "/" + std::to_string(d.colorMask) + "/" +
+        (_level ? "1" : "0");
+    const bool newBar = !_top || barKey != _barKey;
+    _barKey = barKey;
+    if (newBar && _top)
         _top->removeFromParentAndCleanup(true);
-    _top = nullptr;
-    _targetBar = TargetBar();
-    if (Node* root = LayoutLoader::createNode(kLayout)) {
+    if (newBar)
+        _top = nullptr, _targetBar = TargetBar();
+    if (Node* root = newBar ? LayoutLoader::createNode(kLayout) : nullptr) {
         if (Node* top = LayoutLoader::findChildRecursive(root, "top")) {
             RefPtr<Node> keep(top);
             top->removeFromParentAndCleanup(false);

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/core/Node.h"
 #include "game/foundation/IntVec2.h"
@@ -81,6 +82,7 @@ private:
     Board* _board = nullptr;
     std::unique_ptr<Level> _level;  // the board's level (it keeps a pointer)
     TargetBar _targetBar;
+    std::string _barKey;  // what the target bar shows, to build it again only on a change
     int _buttonRows = 0;
     int _buttonCols = 0;
     float _buttonPitch = 0;

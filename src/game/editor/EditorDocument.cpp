@@ -204,12 +204,14 @@ void EditorDocument::beginStroke(const EditorBrush& brush, Shape shape, IntVec2 
         // Next to where the last belt ended: the same belt goes on.
         s.belt = _lastBelt;
         extendBelt(cell);
+        changed();
         return;
     }
     if (shape == Shape::Rectangle)
         layRectangle();
     else
         paintCell(cell);
+    changed();  // the board shows the stroke as it goes
 }
 
 void EditorDocument::strokeTo(IntVec2 cell) {
@@ -219,6 +221,7 @@ void EditorDocument::strokeTo(IntVec2 cell) {
     if (s.shape == Shape::Rectangle) {
         s.last = cell;
         layRectangle();
+        changed();
         return;
     }
     // Every cell on the way, columns first, so a quick drag leaves no gaps.
@@ -231,6 +234,7 @@ void EditorDocument::strokeTo(IntVec2 cell) {
         s.last = step;
         paintCell(step);
     }
+    changed();
 }
 
 void EditorDocument::paintCell(IntVec2 cell) {
@@ -388,6 +392,7 @@ void EditorDocument::cancelStroke() {
     _draft = _stroke->before;
     _stroke.reset();
     _lastBelt.clear();
+    changed();
 }
 
 void EditorDocument::syncBlockRecords() {

@@ -16,7 +16,8 @@
 //
 // validation() runs the loader (Level::init) and the level checks (checkLevel) on the draft
 // once per revision: what the game would refuse, change or find odd. revision() counts every
-// change, so views and the difficulty estimate know when to look again.
+// change, each step of a stroke too, so views and the difficulty estimate know when to look
+// again (the estimate waits for the stroke's end: inStroke()).
 #pragma once
 
 #include <functional>

@@ -176,7 +176,7 @@ NumberField* NumberField::_typingField = nullptr;
 NumberField* NumberField::create(float width, int low, int high, int step) {
     auto* f = new NumberField();
     if (!f->init(width, low, high, step)) {
-        delete f;
+        f->release();
         return nullptr;
     }
     f->autorelease();
