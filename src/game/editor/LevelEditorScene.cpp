@@ -263,7 +263,10 @@ std::string LevelEditorScene::fileName() const {
 }
 
 Node* LevelEditorScene::dialog() const {
-    return _dialog && _dialog->getParent() == this ? _dialog : nullptr;
+    if (_dialog && _dialog->getParent() == this)
+        return _dialog.get();
+    _dialog = nullptr;  // closed: let it go
+    return nullptr;
 }
 
 void LevelEditorScene::showDialog(Node* dlg) {
@@ -272,7 +275,7 @@ void LevelEditorScene::showDialog(Node* dlg) {
         return;
     if (NumberField* f = NumberField::typingField())
         f->endTyping(true);
-    _dialog = dlg;
+    _dialog = RefPtr<Node>(dlg);
     popup->show(this, kDialogZ, nullptr);
 }
 

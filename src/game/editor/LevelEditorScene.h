@@ -181,7 +181,9 @@ private:
     std::string _statusText;
     engine::Node* _blackholeRow = nullptr;
     NumberField* _blackholeFields[3] = {};
-    engine::Node* _dialog = nullptr;
+    // The dialog last opened, kept alive here so that asking whether it is still open never
+    // reads a dialog that has gone.
+    mutable engine::RefPtr<engine::Node> _dialog;
 };
 
 }  // namespace editor
