@@ -17,6 +17,7 @@
 #include "game/editor/EditorSidePanels.h"
 #include "game/editor/EditorUi.h"
 #include "game/editor/LevelEditorScene.h"
+#include "game/editor/LevelFile.h"
 
 namespace {
 
@@ -173,6 +174,36 @@ TEST_F(LevelEditor, ADesignerDrawsSavesReopensAndPlaysALevel) {
     step();
     EXPECT_TRUE(draft() == drawn) << "undo still reaches the strokes before the play";
     EXPECT_FALSE(editor()->status().empty()) << "the strip says how the play went";
+}
+
+TEST_F(LevelEditor, ALevelOfAPackIsSavedInItsPlaceAndNoPackIsLostToOneLevel) {
+    const std::string pack = _dir.path() + "levels.txt";
+    const std::string shipped = readFile(std::string(GEMLORE_SOURCE_DIR) + "/assets/levels.txt");
+    std::ofstream(pack, std::ios::binary) << shipped;
+    openEditor(pack, 5);
+    EXPECT_EQ(editor()->levelNumber(), 5);
+    typeInto(editor()->levelPanel()->movesField(), 44);
+    tap(editor()->fileButton(2));  // Save
+    step(20);
+    EXPECT_FALSE(editor()->dialog()) << "a pack's own level is saved in its place at once";
+    OpenedLevel fifth, sixth, sixthBefore;
+    ASSERT_FALSE(LevelFile::read(pack, 5, fifth));
+    EXPECT_EQ(fifth.levelCount, 450) << "every level is still there";
+    EXPECT_EQ(fifth.draft.moveCount, 44);
+    ASSERT_FALSE(LevelFile::read(pack, 6, sixth));
+    ASSERT_FALSE(LevelFile::readText(shipped, "levels.txt", 6, sixthBefore));
+    EXPECT_TRUE(sixth.draft == sixthBefore.draft);
+
+    // Saving another level over the pack asks, and Cancel keeps the pack.
+    const std::string before = readFile(pack);
+    editor()->saveAs(_dir.path() + "other.json");
+    step(2);
+    tap(editor()->fileButton(3));  // Save as
+    answerPath(pack);
+    ASSERT_TRUE(editor()->dialog()) << "writing one level over a pack of 450 asks first";
+    tap(static_cast<editor::EditorQuestionDialog*>(editor()->dialog())->button(1));
+    step(20);
+    EXPECT_EQ(readFile(pack), before);
 }
 
 TEST_F(LevelEditor, TheDraftComesBackWhenTheEditorOpensAgain) {

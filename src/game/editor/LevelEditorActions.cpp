@@ -99,6 +99,8 @@ bool LevelEditorScene::openFile(const std::string& typed, int number) {
     _path = path;
     _number = opened.number;
     _fileLevels = opened.levelCount;
+    if (_fileLevels > 1)
+        _packPath = path;
     _pendingRectangle = false;
     setStatus(fill("editor_opened", {fileName()}));
     return true;
@@ -134,6 +136,8 @@ bool LevelEditorScene::writeLevel(const std::string& path) {
         return false;
     }
     _path = path;
+    _fileLevels = 1;
+    _number = 1;
     _doc.markSaved();
     keepDraft(files, _doc.draft(), _path, _number);
     setStatus(fill("editor_saved", {fileName()}));
@@ -141,12 +145,50 @@ bool LevelEditorScene::writeLevel(const std::string& path) {
     return true;
 }
 
+void LevelEditorScene::confirmOverwrite(const std::string& path, std::function<void()> then) {
+    // A file of one level (or none yet) is the level's own; a pack, or a file of something
+    // else, would lose what it holds: the designer says so first.
+    const int levels = LevelFile::countLevels(path);
+    if (levels == -1 || levels == 1) {
+        then();
+        return;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string text = levels > 1 ? fill("editor_overwrite_pack", {name, num(levels)})
+                                        : fill("editor_overwrite_other", {name});
+    showDialog(EditorQuestionDialog::create(tr("editor_overwrite_title"), text,
+                                            {{tr("editor_replace_file"), ButtonLook::Red, then},
+                                             {tr("editor_cancel"), ButtonLook::Grey, {}}}));
+}
+
 void LevelEditorScene::save() {
     if (_path.empty() && EditorFiles::current().hasPaths()) {
         askSaveAs();
         return;
     }
-    confirmProblems([this] { writeLevel(_path); });
+    if (EditorFiles::current().hasPaths() && _fileLevels > 1) {
+        // A level of a pack is saved in its place there; the other levels stay as they are.
+        confirmProblems([this] {
+            if (LevelFileError e = LevelFile::addToPack(_path, _doc.draft(), _number,
+                                                        LevelFile::PackPlace::Replace)) {
+                setStatus(describe(e, _path));
+                return;
+            }
+            _doc.markSaved();
+            keepDraft(EditorFiles::current(), _doc.draft(), _path, _number);
+            setStatus(fill("editor_saved", {fileName()}));
+            refresh();
+        });
+        return;
+    }
+    confirmProblems([this] {
+        if (!EditorFiles::current().hasPaths()) {
+            writeLevel(_path);
+            return;
+        }
+        confirmOverwrite(_path, [this] { writeLevel(_path); });
+    });
 }
 
 bool LevelEditorScene::saveAs(const std::string& path) {
@@ -203,13 +245,19 @@ void LevelEditorScene::askSaveAs() {
               auto* d = dynamic_cast<EditorPathDialog*>(dialog());
               if (p.empty())
                   return false;
-              if (_doc.validation().needsConfirmation()) {
+              const std::string full = expandPath(p);
+              const int levels = LevelFile::countLevels(full);
+              if (_doc.validation().needsConfirmation() || (levels != -1 && levels != 1)) {
                   // Asked once the path dialog has gone.
                   if (d)
-                      d->afterClose = [this, p] { confirmProblems([this, p] { saveAs(p); }); };
+                      d->afterClose = [this, full] {
+                          confirmProblems([this, full] {
+                              confirmOverwrite(full, [this, full] { saveAs(full); });
+                          });
+                      };
                   return true;
               }
-              if (saveAs(p))
+              if (saveAs(full))
                   return true;
               if (d)
                   d->setProblem(_statusText);

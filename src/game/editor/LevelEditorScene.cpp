@@ -80,8 +80,10 @@ bool LevelEditorScene::init(const EditorOptions& options) {
         _number = kept.number;
         if (!_path.empty() && EditorFiles::current().hasPaths()) {
             OpenedLevel onDisk;
-            if (!LevelFile::read(_path, _number, onDisk))
+            if (!LevelFile::read(_path, _number, onDisk)) {
                 _doc.setSaved(onDisk.draft);  // what differs from the file shows as changed
+                _fileLevels = onDisk.levelCount;
+            }
         }
         setStatus(tr("editor_draft_restored"));
     }

@@ -86,8 +86,9 @@ public:
     bool openFile(const std::string& path, int number);
     // Opens a file's text that came without a path (a page's upload).
     bool openText(const std::string& name, const std::string& text, int number);
-    // Saves to the file in hand (asking for one first when there is none); a level the game
-    // would refuse or change asks before it is written.
+    // Saves to the file in hand (asking for one first when there is none): a level of a pack
+    // in its place there, a level file whole; a level the game would refuse or change, or a
+    // file that would lose other levels, asks before it is written.
     void save();
     bool saveAs(const std::string& path);
     bool addToPack(const std::string& path, int number, LevelFile::PackPlace place);
@@ -138,6 +139,9 @@ private:
     void confirmProblems(std::function<void()> then);
     // Runs `then` at once when nothing is unsaved, or after the designer chose to drop it.
     void confirmDiscard(std::function<void()> then);
+    // Runs `then` at once when `path` holds no file or a one-level file, or after the
+    // designer agreed to write the level over a pack or a file of something else.
+    void confirmOverwrite(const std::string& path, std::function<void()> then);
     void showDialog(engine::Node* dialog);
     void startEstimate();
     void updateSearch();

@@ -219,6 +219,21 @@ LevelFileError LevelFile::read(const std::string& path, int number, OpenedLevel&
     return readText(text, fs::path(path).filename().string(), number, out);
 }
 
+int LevelFile::countLevels(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return -1;
+    std::string text;
+    if (readWhole(path, text))
+        return 0;
+    rapidjson::Document doc;
+    if (parse(text, doc))
+        return 0;
+    if (const Value* levels = levelsOf(doc))
+        return static_cast<int>(levels->Size());
+    return doc.IsObject() && doc.HasMember("cells") ? 1 : 0;
+}
+
 LevelFileError LevelFile::write(const std::string& path, const LevelDraft& draft) {
     return writeWhole(path, draft.toFileText());
 }

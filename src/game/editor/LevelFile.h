@@ -60,6 +60,10 @@ public:
     static LevelFileError read(const std::string& path, int number, OpenedLevel& out);
     // Writes `draft` as a one-level file at `path`.
     static LevelFileError write(const std::string& path, const LevelDraft& draft);
+    // What lies at `path` now: -1 nothing, 0 a file that is no level file (not JSON, no
+    // levels, unreadable), else how many levels it holds. Saving over a pack or over a file
+    // of something else asks first.
+    static int countLevels(const std::string& path);
 
     enum class PackPlace { Insert, Replace };
     // Puts `draft` into the pack at `path` as level `number`: before the level now there
