@@ -85,7 +85,7 @@ TEST(LevelLoading, TargetEntriesWithoutCodeOrCountTakeNoSlot) {
     };
     const Case cases[] = {
         {{0, 5}, {22, 5}, 1, {22, 5, 5}, false}, {{22, 0}, {5, 10}, 1, {5, 10, 10}, false},
-        {{19, 3}, {25, 4}, 1, {19, 3, 3}, true}, {{-1, 3}, {8, -2}, 0, {0, 0, 0}, false},
+        {{19, 3}, {28, 4}, 1, {19, 3, 3}, true}, {{-1, 3}, {8, -2}, 0, {0, 0, 0}, false},
         {{17, 6}, {19, 2}, 2, {17, 6, 6}, true},
     };
     for (const Case& c : cases) {
