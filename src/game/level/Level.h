@@ -66,6 +66,7 @@ public:
     int score = 0;
     bool isFailed = false;                   // lost before the moves ran out
     bool butterflyEscaped = false;           // ... because a butterfly flew off the top
+    bool countdownRanOut = false;            // ... because a countdown gem reached zero
     bool forceSuccess = false;               // counts as won; cleared only by loading
     Point targetIconPositions[kMaxTargets];  // written by the target bar
     int generatedTotal = 0;                  // pieces spawned since the last reset
