@@ -88,8 +88,8 @@ std::vector<IntVec2> mossRoom(const Level& level) {
     while (!todo.empty()) {
         const IntVec2 p = todo.back();
         todo.pop_back();
-        const IntVec2 steps[] = {{p.row + 1, p.col}, {p.row - 1, p.col}, {p.row, p.col + 1},
-                                 {p.row, p.col - 1}};
+        const IntVec2 steps[] = {
+            {p.row + 1, p.col}, {p.row - 1, p.col}, {p.row, p.col + 1}, {p.row, p.col - 1}};
         for (const IntVec2& q : steps) {
             if (!playableInUse(level, q) || seen[q.row][q.col])
                 continue;

@@ -43,7 +43,7 @@ struct CountdownRule {
     bool active() const { return start > 0; }
 };
 
-inline constexpr int kMinFairCountdown = 5;   // moves a countdown gem leaves at least
+inline constexpr int kMinFairCountdown = 5;    // moves a countdown gem leaves at least
 inline constexpr int kCellsPerCountdown = 12;  // cells per countdown gem on the board, at least
 
 // The cells relics leave the board from, in row order.
