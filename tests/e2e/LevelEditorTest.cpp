@@ -206,6 +206,39 @@ TEST_F(LevelEditor, ALevelOfAPackIsSavedInItsPlaceAndNoPackIsLostToOneLevel) {
     EXPECT_EQ(readFile(pack), before);
 }
 
+TEST_F(LevelEditor, RelicsCountdownGemsAndMossAreDrawnWithTheirLevelsSettings) {
+    openEditor();
+    choose(EditorPalette::Entry::Relic);
+    tap(editor()->relicToggle());
+    tap(editor()->relicColumn(3));
+    tapCell({2, 2});
+    choose(EditorPalette::Entry::RelicExit);
+    tapCell({8, 4});
+    EXPECT_TRUE(draft().relics.present);
+    EXPECT_EQ(draft().relics.columns, (std::vector<int>{3}));
+    EXPECT_EQ(draft().piece(2, 2), 60);
+    EXPECT_EQ(draft().kind(8, 4), 5);
+
+    choose(EditorPalette::Entry::Countdown);
+    tap(editor()->palette()->colourButton(2));
+    typeInto(editor()->countdownField(0), 12);  // this gem's number
+    tapCell({4, 4});
+    EXPECT_EQ(draft().piece(4, 4), 61 + 2);
+    EXPECT_EQ(draft().extra(4, 4), 12);
+    typeInto(editor()->countdownField(1), 15);  // the level's new gems start at 15
+    EXPECT_TRUE(draft().countdown.present);
+    EXPECT_EQ(draft().countdown.start, 15);
+    tap(editor()->countdownToggle());
+    EXPECT_FALSE(draft().countdown.present) << "the toggle takes the level's countdown away";
+
+    choose(EditorPalette::Entry::Moss);
+    dragCells({6, 0}, {6, 2});
+    EXPECT_EQ(draft().layer(6, 1), 8);
+    ASSERT_TRUE(board()->level());
+    EXPECT_TRUE(board()->level()->relics.active) << "the board shows a level with relics";
+    EXPECT_TRUE(board()->level()->cells[8][4].isRelicExit);
+}
+
 TEST_F(LevelEditor, TheDraftComesBackWhenTheEditorOpensAgain) {
     openEditor();
     choose(EditorPalette::Entry::OpenHole);

@@ -290,6 +290,22 @@ void EditorBoardView::drawMarks(const EditorDocument& doc) {
                 mark(kFixedMark, {r, c}, cell * 0.26f, Vec2(cell * 0.34f, -cell * 0.34f), 0);
             if (d.kind(r, c) == 3)
                 mark(kSpawnMark, {r, c}, cell * 0.3f, Vec2(-cell * 0.32f, -cell * 0.32f), 0);
+            // The later ideas, which the board does not draw yet: moss, relics, their exits,
+            // countdown gems with their numbers.
+            if (info.hasMoss())
+                mark("images/game/moss.png", {r, c}, cell * 0.9f, Vec2::ZERO, 0)->setOpacity(150);
+            if (info.pieceCode == kPieceCodeRelic)
+                mark("images/game/relic.png", {r, c}, cell * 0.8f, Vec2::ZERO, 0);
+            if (info.isRelicExit)
+                mark("images/game/relic_exit.png", {r, c}, cell * 0.5f, Vec2(0, -cell * 0.3f), 0);
+            if (info.countdown > 0) {
+                mark("images/game/countdown_badge.png", {r, c}, cell * 0.42f,
+                     Vec2(cell * 0.26f, cell * 0.26f), 0);
+                Label* n = label(std::to_string(info.countdown), cell * 0.22f, Color3B::WHITE,
+                                 TextHAlignment::Center);
+                n->setPosition(p + Vec2(cell * 0.26f, cell * 0.26f));
+                _marks->addChild(n, 2);
+            }
         }
     }
     // Block numbers on each block's first cell; an automatic block shows where it goes.

@@ -7,7 +7,9 @@
 // chance get colours of the view's own, the same for a cell whatever changes elsewhere, so
 // the board does not flicker while it is drawn. Over the board lie what play does not show
 // but a designer needs: the cells in use, holes (open ones lighter), where new gems enter,
-// pieces of a fixed colour, butterfly spawns, block numbers and the rectangle being drawn.
+// pieces of a fixed colour, butterfly spawns, block numbers and the rectangle being drawn,
+// and the later ideas the board does not draw yet (moss, relics and their exits, countdown
+// gems with their numbers).
 //
 // Each cell in use has an invisible button: a press, the drag from it and its release go to
 // the Listener as cells (so strokes cross cells), and the keyboard focus and a controller

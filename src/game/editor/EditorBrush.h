@@ -19,8 +19,10 @@ struct EditorBrush {
         ClosedHole,      // no cell; nothing passes
         ButterflySpawn,  // butterflies hatch here
         ButterflyExit,   // butterflies escape here
-        Piece,           // `value`: the piece code; `extra`: its parameter (a blackhole's)
-        Layer,           // `value`: 1-3 crystals, 4-6 walls, 7 pocket; 0 takes it away
+        RelicExit,       // relics leave the board here (bottom row of a level with relics)
+        Piece,           // `value`: the piece code; `extra`: its parameter (a blackhole's
+                         // counters, a countdown gem's number)
+        Layer,           // `value`: 1-3 crystals, 4-6 walls, 7 pocket, 8 moss; 0 takes it away
         Belt,            // a belt along the stroke
         NoBelt,          // takes the belt away
         Block,           // joins the stroke's cells into one block
@@ -42,4 +44,8 @@ struct EditorBrush {
     static constexpr int kPieceBlackhole = kPieceCodeBlackhole;
     // A blackhole's parameter hTU: open h turns, rest T turns, start resting when U < T.
     static constexpr int kBlackholeDefault = 320;
+    // Whether a piece code takes its parameter from the brush (a blackhole, a countdown gem).
+    static constexpr bool takesExtra(int piece) {
+        return piece == kPieceBlackhole || isCountdownCode(piece);
+    }
 };

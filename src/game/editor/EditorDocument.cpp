@@ -51,10 +51,13 @@ void EditorBrush::paint(LevelDraft& d, int r, int c) const {
         case Kind::ButterflyExit:
             d.setKind(r, c, 4);
             break;
+        case Kind::RelicExit:
+            d.setKind(r, c, CellInfo::kKindRelicExit);
+            break;
         case Kind::Piece:
             makePlayable(d, r, c);
             d.setPiece(r, c, value);
-            d.setExtra(r, c, value == kPieceBlackhole ? extra : 0);
+            d.setExtra(r, c, takesExtra(value) ? extra : 0);
             break;
         case Kind::Layer:
             makePlayable(d, r, c);

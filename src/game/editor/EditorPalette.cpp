@@ -41,13 +41,17 @@ int pieceCode(E e, int colour, int hits) {
             return 51 + std::clamp(hits, 1, 5);
         case E::Blackhole:
             return EditorBrush::kPieceBlackhole;
+        case E::Relic:
+            return kPieceCodeRelic;
+        case E::Countdown:
+            return kPieceCodeCountdown + colour;
         default:
             return EditorBrush::kPieceNothing;
     }
 }
 
 bool takesColour(E e) {
-    return e >= E::Gem && e <= E::TiedGem;
+    return (e >= E::Gem && e <= E::TiedGem) || e == E::Countdown;
 }
 
 // What an entry's button shows: the piece or layer as the board draws it.
@@ -126,6 +130,26 @@ Node* picture(E e, int colour, int hits) {
             return crossed(spriteNode("images/board/cloud_puff.png"));
         case E::Erase:
             return spriteNode("images/ui/icons/icon_cross.png");
+        case E::RelicExit:
+            return spriteNode("images/game/relic_exit.png");
+        case E::Relic:
+            return pieceNode({CandyType::Relic, CandyColor::None, 0});
+        case E::Countdown: {
+            Node* n = Node::create();
+            n->setContentSize(Size(78, 78));
+            n->setAnchorPoint(Vec2(0.5f, 0.5f));
+            Node* gem = pieceNode({CandyType::PrimaryGem, c, 0});
+            fitInto(gem, 70);
+            gem->setPosition(39, 39);
+            n->addChild(gem);
+            Node* ring = spriteNode("images/game/countdown_ring.png");
+            fitInto(ring, 76);
+            ring->setPosition(39, 39);
+            n->addChild(ring, 1);
+            return n;
+        }
+        case E::Moss:
+            return pieceNode({CandyType::Moss, CandyColor::None, 0});
     }
     return Node::create();
 }
@@ -164,6 +188,13 @@ EditorBrush EditorPalette::brush() const {
         case E::ButterflyExit:
             b.kind = K::ButterflyExit;
             break;
+        case E::RelicExit:
+            b.kind = K::RelicExit;
+            break;
+        case E::Moss:
+            b.kind = K::Layer;
+            b.value = CellInfo::kLayerMoss;
+            break;
         case E::Crystal:
             b.kind = K::Layer;
             b.value = std::clamp(_hits, 1, 3);
@@ -200,6 +231,8 @@ EditorBrush EditorPalette::brush() const {
             b.value = pieceCode(_entry, _colour, _hits);
             if (_entry == E::Blackhole)
                 b.extra = _blackhole;
+            if (_entry == E::Countdown)
+                b.extra = _countdown;
             break;
     }
     return b;
@@ -254,11 +287,12 @@ void EditorPalette::build() {
     };
     const Section sections[] = {
         {"editor_cells",
-         {E::Cell, E::OpenHole, E::ClosedHole, E::ButterflySpawn, E::ButterflyExit, E::NoPiece}},
+         {E::Cell, E::OpenHole, E::ClosedHole, E::ButterflySpawn, E::ButterflyExit, E::RelicExit,
+          E::NoPiece}},
         {"editor_pieces",
          {E::Gem, E::SkyGem, E::FlameGem, E::StarGem, E::Butterfly, E::TiedGem, E::Hypercube,
-          E::Darksphere, E::Blackhole, E::Rock}},
-        {"editor_layers", {E::Crystal, E::Wall, E::Pocket, E::NoLayer}},
+          E::Darksphere, E::Blackhole, E::Rock, E::Relic, E::Countdown}},
+        {"editor_layers", {E::Crystal, E::Wall, E::Pocket, E::Moss, E::NoLayer}},
         {"editor_belts_blocks", {E::Belt, E::NoBelt, E::Erase, E::Block, E::NoBlock}},
     };
     float y = 1128;

@@ -6,7 +6,7 @@
 // rocks, crystals and walls) the brushes take. The palette keeps the choice and builds the
 // EditorBrush it stands for; Tab and Shift+Tab step through the brushes, the digits 0 to 7
 // choose the colour, minus and plus the hits (the scene passes those keys on). A blackhole
-// takes its turn counters from the scene (setBlackholeCounters).
+// takes its turn counters and a countdown gem its number from the scene.
 #pragma once
 
 #include <functional>
@@ -54,8 +54,13 @@ public:
         Block,
         NoBlock,
         Erase,
+        // The later ideas (their place in the list keeps the numbers of the others):
+        RelicExit,
+        Relic,
+        Countdown,
+        Moss,
     };
-    static constexpr int kEntries = int(Entry::Erase) + 1;
+    static constexpr int kEntries = int(Entry::Moss) + 1;
 
     static EditorPalette* create();
 
@@ -74,6 +79,8 @@ public:
     void setColour(int colour);  // 0 random, 1 to 7
     void setHits(int hits);      // 1 to 5 (crystals and walls take at most 3)
     void setBlackholeCounters(int counters) { _blackhole = counters; }
+    // The number a countdown gem painted starts at (0: the level's "countdown" start).
+    void setCountdownNumber(int number) { _countdown = number; }
     // The next or previous brush, round the list.
     void step(int by);
 
@@ -99,6 +106,7 @@ private:
     int _colour = 0;
     int _hits = 1;
     int _blackhole = EditorBrush::kBlackholeDefault;
+    int _countdown = 0;
     engine::Node* _content = nullptr;
     engine::Button* _entryButtons[kEntries] = {};
     engine::Button* _shapeButtons[2] = {};

@@ -4,6 +4,7 @@
 
 #include "game/foundation/TargetCode.h"
 #include "game/level/CellInfo.h"
+#include "game/level/LevelIdeas.h"
 #include "game/services/Localization.h"
 
 namespace editor {
@@ -66,6 +67,14 @@ std::string fieldName(const std::string& key) {
         return tr("editor_field_cells");
     if (key == "map")
         return tr("editor_field_map");
+    if (key == "relics.atOnce")
+        return tr("editor_relics_at_once");
+    if (key == "countdown.start")
+        return tr("editor_countdown_start");
+    if (key == "countdown.perTurn")
+        return tr("editor_countdown_per_turn");
+    if (key == "countdown.every")
+        return tr("editor_countdown_every");
     return key;
 }
 
@@ -94,6 +103,18 @@ std::string describe(const LevelNote& n) {
                         {fieldName(n.key), num(n.value), num(n.low), num(n.high), num(n.used)});
         case K::NegativeValues:
             return fill("editor_note_negative", {fieldName(n.key)});
+        case K::BadRelics:
+            return tr("editor_note_bad_relics");
+        case K::BadCountdown:
+            return tr("editor_note_bad_countdown");
+        case K::RelicColumnsDropped:
+            return tr("editor_note_relic_columns");
+        case K::RelicExitsOffRow:
+            return tr("editor_note_relic_exits");
+        case K::CountdownWithoutNumber:
+            return tr("editor_note_countdown_no_number");
+        case K::CountdownAbove99:
+            return tr("editor_note_countdown_99");
     }
     return n.describe();
 }
@@ -128,6 +149,19 @@ std::string describe(const LevelIssue& i) {
         case K::TargetBelowBoard:
             return fill("editor_issue_target_below",
                         {slot, targetName(i.code), num(i.count), num(i.available)});
+        case K::RelicNoExit:
+            return tr("editor_issue_relic_no_exit");
+        case K::RelicOutOfReach:
+            return fill("editor_issue_relic_out_of_reach",
+                        {num(i.cell.row + 1), num(i.cell.col + 1)});
+        case K::CountdownTooSoon:
+            return fill("editor_issue_countdown_soon", {num(i.count), num(kMinFairCountdown)});
+        case K::MossNoRoom:
+            return tr("editor_issue_moss_no_room");
+        case K::MossTooMuch:
+            return fill("editor_issue_moss_much", {num(i.count), num(i.available)});
+        case K::CountdownCrowded:
+            return fill("editor_issue_countdown_crowded", {num(i.count), num(i.available)});
     }
     return "";
 }
@@ -187,6 +221,12 @@ std::string targetName(int code) {
             return tr("editor_target_star");
         case 24:
             return tr("editor_target_tied");
+        case kTargetCodeAllMoss:
+            return tr("editor_target_all_moss");
+        case kTargetCodeMoss:
+            return tr("editor_target_moss");
+        case kTargetCodeRelic:
+            return tr("editor_target_relics");
         default:
             return tr("editor_target_none");
     }
@@ -205,6 +245,8 @@ std::string brushName(const EditorBrush& b) {
             return tr("editor_brush_spawn");
         case K::ButterflyExit:
             return tr("editor_brush_exit");
+        case K::RelicExit:
+            return tr("editor_brush_relic_exit");
         case K::Layer:
             if (b.value >= 1 && b.value <= 3)
                 return fill("editor_brush_crystal", {num(b.value)});
@@ -212,6 +254,8 @@ std::string brushName(const EditorBrush& b) {
                 return fill("editor_brush_wall", {num(b.value - 3)});
             if (b.value == CellInfo::kLayerPocket)
                 return tr("editor_brush_pocket");
+            if (b.value == CellInfo::kLayerMoss)
+                return tr("editor_brush_moss");
             return tr("editor_brush_no_layer");
         case K::Belt:
             return tr("editor_brush_belt");
@@ -235,6 +279,15 @@ std::string brushName(const EditorBrush& b) {
         return tr("editor_brush_hypercube");
     if (code == 51)
         return tr("editor_brush_darksphere");
+    if (code == kPieceCodeRelic)
+        return tr("editor_brush_relic");
+    if (isCountdownCode(code)) {
+        const std::string colour = code == kPieceCodeCountdown
+                                       ? tr("editor_colour_random")
+                                       : fill("editor_colour_n", {num(code - kPieceCodeCountdown)});
+        return b.extra > 0 ? fill("editor_brush_countdown", {colour, num(b.extra)})
+                           : fill("editor_brush_countdown_level", {colour});
+    }
     if (code == EditorBrush::kPieceBlackhole)
         return fill("editor_brush_blackhole",
                     {num(b.extra / 100), num(b.extra / 10 % 10), num(b.extra % 10)});

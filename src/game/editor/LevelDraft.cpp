@@ -149,6 +149,27 @@ void LevelDraft::toJson(Value& out, Allocator& a) const {
     out.AddMember("color", colorMask, a);
     if (generateButterflies)
         out.AddMember("generateButterflies", true, a);
+    if (relics.present) {
+        Value r(rapidjson::kObjectType);
+        if (relics.hasAtOnce)
+            r.AddMember("atOnce", relics.atOnce, a);
+        if (relics.hasColumns) {
+            Value c(rapidjson::kArrayType);
+            for (int v : relics.columns)
+                c.PushBack(v, a);
+            r.AddMember("columns", c, a);
+        }
+        out.AddMember("relics", r, a);
+    }
+    if (countdown.present) {
+        Value c(rapidjson::kObjectType);
+        if (countdown.hasEvery)
+            c.AddMember("every", countdown.every, a);
+        if (countdown.hasPerTurn)
+            c.AddMember("perTurn", countdown.perTurn, a);
+        c.AddMember("start", countdown.start, a);
+        out.AddMember("countdown", c, a);
+    }
 }
 
 std::string LevelDraft::toText() const {
@@ -176,6 +197,29 @@ std::string LevelDraft::toText() const {
     out += "    \"color\": " + n(colorMask);
     if (generateButterflies)
         out += ",\n    \"generateButterflies\": true";
+    // The generator writes these objects with their keys sorted.
+    if (relics.present) {
+        std::string parts;
+        if (relics.hasAtOnce)
+            parts += "\"atOnce\": " + n(relics.atOnce);
+        if (relics.hasColumns) {
+            parts += parts.empty() ? "" : ", ";
+            parts += "\"columns\": [";
+            for (size_t k = 0; k < relics.columns.size(); ++k)
+                parts += (k ? ", " : "") + n(relics.columns[k]);
+            parts += "]";
+        }
+        out += ",\n    \"relics\": {" + parts + "}";
+    }
+    if (countdown.present) {
+        std::string parts;
+        if (countdown.hasEvery)
+            parts += "\"every\": " + n(countdown.every) + ", ";
+        if (countdown.hasPerTurn)
+            parts += "\"perTurn\": " + n(countdown.perTurn) + ", ";
+        parts += "\"start\": " + n(countdown.start);
+        out += ",\n    \"countdown\": {" + parts + "}";
+    }
     out += "\n  }";
     return out;
 }
@@ -217,5 +261,29 @@ std::optional<LevelDraft> LevelDraft::read(const Value& entry, const std::string
     d.colorMask = entry["color"].GetInt();
     const auto gb = entry.FindMember("generateButterflies");
     d.generateButterflies = gb != entry.MemberEnd() && gb->value.GetBool();
+    if (auto r = entry.FindMember("relics"); r != entry.MemberEnd()) {
+        d.relics.present = true;
+        if (auto c = r->value.FindMember("columns"); c != r->value.MemberEnd()) {
+            d.relics.hasColumns = true;
+            for (const Value& v : c->value.GetArray())
+                d.relics.columns.push_back(v.GetInt());
+        }
+        if (auto n = r->value.FindMember("atOnce"); n != r->value.MemberEnd()) {
+            d.relics.hasAtOnce = true;
+            d.relics.atOnce = n->value.GetInt();
+        }
+    }
+    if (auto c = entry.FindMember("countdown"); c != entry.MemberEnd()) {
+        d.countdown.present = true;
+        d.countdown.start = c->value["start"].GetInt();
+        if (auto k = c->value.FindMember("perTurn"); k != c->value.MemberEnd()) {
+            d.countdown.hasPerTurn = true;
+            d.countdown.perTurn = k->value.GetInt();
+        }
+        if (auto t = c->value.FindMember("every"); t != c->value.MemberEnd()) {
+            d.countdown.hasEvery = true;
+            d.countdown.every = t->value.GetInt();
+        }
+    }
     return d;
 }

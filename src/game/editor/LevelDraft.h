@@ -8,8 +8,9 @@
 // value (block number, belt tile) and leave the others alone.
 //
 // toText() writes the entry in the pack's layout (tools/levelgen's write_pack): one key a
-// line, the grids a row a line, so a pack written by the generator keeps its bytes when a
-// level is read and written again. A one-level file is a pack holding that one entry.
+// line, the grids a row a line, the later ideas' objects with their keys in order, so a pack
+// written by the generator keeps its bytes when a level is read and written again. A one-level file
+// is a pack holding that one entry.
 #pragma once
 
 #include <rapidjson/fwd.h>
@@ -41,6 +42,29 @@ struct LevelDraft {
     int scores[3] = {1000, 2000, 3000};
     int colorMask = 0b1111;  // four colours
     bool generateButterflies = false;
+
+    // "relics": the columns whose topmost source drops new relics, and how many may be on
+    // the board at once. Each part is written only when the entry has it.
+    struct Relics {
+        bool present = false;
+        bool hasColumns = false;
+        std::vector<int> columns;
+        bool hasAtOnce = false;
+        int atOnce = 1;
+        friend bool operator==(const Relics&, const Relics&) = default;
+    };
+    // "countdown": the number a new countdown gem shows, and `perTurn` new ones `every` turns.
+    struct Countdown {
+        bool present = false;
+        int start = 10;
+        bool hasPerTurn = false;
+        int perTurn = 1;
+        bool hasEvery = false;
+        int every = 1;
+        friend bool operator==(const Countdown&, const Countdown&) = default;
+    };
+    Relics relics;
+    Countdown countdown;
 
     friend bool operator==(const LevelDraft&, const LevelDraft&) = default;
 

@@ -2,6 +2,8 @@
 // the keys. Files, play and the move search are in LevelEditorActions.cpp.
 #include "game/editor/LevelEditorScene.h"
 
+#include <algorithm>
+
 #include "engine/core/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
@@ -112,7 +114,11 @@ void LevelEditorScene::build() {
         _pendingRectangle = false;
         if (_doc.inStroke())
             _doc.cancelStroke();
-        _blackholeRow->setVisible(_palette->entry() == EditorPalette::Entry::Blackhole);
+        const EditorPalette::Entry e = _palette->entry();
+        _blackholeRow->setVisible(e == EditorPalette::Entry::Blackhole);
+        _countdownRow->setVisible(e == EditorPalette::Entry::Countdown);
+        _relicRow->setVisible(e == EditorPalette::Entry::Relic ||
+                              e == EditorPalette::Entry::RelicExit);
         setFitted(_brushLine, brushName(_palette->brush()), 680);
     };
     _palette->onCommand = [this](EditorPalette::Command c) {
@@ -166,6 +172,7 @@ void LevelEditorScene::build() {
         _blackholeFields[k] = f;
     }
     _blackholeRow->setVisible(false);
+    buildIdeaRows();
 
     // The right column: files, the level's numbers, the difficulty, the problems.
     const bool paths = EditorFiles::current().hasPaths();
@@ -213,6 +220,134 @@ void LevelEditorScene::build() {
     refresh();
 }
 
+void LevelEditorScene::buildIdeaRows() {
+    auto caption = [](Node* row, const std::string& text, float x, float y, float width) {
+        Label* l = label(text, 18, Color3B(255, 230, 160), TextHAlignment::Left);
+        setFitted(l, text, width);
+        l->setPosition(x, y);
+        row->addChild(l);
+        return l;
+    };
+    auto toggle = [](Node* row, float x, float y, std::function<void()> act) {
+        Button* b = Button::create("images/ui/common/checkbox_bg.png");
+        b->setAnchorPoint(Vec2(0.5f, 0.5f));
+        b->setScale(0.7f);
+        b->setPosition(x, y);
+        b->addClickEventListener([act](Ref*) { act(); });
+        Node* tick = spriteNode("images/ui/common/checkbox_tick.png");
+        tick->setName("tick");
+        tick->setPosition(b->getContentSize().width / 2, b->getContentSize().height / 2);
+        b->addChild(tick, 1);
+        row->addChild(b);
+        return b;
+    };
+    auto field = [this](Node* row, float x, float y, float width, int low, int high,
+                        std::function<void(LevelDraft&, int)> apply, const char* key) {
+        NumberField* f = NumberField::create(width, low, high, 1);
+        f->setScale(0.8f);
+        f->setPosition(x, y);
+        f->onChange = [this, apply, key](int v) {
+            _doc.edit([&](LevelDraft& d) { apply(d, v); }, key);
+        };
+        row->addChild(f);
+        return f;
+    };
+
+    // Countdown gems: this gem's number, and whether and how the level makes new ones.
+    _countdownRow = Node::create();
+    _countdownRow->setPosition(kColumn + 24, 16);
+    addChild(_countdownRow, 2);
+    caption(_countdownRow, tr("editor_countdown_this"), 0, 116, 300);
+    _countdownFields[0] = NumberField::create(150, 0, 99, 1);
+    _countdownFields[0]->setScale(0.8f);
+    _countdownFields[0]->setPosition(310, 94);
+    _countdownFields[0]->onChange = [this](int v) {
+        _palette->setCountdownNumber(v);
+        setFitted(_brushLine, brushName(_palette->brush()), 680);
+    };
+    _countdownRow->addChild(_countdownFields[0]);
+    _countdownToggle = toggle(_countdownRow, 14, 60, [this] {
+        _doc.edit([](LevelDraft& d) { d.countdown.present = !d.countdown.present; });
+    });
+    caption(_countdownRow, tr("editor_countdown_new"), 36, 60, 420);
+    const char* keys[3] = {"editor_countdown_start", "editor_countdown_per_turn",
+                           "editor_countdown_every"};
+    for (int k = 0; k < 3; ++k) {
+        caption(_countdownRow, tr(keys[k]), float(k) * 150, 18, 60);
+        _countdownFields[k + 1] = field(
+            _countdownRow, 62 + float(k) * 150, -4, 110, k == 1 ? 0 : 1, k == 1 ? 3 : 99,
+            [k](LevelDraft& d, int v) {
+                d.countdown.present = true;
+                if (k == 0)
+                    d.countdown.start = v;
+                if (k == 1)
+                    d.countdown.perTurn = v, d.countdown.hasPerTurn = true;
+                if (k == 2)
+                    d.countdown.every = v, d.countdown.hasEvery = true;
+            },
+            k == 0   ? "countdown.start"
+            : k == 1 ? "countdown.perTurn"
+                     : "countdown.every");
+    }
+    _countdownRow->setVisible(false);
+
+    // Relics: whether the level drops them, from which columns, how many at once.
+    _relicRow = Node::create();
+    _relicRow->setPosition(kColumn + 24, 16);
+    addChild(_relicRow, 2);
+    _relicToggle = toggle(_relicRow, 14, 110, [this] {
+        _doc.edit([](LevelDraft& d) { d.relics.present = !d.relics.present; });
+    });
+    caption(_relicRow, tr("editor_relics_drop"), 36, 110, 420);
+    for (int c = 0; c < 11; ++c) {
+        Button* b = textButton(
+            std::to_string(c + 1), Size(36, 36), ButtonLook::Blue,
+            [this, c] {
+                _doc.edit([c](LevelDraft& d) {
+                    d.relics.present = d.relics.hasColumns = true;
+                    auto& cols = d.relics.columns;
+                    auto at = std::find(cols.begin(), cols.end(), c);
+                    if (at == cols.end())
+                        cols.push_back(c);
+                    else
+                        cols.erase(at);
+                    std::sort(cols.begin(), cols.end());
+                });
+            },
+            18);
+        b->setPosition(18 + float(c) * 40, 66);
+        _relicRow->addChild(b);
+        _relicColumns[c] = b;
+    }
+    caption(_relicRow, tr("editor_relics_at_once"), 0, 18, 200);
+    _relicAtOnce = field(
+        _relicRow, 210, -4, 140, 1, 4,
+        [](LevelDraft& d, int v) {
+            d.relics.present = d.relics.hasAtOnce = true;
+            d.relics.atOnce = v;
+        },
+        "relics.atOnce");
+    _relicRow->setVisible(false);
+}
+
+void LevelEditorScene::refreshIdeaRows() {
+    const LevelDraft& d = _doc.draft();
+    if (Node* t = _countdownToggle->getChildByName("tick"))
+        t->setVisible(d.countdown.present);
+    _countdownFields[1]->setValue(d.countdown.start);
+    _countdownFields[2]->setValue(d.countdown.perTurn);
+    _countdownFields[3]->setValue(d.countdown.every);
+    if (Node* t = _relicToggle->getChildByName("tick"))
+        t->setVisible(d.relics.present);
+    for (int c = 0; c < 11; ++c) {
+        const bool on = std::find(d.relics.columns.begin(), d.relics.columns.end(), c) !=
+                        d.relics.columns.end();
+        setChosen(_relicColumns[c], on);
+        _relicColumns[c]->setVisible(c < d.width);
+    }
+    _relicAtOnce->setValue(d.relics.atOnce);
+}
+
 void LevelEditorScene::onLanguageChanged() {
     build();
 }
@@ -223,6 +358,7 @@ void LevelEditorScene::refresh() {
     _shownRevision = _doc.revision();
     _board->show(_doc, _number);
     _levelPanel->refresh();
+    refreshIdeaRows();
     _problems->show(_doc.validation());
     const std::string name = fileName();
     setFitted(_title, _doc.isModified() ? fill("editor_changed", {name}) : name, 680);

@@ -114,6 +114,14 @@ public:
     EditorDifficultyView* difficultyView() const { return _difficulty; }
     engine::Button* fileButton(int i) const { return i >= 0 && i < 5 ? _fileButtons[i] : nullptr; }
     engine::Button* playButton() const { return _playButton; }
+    // The options under the board for countdown gems and relics, for tests.
+    NumberField* countdownField(int i) const { return _countdownFields[i]; }
+    engine::Button* countdownToggle() const { return _countdownToggle; }
+    engine::Button* relicToggle() const { return _relicToggle; }
+    engine::Button* relicColumn(int c) const {
+        return c >= 0 && c < 11 ? _relicColumns[c] : nullptr;
+    }
+    NumberField* relicAtOnceField() const { return _relicAtOnce; }
     const std::string& path() const { return _path; }
     const std::string& status() const { return _statusText; }
     // The dialog open over the editor, if any.
@@ -129,7 +137,9 @@ public:
 
 private:
     void build();
+    void buildIdeaRows();
     void refresh();
+    void refreshIdeaRows();
     void setStatus(const std::string& text);
     void keyPressed(engine::KeyCode key, engine::Event* event);
     void keyReleased(engine::KeyCode key);
@@ -185,6 +195,15 @@ private:
     std::string _statusText;
     engine::Node* _blackholeRow = nullptr;
     NumberField* _blackholeFields[3] = {};
+    // The brush's options under the board for countdown gems and relics (the level's own
+    // "countdown" and "relics" with them).
+    engine::Node* _countdownRow = nullptr;
+    NumberField* _countdownFields[4] = {};  // this gem, the level's start, per turn, every
+    engine::Button* _countdownToggle = nullptr;
+    engine::Node* _relicRow = nullptr;
+    engine::Button* _relicToggle = nullptr;
+    engine::Button* _relicColumns[11] = {};
+    NumberField* _relicAtOnce = nullptr;
     // The dialog last opened, kept alive here so that asking whether it is still open never
     // reads a dialog that has gone.
     mutable engine::RefPtr<engine::Node> _dialog;

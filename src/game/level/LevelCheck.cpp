@@ -1,5 +1,6 @@
 #include "game/level/LevelCheck.h"
 
+#include <algorithm>
 #include <map>
 
 #include "game/foundation/TargetCode.h"
@@ -92,6 +93,9 @@ void checkTargets(const Level& l, const RawTarget (&raw)[2], std::vector<LevelIs
             available = startPieces(l, CandyType::Rock1, CandyType::Rock5, 0);
         } else if (code == 24) {
             available = startPieces(l, CandyType::TiedGem, CandyType::TiedGem, 0);
+        } else if (code == kTargetCodeAllMoss || code == kTargetCodeMoss) {
+            available = countCells(l, [](const CellInfo& c) { return c.hasMoss(); });
+            exact = code == kTargetCodeAllMoss;  // so many moss waits for no spreading
         }
         issue.available = available;
         if (available >= 0 && count > available) {
@@ -176,6 +180,42 @@ void checkBlocks(const Level& l, std::vector<LevelIssue>& out) {
     }
 }
 
+void checkIdeas(const Level& l, std::vector<LevelIssue>& out) {
+    auto issue = [&out](LevelIssue::Kind kind) -> LevelIssue& {
+        LevelIssue i;
+        i.kind = kind;
+        out.push_back(i);
+        return out.back();
+    };
+    if (l.relics.active) {
+        if (relicExits(l).empty())
+            issue(LevelIssue::Kind::RelicNoExit);
+        else
+            for (const pro::IntVec2& p : relicStarts(l))
+                if (!relicReachesExit(l, p))
+                    issue(LevelIssue::Kind::RelicOutOfReach).cell = p;
+    }
+    const int moss = countCells(l, [](const CellInfo& c) { return c.hasMoss(); });
+    const int cells = countCells(l, playable);
+    if (moss > 0 && mossRoom(l).empty())
+        issue(LevelIssue::Kind::MossNoRoom);
+    if (moss > 0 && 2 * moss > cells) {
+        LevelIssue& i = issue(LevelIssue::Kind::MossTooMuch);
+        i.count = moss;
+        i.available = cells;
+    }
+    const int atOnce = countdownsAtOnce(l);
+    if (atOnce > 0) {
+        if (fewestCountdownMoves(l) < kMinFairCountdown)
+            issue(LevelIssue::Kind::CountdownTooSoon).count = fewestCountdownMoves(l);
+        if (atOnce * kCellsPerCountdown > std::max(2 * kCellsPerCountdown, cells)) {
+            LevelIssue& i = issue(LevelIssue::Kind::CountdownCrowded);
+            i.count = atOnce;
+            i.available = cells;
+        }
+    }
+}
+
 }  // namespace
 
 LevelIssue::Severity LevelIssue::severity() const {
@@ -186,6 +226,9 @@ LevelIssue::Severity LevelIssue::severity() const {
         case Kind::BlockWithoutRecord:
             return Severity::Ignored;
         case Kind::TargetBelowBoard:
+        case Kind::MossNoRoom:
+        case Kind::MossTooMuch:
+        case Kind::CountdownCrowded:
             return Severity::Note;
         default:
             return Severity::Broken;
@@ -202,6 +245,7 @@ std::vector<LevelIssue> checkLevel(const Level& level, const RawTarget (&rawTarg
         i.kind = LevelIssue::Kind::StarsOutOfOrder;
         out.push_back(i);
     }
+    checkIdeas(level, out);
     return out;
 }
 

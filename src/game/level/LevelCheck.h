@@ -4,9 +4,10 @@
 // that ends at once (no target), never starts (no cell gems enter from), cannot be won (a
 // target that asks for more than the board holds, a colour not in play), has parts the game
 // ignores (a belt tile with nothing to pass to, a block record without cells, a target slot
-// with a code but no count) or stars out of order. checkLevel() lists each such finding as
-// a LevelIssue. The shipped pack has none (tests/game/level/LevelPackTest.cpp); the level
-// editor shows them next to the board as it goes.
+// with a code but no count), stars out of order, relics that cannot reach an exit, moss
+// without room, or countdown gems that leave too few moves or crowd the board. checkLevel() lists
+// each such finding as a LevelIssue. The shipped pack has none
+// (tests/game/level/LevelPackTest.cpp); the level editor shows them next to the board as it goes.
 #pragma once
 
 #include <vector>
@@ -30,8 +31,14 @@ struct LevelIssue {
         BlockMovesToMissing,  // automatic block `block` moves onto block `next`, which is absent
         BlockShapeDiffers,    // automatic block `block` and block `next` differ in shape
         StarsOutOfOrder,      // the three star scores do not rise
+        RelicNoExit,          // the level has relics and no exit on its bottom row
+        RelicOutOfReach,      // a relic starting at `cell` can never reach an exit
+        CountdownTooSoon,     // a countdown gem leaves only `count` moves
         // Worth a look:
         TargetBelowBoard,  // slot `slot` asks `count`; the board has `available` of them
+        MossNoRoom,        // the moss at start has no free cell to spread to
+        MossTooMuch,       // moss covers `count` of the `available` cells, more than half
+        CountdownCrowded,  // up to `count` countdown gems at once on `available` cells
     };
     enum class Severity {
         Ignored,  // the game loads the level without that part
@@ -59,7 +66,8 @@ struct RawTarget {
 };
 
 // Every issue of `level` (loaded and derived), in a fixed order: targets, cells, blocks,
-// stars. `rawTargets` are the file's two slots (empty slots are {0, 0}).
+// stars, the later ideas (relics, moss, countdown gems). `rawTargets` are the file's two slots
+// (empty slots are {0, 0}).
 std::vector<LevelIssue> checkLevel(const Level& level, const RawTarget (&rawTargets)[2]);
 // The same when the file's slots are not at hand (they are then taken as the kept ones).
 std::vector<LevelIssue> checkLevel(const Level& level);

@@ -22,9 +22,15 @@ struct LevelNote {
         TooFewColours,  // "color" enables `value` colours, fewer than `low`
         NotABoolean,    // "generateButterflies" is not true or false
         TooManyMoves,   // "movecount" is `value`, more than the `low` the moves box shows
+        BadRelics,      // "relics" is not {"columns": [...], "atOnce": n}
+        BadCountdown,   // "countdown" is not {"start": s, "perTurn": k, "every": t}
         // The entry loads with a value changed:
-        Clamped,         // `key` was `value`, outside `low` to `high`; `used` is taken
-        NegativeValues,  // `key` ("cells", "map") holds negative values, read as 0
+        Clamped,                 // `key` was `value`, outside `low` to `high`; `used` is taken
+        NegativeValues,          // `key` ("cells", "map") holds negative values, read as 0
+        RelicColumnsDropped,     // "relics" names columns that drop nothing
+        RelicExitsOffRow,        // relic exits off the bottom row, read as plain cells
+        CountdownWithoutNumber,  // countdown gems with no number and no "countdown"
+        CountdownAbove99,        // countdown gems above 99, read as 99
     };
 
     Kind kind = Kind::Missing;

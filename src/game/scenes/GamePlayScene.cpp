@@ -418,6 +418,7 @@ void GamePlayScene::showOutOfMoves(bool outOfMoves) {
         _level->incRemainMove(moves);
         _level->isFailed = false;
         _level->butterflyEscaped = false;
+        _level->countdownRanOut = false;
         _board->play.paused = false;
     });
     dlg->setOnQuitListener([this, outOfMoves] {

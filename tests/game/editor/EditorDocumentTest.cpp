@@ -74,6 +74,9 @@ TEST(EditorDocument, BrushesSetTheirPartAndLeaveTheRest) {
         {"a spawn keeps its piece", brush(K::ButterflySpawn), 33000, 0, 33003, 0},
         {"erase makes a plain cell", brush(K::Erase), 2053010, 305, 0, 0},
         {"no belt keeps the block", brush(K::NoBelt), 0, 312, 0, 300},
+        {"a relic exit keeps its piece", brush(K::RelicExit), 2000, 0, 2005, 0},
+        {"moss under a gem", brush(K::Layer, 8), 3000, 0, 3080, 0},
+        {"a countdown gem takes its number", brush(K::Piece, 63, 12), 0, 0, 1263000, 0},
     };
     for (const Case& c : cases) {
         LevelDraft d = plain();

@@ -127,6 +127,28 @@ TEST(LevelCheck, EachKindOfIssueIsFoundWhereItIs) {
          [](const LevelIssue& i) { return i.block == 1 && i.next == 2; }},
         {"stars that do not rise", [](LevelBuilder& b) { b.scores[2] = b.scores[1]; },
          Kind::StarsOutOfOrder, LevelIssue::Severity::Broken, any},
+        {"relics and no exit", [](LevelBuilder& b) { b.cells[1][1] = 60000; }, Kind::RelicNoExit,
+         LevelIssue::Severity::Broken, any},
+        {"a relic walled off from the exit",
+         [](LevelBuilder& b) {
+             // Closed holes round the relic's cell: swaps and gravity cannot take it out.
+             b.picture({".....", ".xxx.", ".x.x.", ".xxx.", "....."});
+             b.cells[2][2] = 60000;
+             b.cells[4][0] = 5;  // an exit on the bottom row
+         },
+         Kind::RelicOutOfReach, LevelIssue::Severity::Broken,
+         [](const LevelIssue& i) { return i.cell == pro::IntVec2(2, 2); }},
+        {"a countdown gem of three moves",
+         [](LevelBuilder& b) { b.cells[2][2] = 3 * 100000 + 61000; }, Kind::CountdownTooSoon,
+         LevelIssue::Severity::Broken, [](const LevelIssue& i) { return i.count == 3; }},
+        {"moss on most of the board",
+         [](LevelBuilder& b) {
+             for (int r = 0; r < 5; ++r)
+                 for (int c = 0; c < 4; ++c)
+                     b.cells[r][c] = 80;
+         },
+         Kind::MossTooMuch, LevelIssue::Severity::Note,
+         [](const LevelIssue& i) { return i.count == 20 && i.available == 25; }},
     };
     for (const Case& c : cases) {
         LevelBuilder b = sound();
