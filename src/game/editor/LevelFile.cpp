@@ -177,6 +177,8 @@ LevelFileError writeWhole(const std::string& path, const std::string& text) {
 
 LevelFileError LevelFile::readText(const std::string& text, const std::string& source, int number,
                                    OpenedLevel& out) {
+    if (text.size() > kMaxFileBytes)
+        return error(LevelFileError::Kind::TooLarge);  // an upload of something else
     rapidjson::Document doc;
     if (LevelFileError e = parse(text, doc))
         return e;

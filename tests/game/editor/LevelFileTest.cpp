@@ -107,6 +107,8 @@ TEST(LevelFile, WhatCannotBeOpenedSaysWhy) {
         {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), 1,
          LevelFileError::Kind::NoLevels},
         {"no pack, no level", "{\"names\": []}", 1, LevelFileError::Kind::NoLevels},
+        {"far too large", std::string(LevelFile::kMaxFileBytes + 1, ' '), 1,
+         LevelFileError::Kind::TooLarge},
         {"no such level", d.toFileText(), 2, LevelFileError::Kind::NoSuchLevel},
         {"unreadable for the loader", "{\"levels\": [{\"Height\": 9}]}", 1,
          LevelFileError::Kind::Refused},
