@@ -32,6 +32,7 @@
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
 #include "game/match/CandyList.h"
+#include "game/rules/Gravity.h"
 
 class Block;
 class BoardEffects;
@@ -205,18 +206,8 @@ public:
     CandySprite* getJustTopCandy(CandySprite* p, bool& atTop);
     // The drop map of the last plan (for tests): 1 piece, 0 empty, -1 open hole, -2 blocked.
     int dropMapAt(int row, int col) const;
-    // The planning state of gravity: the drop map, and the cells whose diagonal query found
-    // nothing since the map last changed (asking again gives the same answer).
-    struct DropPlan {
-        int map[kMaxRows][kMaxCols] = {};
-        bool deadEnds[kMaxRows][kMaxCols] = {};
-        void forgetDeadEnds() {
-            for (auto& row : deadEnds)
-                for (bool& dead : row)
-                    dead = false;
-        }
-    };
-    DropPlan drop;
+    // The last plan of gravity (game/rules/Gravity.h).
+    rules::DropPlan drop;
 
     // ---- blocks (BoardBlocks.cpp) ----
     Block* getBlock(int number) const;
@@ -316,11 +307,6 @@ public:
 private:
     // The board's own steps, in the files named above; the first fill (BoardFill.cpp).
     void initFill();
-    CandySprite* queryVerticalDrop(int row, int col, CandyPath& path);
-    CandySprite* queryDiagonalDrop(int row, int col, CandyPath& path);
-    // One planning sweep each; the number of cells filled.
-    int simulateVerticalDrop();
-    int simulateDiagonalDrop();
     void clearCandiesReserved();
     // Areas (AreaQueries.cpp); each appends and returns how many it appended.
     int addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool* stop, bool unique);

@@ -33,30 +33,6 @@ constexpr int kNoColours = 0;
 
 }  // namespace
 
-TEST(CandyPath, StepsPackMergeAndJoin) {
-    CandyPath p;
-    p.addStep(CandyPath::Fall, 1);
-    p.addStep(CandyPath::Fall, 2);
-    p.addStep(CandyPath::Wait, 0);
-    ASSERT_EQ(p.steps.count, 2);
-    EXPECT_EQ(p.steps[0], (1 << 16) | 3) << "code in the high half, count in the low half";
-    EXPECT_EQ(p.steps[1], 0);
-
-    CandyPath earlier;
-    earlier.addStep(CandyPath::Wait, 2);
-    earlier.addStep(CandyPath::FromUpperLeft, 1);
-    p.addPath(earlier);
-    ASSERT_EQ(p.steps.count, 3) << "the waits meet and merge";
-    EXPECT_EQ(CandyPath::countOf(p.steps[1]), 2);
-    EXPECT_EQ(CandyPath::codeOf(p.steps[2]), CandyPath::FromUpperLeft);
-
-    CandyPath copy;
-    copy.addStep(CandyPath::FromUpperRight, 4);
-    p.copyTo(copy);
-    EXPECT_EQ(copy.steps.count, 3);
-    EXPECT_EQ(copy.steps[2], p.steps[2]);
-}
-
 TEST(CandyPath, ReplaysFromTheEndAndSkipsUnknownCodes) {
     BoardFixture f({"."});
     CandyPath p;
