@@ -1,9 +1,10 @@
 // pro::Math: the game logic's one source of randomness, and direction angles.
 //
 // Every random choice (new gem colours, reshuffles, the board's wobble, bonus-time
-// targets) draws from the one process-wide lrand48 sequence, in the order the callers
-// ask, so a single seed at start-up drives a whole play. Each call below states how many
-// draws it consumes; replays depend on it. All operations are static.
+// targets) draws from the one process-wide lrand48 sequence (a rules::Random, the same
+// draws as the C library's), in the order the callers ask, so a single seed at start-up
+// drives a whole play. Each call below states how many draws it consumes; replays depend on
+// it. All operations are static.
 #pragma once
 
 #include <cmath>
