@@ -82,8 +82,10 @@ void SdlWindow::useOffscreenDriver() {
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
-    // Video stays up for the rest of the process: unloading and reloading the GL driver
-    // between windows gains nothing and hides the driver's own allocations from leak checks.
+    // Video stays up for the rest of the process (no window quits it): unloading and
+    // reloading the GL driver between windows gains nothing and hides the driver's own
+    // allocations from leak checks. Quitting video while the GL library below keeps its
+    // extra reference would also orphan SDL's EGL state, a leak at every exit.
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         logf(LogLevel::Error, kTag, "SDL video does not start: %s", SDL_GetError());
         return nullptr;
@@ -159,7 +161,6 @@ SdlWindow::~SdlWindow() {
         SDL_GL_DeleteContext(_context);
     if (_window)
         SDL_DestroyWindow(_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void SdlWindow::getDrawableSize(int& width, int& height) const {
