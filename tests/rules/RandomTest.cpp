@@ -1,5 +1,5 @@
 // The rules' random sequence: the C library's lrand48 draw for draw, and a value to copy.
-#include "game/rules/Random.h"
+#include "game/foundation/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@ TEST(Random, DrawsWhatLrand48DrawsForAnySeed) {
     // Negative seeds and seeds past 32 bits keep their low 32 bits, as srand48 does.
     for (long seed : {0L, 1L, 3L, 1155905921L, -7L, 0x1234567890L}) {
         srand48(seed);
-        rules::Random r(seed);
+        pro::Random r(seed);
         for (int i = 0; i < 1000; ++i)
             ASSERT_EQ(r.next(), lrand48()) << "seed " << seed << ", draw " << i;
     }
 }
 
 TEST(Random, EachDrawTakesOneStepAndACopyGoesOnAlike) {
-    rules::Random a(42);
+    pro::Random a(42);
     EXPECT_EQ(a.range(5, 5), 5) << "an empty range takes no step";
-    rules::Random b = a;
+    pro::Random b = a;
     for (int i = 0; i < 100; ++i) {
         const int r = a.range(-3, 4);
         EXPECT_GE(r, -3);

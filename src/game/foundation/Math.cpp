@@ -2,15 +2,15 @@
 
 #include <ctime>
 
-#include "game/rules/Random.h"
+#include "game/foundation/Random.h"
 
 namespace pro {
 
 namespace {
 
-// The process's sequence. The rules' own code takes a rules::Random of its playout instead.
-rules::Random& sequence() {
-    static rules::Random random;
+// The process's sequence. The rules' own code takes the pro::Random of its playout instead.
+pro::Random& sequence() {
+    static pro::Random random;
     return random;
 }
 
@@ -34,6 +34,10 @@ int Math::random(int a, int b) {
 
 float Math::random(float a, float b) {
     return sequence().between(a, b);
+}
+
+long Math::nextRaw() {
+    return sequence().next();
 }
 
 }  // namespace pro

@@ -9,6 +9,7 @@
 #include "game/board/CandySource.h"
 #include "game/board/CandySprites.h"
 #include "game/board/Cell.h"
+#include "game/foundation/Math.h"
 #include "support/BoardFixture.h"
 
 namespace {
@@ -229,12 +230,12 @@ TEST(BoardGravity, ThePieceAboveAButterfly) {
 TEST(BoardGravity, RandomBoardsSettleIntoAConsistentGrid) {
     const char* kinds[] = {"*", "*", "*", "*", ".", ".", "K1", "#", "_"};
     for (long seed = 1; seed <= 40; ++seed) {
-        srand48(seed * 7919);
+        pro::Math::setSeed(seed * 7919);
         std::vector<std::string> picture;
         for (int i = 0; i < 6; ++i) {
             std::string row;
             for (int j = 0; j < 6; ++j)
-                row += std::string(j ? " " : "") + kinds[lrand48() % 9];
+                row += std::string(j ? " " : "") + kinds[pro::Math::nextRaw() % 9];
             picture.push_back(row);
         }
         BoardFixture f(picture, BoardOptions().withSeed(seed).withoutArt());

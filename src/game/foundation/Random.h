@@ -1,4 +1,4 @@
-// Random: the game's random sequence as a value, one per playout.
+// pro::Random: the game's random sequence as a value, one per playout.
 //
 // The 48-bit linear congruential sequence of POSIX lrand48, bit for bit: seeding takes the
 // low 32 bits of the seed as the high 32 bits of the state (the low 16 are 0x330E), each draw
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace rules {
+namespace pro {
 
 class Random {
 public:
@@ -49,4 +49,4 @@ private:
     std::uint64_t _state = 0;
 };
 
-}  // namespace rules
+}  // namespace pro
