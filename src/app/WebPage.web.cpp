@@ -85,8 +85,7 @@ std::string point(engine::Node* node) {
 std::string swapPoints() {
     GamePlayScene* game = GamePlayScene::_instance;
     Board* board = game ? game->getBoard() : nullptr;
-    if (!board || board->turn.state != TurnState::AwaitingSwap || !board->turn.idle ||
-        board->play.ended || board->play.paused)
+    if (!board || !board->isAwaitingSwap() || board->hasEnded() || board->isHeld())
         return "null";
     for (int r = 0; r < board->rows; ++r)
         for (int c = 0; c < board->cols; ++c)
@@ -98,8 +97,8 @@ std::string swapPoints() {
                 const pro::IntVec2 to(r + (dir == Direction::Down ? 1 : 0),
                                       c + (dir == Direction::Right ? 1 : 0));
                 float ax, ay, bx, by;
-                toCanvas(board->rootNode->convertToWorldSpace(board->getCellPos({r, c})), ax, ay);
-                toCanvas(board->rootNode->convertToWorldSpace(board->getCellPos(to)), bx, by);
+                toCanvas(board->cellToWorld({r, c}), ax, ay);
+                toCanvas(board->cellToWorld(to), bx, by);
                 char text[96];
                 std::snprintf(text, sizeof text, "[%.1f,%.1f,%.1f,%.1f]", ax, ay, bx, by);
                 return text;
@@ -165,8 +164,8 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
                   "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu}",
                   scene, level ? level->remainMove : -1, level ? level->score : -1,
                   int(data->_topLevel), int(data->_coin),
-                  board && board->play.ended ? "true" : "false",
-                  board && board->play.paused ? "true" : "false",
+                  board && board->hasEnded() ? "true" : "false",
+                  board && board->isHeld() ? "true" : "false",
                   engine::Director::getInstance()->getTotalFrames(),
                   engine::LateAssets::getInstance()->pendingCount());
     text = buffer;

@@ -127,6 +127,35 @@ public:
 
     static Board* create();
 
+    // ---- commands and queries: how the scene, the app and the bot talk to the board ----
+    // Starts play afresh: not held, not over, no bonus time.
+    void startPlay() { play = PlayState{}; }
+    // Holds play (a dialog, a tutorial, the failure sequence, the scene's pause): the board
+    // ignores frames and touches until it is let go.
+    void holdPlay() { play.paused = true; }
+    void releasePlay() { play.paused = false; }
+    // Ends the level (lost, or given up), and lets play go so the end is seen.
+    void endPlay() {
+        play.ended = true;
+        play.paused = false;
+    }
+    // The scene's booster selection is open: the turn cycle waits for the booster.
+    void setBoosterMode(bool on) { boosterMode = on; }
+    bool isHeld() const { return play.paused; }
+    bool hasEnded() const { return play.ended; }
+    bool inBonusTime() const { return play.bonusTime; }
+    const PlayState& playState() const { return play; }
+    // The turn has settled and waits for the player's swap (held or not).
+    bool isAwaitingSwap() const { return turn.state == TurnState::AwaitingSwap && turn.idle; }
+    // Nothing moves, dies, shuffles or waits to explode.
+    bool isAtRest() const;
+    // Explode and drop passes in a row that changed nothing.
+    int idlePasses() const { return turn.idlePasses; }
+    // A cell's centre in world coordinates; and the cell under a world point (false when
+    // the point is off the board).
+    engine::Vec2 cellToWorld(const pro::IntVec2& cell) const;
+    bool worldToCell(const engine::Vec2& point, pro::IntVec2* cell) const;
+
     // ---- grid and geometry ----
     SpawnManager* spawnManager = nullptr;
     Level* level = nullptr;
