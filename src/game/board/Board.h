@@ -248,6 +248,8 @@ public:
                     bool pooled, const std::function<void()>& done, float delay);
     void showCellEffect(int row, int col, const char* animation, bool loop);
     void showCellEffect(const Cell* cell, const char* animation, bool loop);
+    // Counts `score` points for the level (the one place a score is added) and asks the
+    // presentation, if any, for their label.
     void showScoreLabel(int score, const engine::Vec2& position, CandyColor color);
     void showLastTargetEffect(const engine::Vec2& position);
     void playSound(const char* file);

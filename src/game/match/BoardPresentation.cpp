@@ -79,8 +79,6 @@ void BoardPresentation::showScoreLabel(Board& board, int score, const engine::Ve
                                        CandyColor color) {
     if (score < 1)
         return;
-    if (board.level)
-        board.level->addScore(score);
     SpawnManager* pool = board.spawnManager;
     engine::Node* label = pool->spawnScoreLabel(score, color);
     if (!label)
