@@ -2,19 +2,13 @@
 
 #include <ctime>
 
-#include "game/foundation/Random.h"
-
 namespace pro {
 
-namespace {
-
-// The process's sequence. The rules' own code takes the pro::Random of its playout instead.
-pro::Random& sequence() {
-    static pro::Random random;
+// The process's sequence. The rules' own functions take the sequence they draw from.
+Random& Math::sequence() {
+    static Random random;
     return random;
 }
-
-}  // namespace
 
 void Math::randomize() {
     sequence().setSeed(static_cast<long>(std::time(nullptr)));

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "game/foundation/Random.h"
+
 namespace pro {
 
 class Math {
@@ -30,6 +32,9 @@ public:
         return random(static_cast<float>(a), static_cast<float>(b));
     }
 
+    // The process's sequence itself, for the rules' functions that draw from the sequence
+    // they are given.
+    static Random& sequence();
     // The next raw value of the sequence, in [0, 2^31) as lrand48 gives it; one draw. For
     // tests that count the draws the calls above take.
     static long nextRaw();

@@ -3,6 +3,7 @@
 
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
+#include "game/rules/Colours.h"
 
 // ---- targets ----
 
@@ -104,26 +105,14 @@ void Level::reset() {
 // ---- colours and new pieces ----
 
 CandyColor Level::getRandomColor() const {
-    if (colorCount <= 0)
-        return CandyColor::None;
-    return colors[pro::Math::random(colorCount)];
+    return rules::drawColour({colors, colorCount}, pro::Math::sequence());
 }
 
 CandyColor Level::generateNewColor(CandyColor a, CandyColor b) const {
-    if (colorCount <= 0)
-        return CandyColor::None;
-    bool anyOther =
-        std::any_of(colors, colors + colorCount, [&](CandyColor c) { return c != a && c != b; });
-    // A set of one or two colours can exclude itself (two same-coloured gems above, two
-    // of the other colour to the left). Then no colour avoids a line; one plain draw from
-    // the set keeps the fill random and unbiased instead of drawing forever.
-    if (!anyOther)
-        return getRandomColor();
-    CandyColor c;
-    do {
-        c = colors[pro::Math::random(colorCount)];
-    } while (c == a || c == b);
-    return c;
+    // A set of one or two colours can exclude itself (two same-coloured gems above, two of
+    // the other colour to the left): then one plain draw keeps the fill random and unbiased
+    // instead of drawing forever (rules/Colours.h).
+    return rules::drawColourAvoiding({colors, colorCount}, a, b, pro::Math::sequence());
 }
 
 CandyKind Level::generateNewCandy(bool /*unused*/, CandyColor a, CandyColor b) {

@@ -18,11 +18,9 @@
 
 #include "game/foundation/IntVec2.h"
 #include "game/rules/FallPath.h"
+#include "game/rules/Grid.h"
 
 namespace rules {
-
-constexpr int kMaxRows = 9;
-constexpr int kMaxCols = 11;
 
 // What a cell is to gravity at the start of a drop.
 enum class DropCell : std::int8_t {
