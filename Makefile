@@ -1,7 +1,7 @@
 # Gemlore — the commands a developer types.
 #   make play          install what is missing, build (Release), start the game
 #   make test          build and run every test, then again under ASan + UBSan
-#   make bench         build (Release) and run the benchmarks
+#   make bench         build (Release), run the benchmarks, write docs/performance-figures.md
 #   make kill-test     the crash test at full length: 1,000 kills of the real game
 #   make package       build (Release) the Debian package build/release/package/gemlore_*.deb
 #   make install       install (Release) under PREFIX (default /usr/local)
@@ -58,11 +58,16 @@ test-asan:
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# The timed benchmarks (drawn frames, start-up) pin themselves to BENCH_CORES: by default the
+# last three cores of a machine of five or more (CI keeps to the first ones), else all of them.
+# The figures land in docs/performance-figures.md (bench/run-all).
+BENCH_CORES ?= $(shell n=$$(nproc); if [ $$n -ge 5 ]; then echo $$((n - 3))-$$((n - 1)); \
+  else echo 0-$$((n - 1)); fi)
+
 bench: test-deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF -DGEMLORE_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH) -j $(JOBS)
-	@set -e; for b in $(BENCH)/bench/bench_*; do echo "== $$b"; $$b; done
-	@if [ -x bench/run-extra ]; then bench/run-extra $(BENCH); fi
+	GEMLORE_BENCH_CORES=$(BENCH_CORES) bench/run-all $(BENCH)
 
 # The package installs under /usr; the build folder of `make play` serves both.
 package: deps

@@ -1,7 +1,7 @@
 // bench_drawn_frames: in-level frames drawn by the real GLES2 renderer, against the cost of
 // one full-screen opaque textured quad drawn by the same renderer in the same run.
 //
-//   bench_drawn_frames [--frames N] [--size WxH] [--detail]
+//   bench_drawn_frames [--frames N] [--size WxH] [--detail] [--case NAME]
 //
 // The game runs as the bot plays it (ScenePlayoutDriver), but draws through an offscreen
 // GLES2 target (SDL's offscreen driver) of the game's design size, 720 x 1280. Each frame is
@@ -17,8 +17,13 @@
 // Medians are printed with their ratio to the quad. The pixels each frame fills are counted
 // too (from the quads' screen bounds, in full screens), since fill is what decides the time
 // on a software rasteriser. --detail lists an idle frame's fill by texture and by sprite
-// frame. Mesa's software rasteriser runs four threads (LP_NUM_THREADS=4) unless the
-// environment sets another number.
+// frame. --case runs only one case (clear, quad, idle, moves or bonus), for instruction counts:
+// under callgrind, the difference between two runs of different --frames is what those frames
+// cost the game and the rasteriser's threads, whatever the machine's load. Mesa's software
+// rasteriser runs a thread per core the process may use
+// (LP_NUM_THREADS follows them unless the environment sets it). The benchmark pins itself to
+// GEMLORE_BENCH_CORES and gives no verdict when others used those cores (BenchMachine.h);
+// the targets: idle, moves and bonus time each at most 2.5 x the quad.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -31,7 +36,9 @@
 #include <vector>
 
 #include "BenchBoard.h"
+#include "BenchMachine.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Cores.h"
 #include "engine/render/Image.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Sprite.h"
@@ -162,6 +169,7 @@ double timed(F&& f) {
 int main(int argc, char** argv) {
     int frames = 600, width = 720, height = 1280;
     bool detail = false;
+    std::string only;  // one case alone, or all
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
@@ -169,9 +177,12 @@ int main(int argc, char** argv) {
             std::sscanf(argv[++i], "%dx%d", &width, &height);
         else if (!std::strcmp(argv[i], "--detail"))
             detail = true;
+        else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
+            only = argv[++i];
     }
-    // Mesa's software rasteriser: four threads unless the environment says otherwise.
-    setenv("LP_NUM_THREADS", "4", 0);
+    const std::vector<int> cores = bench::pinToBenchCores("bench_drawn_frames");
+    followUsableCoresInSoftwareGL();
+    bench::printHeader("bench_drawn_frames", cores);
     ScenePlayoutDriver& d = bench::driver();
     std::unique_ptr<OffscreenTarget> target = OffscreenTarget::create(width, height);
     if (!target) {
@@ -211,6 +222,25 @@ int main(int argc, char** argv) {
 
     Case clearCase{"clear only"}, quadCase{"quad"}, idle{"idle"}, moves{"moves"},
         bonus{"bonus time"};
+    if (!only.empty()) {
+        const std::pair<const char*, Case*> names[] = {{"clear", &clearCase},
+                                                       {"quad", &quadCase},
+                                                       {"idle", &idle},
+                                                       {"moves", &moves},
+                                                       {"bonus", &bonus}};
+        bool known = false;
+        for (const auto& [name, c] : names) {
+            if (only == name)
+                known = true;
+            else
+                c->frames = frames;  // counts as done
+        }
+        if (!known) {
+            std::fprintf(stderr,
+                         "bench_drawn_frames: --case wants clear, quad, idle, moves or bonus\n");
+            return 2;
+        }
+    }
     std::string error;
     std::uint32_t seed = 1;
     std::vector<SwapCandidate> swaps;
@@ -226,7 +256,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 30; ++i)
         timed([&] { drawQuad(); });
 
-    const int block = 50;
+    const int block = only.empty() ? 50 : frames;  // one case alone: one level, one block
+    bench::Watch watch(cores);
     while (clearCase.frames < frames || quadCase.frames < frames || idle.frames < frames ||
            moves.frames < frames || bonus.frames < frames) {
         for (int i = 0; i < block && clearCase.frames < frames; ++i)
@@ -261,10 +292,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    watch.finish();
+
     const double yardstick = median(quadCase.ms);
     std::printf("drawn frames, %dx%d, GLES2 renderer (LP_NUM_THREADS=%s), %d frames each\n", width,
                 height, std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "unset",
                 frames);
+    std::printf("  %s\n", watch.summary().c_str());
     for (Case* c : {&clearCase, &quadCase, &idle, &moves, &bonus}) {
         double m = median(c->ms);
         std::printf(
@@ -274,6 +308,22 @@ int main(int argc, char** argv) {
             c->frames ? c->screens / double(c->frames) : 0.0,
             c->frames ? double(c->drawCalls) / double(c->frames) : 0.0);
     }
+    const std::string where = bench::coreListText(cores);
+    char text[160];
+    std::snprintf(text, sizeof text, "%.2f ms", yardstick);
+    bench::printFigure("one full-screen opaque quad, drawn, median (cores " + where + ")", text, "",
+                       "");
+    for (Case* c : {&idle, &moves, &bonus}) {
+        const double m = median(c->ms), ratio = yardstick > 0 ? m / yardstick : 0.0;
+        std::snprintf(text, sizeof text, "%.2f x (%.2f ms, %.2f screens filled)", ratio, m,
+                      c->frames ? c->screens / double(c->frames) : 0.0);
+        bench::printFigure(std::string("level 84 drawn, ") + c->name + ", against the quad", text,
+                           "<= 2.5 x", watch.verdict(ratio <= 2.5));
+    }
+    std::snprintf(text, sizeof text, "%.1f",
+                  double(idle.drawCalls) / double(std::max(1L, idle.frames)));
+    bench::printFigure("draw calls, idle level frame", text, "<= 40",
+                       double(idle.drawCalls) <= 40.0 * double(idle.frames) ? "met" : "not met");
     if (detail) {
         startLevel();
         bench::waitForInput(d);

@@ -101,10 +101,15 @@ int main(int argc, char** argv) {
         std::vector<std::string> command = {game, "--data", data, "--writable", writable};
         command.insert(command.end(), c.args.begin(), c.args.end());
         double mb = peakMegabytes(command);
-        if (mb < 0)
+        if (mb < 0) {
             std::printf("%s: the run failed\n", c.name);
-        else
+            std::printf("figure: peak resident memory, %s | failed | <= %.0f MB | failed\n", c.name,
+                        c.targetMb);
+        } else {
             std::printf("%s: %.1f MB (target: at most %.0f MB)\n", c.name, mb, c.targetMb);
+            std::printf("figure: peak resident memory, %s | %.1f MB | <= %.0f MB | %s\n", c.name,
+                        mb, c.targetMb, mb <= c.targetMb ? "met" : "not met");
+        }
         std::fflush(stdout);
     }
     std::filesystem::remove_all(writable, ec);

@@ -100,7 +100,15 @@ int main(int argc, char** argv) {
         "(in-level screen; frame by frame digest %lx)\n",
         static_cast<double>(f.drawCalls) / static_cast<double>(f.result.frames), f.maxDrawCalls,
         f.drawCalls, f.drawCallDigest);
-    std::printf("replay: peak resident memory %.1f MB\n", bench::peakResidentMegabytes());
+    const double peak = bench::peakResidentMegabytes();
+    std::printf("replay: peak resident memory %.1f MB\n", peak);
+    std::printf("figure: seeded replay, level %d seed %u | %ld frames, %d swaps, %s | | \n", level,
+                seed, f.result.frames, f.swaps, f.result.won ? "won" : "lost");
+    std::printf("figure: draw calls a frame in the replay, mean (most) | %.1f (%d) | <= 40 | %s\n",
+                static_cast<double>(f.drawCalls) / static_cast<double>(f.result.frames),
+                f.maxDrawCalls, f.maxDrawCalls <= 40 ? "met" : "not met");
+    std::printf("figure: peak resident memory, headless replay | %.1f MB | <= 256 MB | %s\n", peak,
+                peak <= 256 ? "met" : "not met");
     std::fflush(stdout);
     // The engine's statics are not torn down (see BenchBoard.h); exit() still removes the
     // driver's folder.

@@ -20,3 +20,9 @@ pkg_check_modules(CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
 pkg_check_modules(CLI11 REQUIRED IMPORTED_TARGET CLI11)
+
+# libcurl is opened at run time by the first request (engine/platform/HttpClient.cpp), not
+# linked: only its headers, and the dynamic loader.
+add_library(GemloreCurlHeaders INTERFACE)
+target_include_directories(GemloreCurlHeaders INTERFACE ${CURL_INCLUDE_DIRS})
+target_link_libraries(GemloreCurlHeaders INTERFACE ${CMAKE_DL_LIBS})

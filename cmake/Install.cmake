@@ -70,7 +70,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://gemlore.github.io/)
 # The runtime libraries the binary links, as dpkg-shlibdeps finds them; plus the GL drivers
 # it opens at run time (EGL and Mesa's drivers are loaded, not linked).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl1")
+# libcurl is opened at run time (not seen by shlibdeps): named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl1, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

@@ -46,6 +46,8 @@ _gemlore_web_target(ZLIB LIBS z INCLUDES "${_inc}")
 _gemlore_web_target(RAPIDJSON INCLUDES "${_headers}")
 _gemlore_web_target(CLI11 INCLUDES "${_headers}")
 _gemlore_web_target(CURL)
+add_library(GemloreCurlHeaders INTERFACE)  # the page's client uses fetch, not libcurl
+target_link_libraries(GemloreCurlHeaders INTERFACE PkgConfig::CURL)
 _gemlore_web_target(CRYPTO)
 if(NOT TARGET Threads::Threads)
   add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)

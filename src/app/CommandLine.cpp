@@ -86,9 +86,12 @@ std::string checkStartLevel(int level, int levelCount) {
            std::to_string(levelCount);
 }
 
-bool displayAvailable() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+bool displayAvailable(std::string* reason) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (reason)
+            *reason = SDL_GetError();
         return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool offscreen =

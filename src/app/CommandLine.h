@@ -29,7 +29,8 @@ std::string checkStartLevel(int level, int levelCount);
 
 // Whether a window can be shown: false when SDL found no display and fell back to its
 // offscreen driver although the player did not ask for it (SDL_VIDEODRIVER=offscreen).
-// Leaves SDL's video initialised for the window that follows.
-bool displayAvailable();
+// Leaves SDL's video initialised for the window that follows. When false, `reason` (if
+// given) gets SDL's own words, or is left empty when SDL fell back to offscreen.
+bool displayAvailable(std::string* reason = nullptr);
 
 }  // namespace app

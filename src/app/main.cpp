@@ -193,8 +193,9 @@ int main(int argc, char** argv) {
         run.winLevels = winLevels;
         if (winLevels && game.startLevel == 0)
             game.startLevel = 1;  // the map; the loop goes on with the top level
-    } else if (!app::displayAvailable()) {
-        std::fprintf(stderr, "gemlore: no display found; use --headless or --screenshot\n");
+    } else if (std::string why; !app::displayAvailable(&why)) {
+        std::fprintf(stderr, "gemlore: no display found%s%s; use --headless or --screenshot\n",
+                     why.empty() ? "" : ": ", why.c_str());
         return app::kExitCannotRun;
     }
     int rc = app::runGame(game, run, host.get());

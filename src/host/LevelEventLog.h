@@ -1,7 +1,9 @@
 // LevelEventLog: the host's log of level events, one JSON object per line appended to
 // "level-events.jsonl" in the writable folder:
 //   {"time":1766455200,"level":12,"event":1,"name":"passed"}
-// event 0 is "started", 1 "passed", 2 "failed"; other numbers are written as "unknown".
+// event 0 is "started", 1 "passed", 2 "failed"; other numbers are written as "unknown". A
+// "level-events.jsonl" that is not a regular file (a FIFO, a folder, a device) is refused with
+// one line and the game goes on without the log.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@ with; F11 there makes it full screen, which the settings store keeps with the wi
     window_x11_test.py GEMLORE_BINARY
 """
 import os
+import select
 import shutil
 import sqlite3
 import struct
@@ -62,24 +63,35 @@ def main():
     if not xvfb or not xdotool:
         fail("needs Xvfb and xdotool (scripts/install-deps --test)")
     tmp = tempfile.mkdtemp(prefix="gemlore-x11-")
-    display = ":%d" % (90 + os.getpid() % 800)
-    server = subprocess.Popen([xvfb, display, "-screen", "0", "1280x800x24", "-fbdir", tmp,
-                               "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
+    # Xvfb picks a free display itself and names it once it accepts clients: a number made
+    # up here could be another test's server, which may be gone by the time the game starts.
+    ready_r, ready_w = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(ready_w), "-screen", "0", "1280x800x24",
+                               "-fbdir", tmp, "-nolisten", "tcp"], pass_fds=(ready_w,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(ready_w)
     game = None
     try:
+        number = b""
+        deadline = time.monotonic() + 60
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            if not select.select([ready_r], [], [], 0.5)[0]:
+                if server.poll() is not None:
+                    break
+                continue
+            chunk = os.read(ready_r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(ready_r)
+        if not number.strip().isdigit():
+            fail("Xvfb did not start (it named no display within 60 s)")
+        display = ":" + number.strip().decode()
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
         # Under the sanitizers: SDL's X11 driver stack (D-Bus, modules it unloads before exit)
         # keeps allocations that cannot even be named for a suppression. This test is about
         # the window; the game's own memory is checked by the tests that run it offscreen.
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        for _ in range(100):
-            if os.path.exists(os.path.join(tmp, "Xvfb_screen0")) and subprocess.run(
-                    [xdotool, "getmouselocation"], env=env, capture_output=True).returncode == 0:
-                break
-            time.sleep(0.05)
-        else:
-            fail("Xvfb did not start")
         # The window opens at the last run's size: start from the default, then resize it
         # as a player would drag its border.
         save = os.path.join(tmp, "save")

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/UserDefault.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +136,34 @@ TEST(CommandLine, RelativeFoldersAreResolvedOnce) {
     EXPECT_TRUE(fs::exists(dir.path() + "save/UserDefault.sqlite"));
     EXPECT_FALSE(fs::exists(dir.path() + "save/UserDefault.sqlite-wal"))
         << "a normal exit folds the write-ahead log into the store";
+}
+
+// The map opens the daily bonus by itself once a day, and that day is on the disk as soon as it
+// opens: a run that ends without another flush (a headless or screenshot run, a crash) used to
+// leave the next start to show it again.
+TEST(CommandLine, TheDailyBonusDayIsOnTheDiskOnceTheMapHasShownIt) {
+    TempDir dir;
+    const std::int64_t before = engine::Clock::localMidnight(engine::Clock::now());
+    const Outcome run = runGemlore(
+        {"--data", kAssets, "--writable", dir.path(), "--headless", "--map", "--frames", "30"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::int64_t after = engine::Clock::localMidnight(engine::Clock::now());
+    engine::UserDefault store(dir.path() + engine::UserDefault::kFileName);
+    const int day = store.getIntegerForKey("dailyBonusDlgDay", 0);
+    EXPECT_TRUE(day == before || day == after) << "stored day " << day << ", today " << after;
+}
+
+// The bot exits 1 (the game could not run) with one line when no level it was asked for could
+// be played; it used to exit 0 with only per-level errors in its report.
+TEST(CommandLine, TheBotFailsWhenNoLevelCouldBePlayed) {
+    TempDir dir;
+    const Outcome none = runGemlore({"--data", kAssets, "--writable", dir.path(), "--headless",
+                                     "--autoplay", "--levels", "9998-9999", "--runs", "1"});
+    EXPECT_EQ(none.exitCode, app::kExitCannotRun) << none.err;
+    EXPECT_NE(none.err.find("gemlore: no level could be played (all 2 asked for were refused or "
+                            "crashed)\n"),
+              std::string::npos)
+        << none.err;
 }
 
 TEST(CommandLine, WindowSizeIsReadStrictly) {

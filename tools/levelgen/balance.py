@@ -29,7 +29,8 @@ moves left among the wins): one star at three quarters of the lowest, two at the
 three at their 85th percentile.
 
 Playouts run as tasks, one chunk of one level each (playouts.py): on --jobs local bot
-processes, or on the workers of a Dask scheduler (--scheduler). Up to --batch levels are
+processes, or on the workers of a Dask scheduler (--scheduler: plain TCP on this machine's
+loopback, TLS with certificates to any other, see playouts.py). Up to --batch levels are
 measured at a time, each asking for its next chunk as soon as the last one is answered.
 A task's seed depends only on the run's --seed, the level as played (its board, targets
 and moves), the policy and the chunk's place in the measurement, so a level's result
@@ -369,9 +370,9 @@ def answers(outs, build):
     return playouts
 
 
-def make_runner(args):
+def make_runner(args, security):
     if args.scheduler:
-        return P.DaskRunner(args.scheduler)
+        return P.DaskRunner(args.scheduler, security)
     return P.LocalRunner(args.jobs)
 
 
@@ -393,6 +394,9 @@ class Log:
 
 
 def main(args, lg):
+    # A scheduler address that is not safe to use is refused before anything is touched.
+    security = P.scheduler_security(args.scheduler, args.tls_ca_file, args.tls_cert,
+                                    args.tls_key) if args.scheduler else None
     rec = lg.load_record(args.record)
     rec['policy'], rec['casual_policy'] = args.policy, args.casual_policy
     rec.pop('runs', None)
@@ -402,7 +406,7 @@ def main(args, lg):
     assets = args.worker_assets or os.path.join(lg.ROOT, 'assets')
     build = P.build_id(args.bot, os.path.join(lg.ROOT, 'assets'))
     log = Log(args.log)
-    runner = make_runner(args)
+    runner = make_runner(args, security)
     try:
         runner.check_build(build, args.worker_bot or args.bot, assets)
         log('balancing levels %s on %s, build %s' % (args.levels, runner.where, build))

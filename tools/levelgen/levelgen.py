@@ -152,8 +152,13 @@ def parse_args(argv=None):
                    help='levels to balance: A-B, N, or a comma-separated list of both')
     b.add_argument('--bot', default=os.path.join(ROOT, 'build', 'release', 'gemlore'))
     b.add_argument('--jobs', type=int, default=6, help='local bot processes at a time')
-    b.add_argument('--scheduler', help='run the playouts on this Dask scheduler '
-                   '(tcp://HOST:PORT) instead of local processes')
+    b.add_argument('--scheduler', help='run the playouts on this Dask scheduler instead of '
+                   'local processes: tcp://127.0.0.1:PORT on this machine, tls://HOST:PORT '
+                   'with the --tls options anywhere else')
+    b.add_argument('--tls-ca-file', help='the cluster\'s certificate authority (ca.pem of '
+                   'tools/levelgen/make-cluster-certs)')
+    b.add_argument('--tls-cert', help='this machine\'s certificate in the cluster')
+    b.add_argument('--tls-key', help='its key (when not in the certificate\'s file)')
     b.add_argument('--worker-bot', help='the bot binary on the workers (default: --bot)')
     b.add_argument('--worker-assets', help='the assets folder on the workers '
                    '(default: this checkout\'s)')

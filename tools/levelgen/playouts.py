@@ -10,12 +10,19 @@ same build: that is what lets a cluster stand in for the local workers.
 
 The build is the bot binary and the assets beside it (all but levels.txt, which every
 task brings): `build_id` hashes them, once per process.
+
+Whoever can talk to a Dask scheduler or worker runs code on it, and a result the cluster
+sends back is unpickled here: so the balancer speaks plain TCP only to a scheduler on this
+machine's loopback, and to any other only over TLS with certificates on both ends
+(`scheduler_security`; tools/levelgen/make-cluster-certs makes them).
 """
 import concurrent.futures
 import hashlib
+import ipaddress
 import json
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 
@@ -76,10 +83,15 @@ def run_task(task):
         env = dict(os.environ, SDL_VIDEODRIVER='offscreen', SDL_AUDIODRIVER='dummy')
         p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                            env=env)
-        if p.returncode != 0:
+        try:
+            out = json.loads(p.stdout)
+        except ValueError:
+            out = None
+        # Exit 1 with a report: no level could be played, and the report says why.
+        if out is None or p.returncode not in (0, 1) or (p.returncode == 1 and
+                                                          'error' not in out):
             raise RuntimeError('bot failed (%d): %s\n%s' % (p.returncode, ' '.join(cmd),
                                                             p.stderr[-2000:]))
-        out = json.loads(p.stdout)
     finally:
         shutil.rmtree(d, ignore_errors=True)
     playouts = []
@@ -115,14 +127,83 @@ class LocalRunner:
         self.pool.shutdown()
 
 
+SAFE_WAY = ('a cluster on other machines speaks TLS with certificates on both ends: '
+            '--scheduler tls://HOST:PORT --tls-ca-file ca.pem --tls-cert balancer.pem '
+            '--tls-key balancer-key.pem (tools/levelgen/make-cluster-certs makes them; '
+            'see docs/levels.md)')
+
+
+def split_address(address):
+    """(scheme, host) of a Dask address: tcp://HOST:PORT, tls://[V6]:PORT, HOST:PORT..."""
+    scheme, sep, rest = address.partition('://')
+    if not sep:
+        scheme, rest = 'tcp', address  # Dask's default
+    rest = rest.split('/', 1)[0]
+    if rest.startswith('['):
+        return scheme.lower(), rest[1:rest.find(']')] if ']' in rest else ''
+    if rest.count(':') == 1:
+        rest = rest.split(':', 1)[0]
+    return scheme.lower(), rest
+
+
+def is_loopback(host):
+    """True when every address `host` names is one of this machine's loopback addresses."""
+    if not host:
+        return False  # "tcp://:8786" listens on, and reaches, every interface
+    try:
+        return ipaddress.ip_address(host).is_loopback
+    except ValueError:
+        pass
+    try:
+        found = socket.getaddrinfo(host, None)
+    except (OSError, UnicodeError):
+        return False
+    return bool(found) and all(
+        ipaddress.ip_address(info[4][0].split('%')[0]).is_loopback for info in found)
+
+
+def scheduler_security(address, ca_file=None, cert=None, key=None):
+    """How the balancer reaches the scheduler at `address`: None for plain TCP, which only a
+    scheduler on this machine's loopback gets, or Dask's Security with this machine's
+    certificate for tls://. Anything else raises RuntimeError naming the safe way; nothing
+    is contacted before."""
+    scheme, host = split_address(address)
+    given = [f for f in (ca_file, cert, key) if f]
+    if scheme == 'tls':
+        missing = [name for name, value in (('--tls-ca-file', ca_file), ('--tls-cert', cert))
+                   if not value]
+        if missing:
+            raise RuntimeError('--scheduler %s: a tls:// scheduler needs %s; %s' % (
+                address, ' and '.join(missing), SAFE_WAY))
+        for f in given:
+            if not os.path.isfile(f):
+                raise RuntimeError('--scheduler %s: the certificate file %s does not exist'
+                                   % (address, f))
+        from distributed.security import Security
+        # The key may also be kept in the certificate's file.
+        return Security(require_encryption=True, tls_ca_file=ca_file, tls_client_cert=cert,
+                        tls_client_key=key)
+    if scheme != 'tcp':
+        raise RuntimeError('--scheduler %s refused: the balancer speaks tcp:// to a scheduler '
+                           'on this machine or tls://; %s' % (address, SAFE_WAY))
+    if given:
+        raise RuntimeError('--scheduler %s: the --tls options need a tls:// address' % address)
+    if not is_loopback(host):
+        raise RuntimeError('--scheduler %s refused: over plain tcp:// anyone who reaches the '
+                           'scheduler runs code on it, on its workers and on this machine, so '
+                           'it is for a scheduler on this machine\'s loopback (127.0.0.1) only; '
+                           '%s' % (address, SAFE_WAY))
+    return None
+
+
 class DaskRunner:
     """Tasks on the workers of a Dask distributed scheduler. Every worker must run the
     same build as the balancer: the check runs on each worker when it starts and on every
-    task's answer."""
+    task's answer. `security` comes from scheduler_security(address, ...)."""
 
-    def __init__(self, address, timeout=30):
+    def __init__(self, address, security=None, timeout=30):
         from distributed import Client
-        self.client = Client(address, timeout=timeout)
+        self.client = Client(address, timeout=timeout, security=security)
         self.client.upload_file(os.path.abspath(__file__))
         self.where = 'the Dask scheduler at %s' % address
 

@@ -15,6 +15,7 @@ import balance as balance_mod  # noqa: E402
 import board as B  # noqa: E402
 import curriculum as C  # noqa: E402
 import levelgen  # noqa: E402
+import playouts  # noqa: E402
 import synth  # noqa: E402
 
 
@@ -207,6 +208,45 @@ class Balancing(unittest.TestCase):
         one, two, three = balance_mod.stars_from(scores)
         self.assertLessEqual(one, min(scores))
         self.assertTrue(one < two < three <= max(scores))
+
+
+class SchedulerAddress(unittest.TestCase):
+    """Plain TCP only to this machine's loopback; TLS, with certificates, to anything else.
+    Checked before any connection (these tests need no Dask)."""
+
+    def test_plain_tcp_reaches_only_a_scheduler_on_loopback(self):
+        for address in ('tcp://127.0.0.1:8786', '127.0.0.1:8786', 'tcp://127.0.0.5:8786',
+                        'tcp://[::1]:8786', 'tcp://localhost:8786', 'TCP://127.0.0.1'):
+            self.assertIsNone(playouts.scheduler_security(address), address)
+        for address in ('tcp://192.0.2.7:8786', '192.0.2.7:8786', 'tcp://0.0.0.0:8786',
+                        'tcp://:8786', 'tcp://[2001:db8::1]:8786',
+                        'ws://127.0.0.1:8786', 'ucx://192.0.2.7:8786'):
+            with self.assertRaisesRegex(RuntimeError, r'refused: .*tls://HOST:PORT '
+                                        r'--tls-ca-file .*make-cluster-certs', msg=address):
+                playouts.scheduler_security(address)
+
+    def test_tls_needs_the_certificates_and_they_need_tls(self):
+        with self.assertRaisesRegex(RuntimeError, 'needs --tls-ca-file and --tls-cert'):
+            playouts.scheduler_security('tls://192.0.2.7:8786')
+        with self.assertRaisesRegex(RuntimeError, 'does not exist'):
+            playouts.scheduler_security('tls://192.0.2.7:8786', '/nonexistent/ca.pem',
+                                        '/nonexistent/balancer.pem')
+        with self.assertRaisesRegex(RuntimeError, 'need a tls:// address'):
+            playouts.scheduler_security('tcp://127.0.0.1:8786', 'ca.pem', 'balancer.pem')
+
+    def test_the_balancer_refuses_before_it_touches_the_record_or_the_log(self):
+        with tempfile.TemporaryDirectory() as d:
+            record, log = os.path.join(d, 'balance.json'), os.path.join(d, 'balance-log.txt')
+            with open(log, 'w') as f:
+                f.write('the last run\n')
+            args = levelgen.parse_args(['balance', '--levels', '1-2', '--bot', FAKEBOT,
+                                        '--record', record, '--log', log, '--no-write',
+                                        '--scheduler', 'tcp://192.0.2.7:8786'])
+            with self.assertRaisesRegex(RuntimeError, 'tcp://192.0.2.7:8786 refused'):
+                balance_mod.main(args, levelgen)
+            self.assertFalse(os.path.exists(record))
+            with open(log) as f:
+                self.assertEqual(f.read(), 'the last run\n')
 
 
 if __name__ == '__main__':

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/platform/Cores.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -82,6 +83,7 @@ void SdlWindow::useOffscreenDriver() {
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
+    followUsableCoresInSoftwareGL();  // before the GL driver starts its threads
     // Video stays up for the rest of the process (no window quits it): unloading and
     // reloading the GL driver between windows gains nothing and hides the driver's own
     // allocations from leak checks. Quitting video while the GL library below keeps its

@@ -28,8 +28,6 @@ std::function<void()>& afterFlushHook() {
 // Type names stored in the "type" column, in the order of UserDefault::Value's alternatives.
 constexpr const char* kTypeNames[] = {"bool", "int", "float", "double", "string", "data"};
 
-enum class OpenResult { Ok, Corrupt, Unavailable };
-
 bool isCorruption(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -84,6 +82,10 @@ std::string immutableUri(const std::string& path) {
 }
 
 }  // namespace
+
+// How opening the file went: usable, to be set aside (a damaged file or one that is not a
+// settings store), or not possible now (the disk or the folder; nothing is moved).
+enum class UserDefault::OpenResult { Ok, Corrupt, Unavailable };
 
 UserDefault* UserDefault::_instance = nullptr;
 
@@ -166,6 +168,9 @@ bool UserDefault::openDatabase() {
             } else if (check != "ok") {
                 problem = "integrity check failed (" + check + ")";
                 result = OpenResult::Corrupt;
+            } else if ((result = checkTable(problem)) != OpenResult::Ok) {
+                // Another tool's table (or a view) under our name: no flush could ever write
+                // to it, so it is set aside like a damaged file; or the file cannot be read.
             } else if (!prepareSchema() || !loadRows(rows)) {
                 problem = sqlite3_errmsg(_db);
                 result = isCorruption(sqlite3_extended_errcode(_db)) ? OpenResult::Corrupt
@@ -257,6 +262,110 @@ bool UserDefault::readStoredValues(std::string& problem, bool& walSkipped) {
             return false;  // moved aside by the first open that can write
     }
     return false;
+}
+
+// Looks at the "settings" object of a healthy file before anything is read or written:
+// absent or of our own form, it is used as it is. A table that has the key, type and value
+// columns but not the key as its one primary key (every flush would add a row per key, or
+// fail on other columns) is rebuilt in one transaction with one row per key, the last one
+// written winning. Anything else (a view, an index, a table of other columns) is Corrupt, so
+// that it is set aside; an error that says nothing about the file is Unavailable.
+UserDefault::OpenResult UserDefault::checkTable(std::string& problem) {
+    std::string kind;
+    int rc = exec(_db,
+                  "SELECT type FROM sqlite_master WHERE type IN ('table', 'view', 'index') AND "
+                  "name = 'settings' COLLATE NOCASE",
+                  &kind);
+    if (rc != SQLITE_OK) {
+        problem = sqlite3_errmsg(_db);
+        return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Unavailable;
+    }
+    if (kind.empty())
+        return OpenResult::Ok;  // a new store: prepareSchema makes the table
+    if (kind != "table") {
+        problem = "\"settings\" is " + std::string(kind == "index" ? "an " : "a ") + kind +
+                  ", not the settings table";
+        return OpenResult::Corrupt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if ((rc = sqlite3_prepare_v2(_db, "PRAGMA table_info(settings)", -1, &stmt, nullptr)) !=
+        SQLITE_OK) {
+        // A virtual table whose module this SQLite lacks cannot even be described.
+        problem = std::string("the settings table cannot be read (") + sqlite3_errmsg(_db) + ")";
+        return (rc & 0xff) == SQLITE_ERROR || isCorruption(rc) ? OpenResult::Corrupt
+                                                               : OpenResult::Unavailable;
+    }
+    std::set<std::string> columns;
+    std::string names;
+    int keyColumns = 0;  // columns of the primary key
+    bool keyIsThePrimaryKey = false;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        std::string name = text ? text : "";
+        names += (names.empty() ? "" : ", ") + name;
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        columns.insert(name);
+        const int pk = sqlite3_column_int(stmt, 5);
+        keyColumns += pk > 0 ? 1 : 0;
+        keyIsThePrimaryKey = keyIsThePrimaryKey || (name == "key" && pk == 1);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        problem = sqlite3_errmsg(_db);
+        return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Unavailable;
+    }
+    if (!columns.count("key") || !columns.count("type") || !columns.count("value")) {
+        problem = "the settings table has the columns (" + names + "), not (key, type, value)";
+        return OpenResult::Corrupt;
+    }
+    if (columns.size() == 3 && keyIsThePrimaryKey && keyColumns == 1)
+        return OpenResult::Ok;
+    return rebuildTable(problem);
+}
+
+// Rebuilds a settings table of the right columns in our form (see checkTable); rows are
+// taken in the order they were written, so the last value of a key is the one kept. A
+// rebuild that fails leaves the file as it was, and it is set aside instead.
+UserDefault::OpenResult UserDefault::rebuildTable(std::string& problem) {
+    std::string rowsBefore, rowsAfter;
+    bool ok = exec(_db, "BEGIN IMMEDIATE") == SQLITE_OK &&
+              exec(_db, "SELECT count(*) FROM settings", &rowsBefore) == SQLITE_OK &&
+              exec(_db, "DROP TABLE IF EXISTS settings_rebuilt") == SQLITE_OK &&
+              exec(_db,
+                   "CREATE TABLE settings_rebuilt("
+                   "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)") == SQLITE_OK;
+    if (ok) {
+        // A table without a rowid has no order of writing: its rows are taken as they come.
+        const char* copy =
+            "INSERT OR REPLACE INTO settings_rebuilt(key, type, value) SELECT key, type, value "
+            "FROM settings WHERE key IS NOT NULL AND type IS NOT NULL";
+        const std::string inOrder = std::string(copy) + " ORDER BY rowid";
+        ok = exec(_db, inOrder.c_str()) == SQLITE_OK || exec(_db, copy) == SQLITE_OK;
+    }
+    ok = ok && exec(_db, "DROP TABLE settings") == SQLITE_OK &&
+         exec(_db, "ALTER TABLE settings_rebuilt RENAME TO settings") == SQLITE_OK &&
+         exec(_db, "SELECT count(*) FROM settings", &rowsAfter) == SQLITE_OK &&
+         exec(_db, "COMMIT") == SQLITE_OK;
+    if (!ok) {
+        const int rc = sqlite3_extended_errcode(_db);
+        const std::string reason = sqlite3_errmsg(_db);
+        if (!sqlite3_get_autocommit(_db))
+            exec(_db, "ROLLBACK");
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_READONLY ||
+            (rc & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR) {
+            problem = reason;
+            return OpenResult::Unavailable;  // the disk, not the file: try again later
+        }
+        problem =
+            "the settings table is not in the store's form and cannot be rebuilt (" + reason + ")";
+        return OpenResult::Corrupt;
+    }
+    logf(LogLevel::Warn, kTag,
+         "%s: the settings table did not keep one row per key; rebuilt it with %s row(s) "
+         "from %s, the last one written of each key",
+         _path.c_str(), rowsAfter.c_str(), rowsBefore.c_str());
+    return OpenResult::Ok;
 }
 
 bool UserDefault::prepareSchema() {

@@ -7,8 +7,10 @@
 // transaction. A change that was never flushed is gone after a restart (the destructor does not
 // flush), so "this operation flushes" in game code means exactly that.
 //
-// Faults never crash and never wipe silently: a file that is not a database or fails its
-// integrity check is renamed aside with a time stamp and a fresh store is started; a disk that
+// Faults never crash and never wipe silently: a file that is not a database, fails its
+// integrity check or holds a "settings" no flush can write (a view, a table of other columns)
+// is renamed aside with a time stamp and a fresh store is started; a settings table whose keys
+// are not unique is rebuilt with one row per key, the last written winning; a disk that
 // refuses a flush (read-only, missing folder, full) gives one warning, memory keeps every
 // value, and the next flush retries. A file that cannot be opened for writing at start is read
 // without writing (read-only with its write-ahead log, or immutable), so the stored values are
@@ -89,6 +91,9 @@ private:
         std::variant<bool, std::int32_t, float, double, std::string, std::vector<std::uint8_t>>;
 
     bool openDatabase();
+    enum class OpenResult;
+    OpenResult checkTable(std::string& problem);
+    OpenResult rebuildTable(std::string& problem);
     bool prepareSchema();
     bool readStoredValues(std::string& problem, bool& walSkipped);
     bool loadRows(std::map<std::string, Value>& rows);

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -17,23 +18,30 @@ namespace {
 constexpr const char* kTag = "GLES2Renderer";
 constexpr size_t kMaxVertices = 65536;
 constexpr int kMaxStencilLevels = 8;
+// A quad is cut around the opaque quads drawn over it only when they hide at least this many
+// of its pixels (a tile of the rasteriser): smaller savings are not worth the extra quads.
+constexpr float kMinHiddenArea = 64.0f * 64.0f;
+// A large quad, partly translucent, with an opaque middle (a bar, a plate) is drawn as up to
+// five: that middle without blending, hiding what lies under it, and the rims around it
+// blended.
+constexpr float kMinCoreArea = 128.0f * 128.0f;
 
 const char* kVertexShader = R"(
-attribute vec3 a_position;
+attribute vec2 a_position;
 attribute vec4 a_color;
 attribute vec2 a_texCoord;
 uniform vec2 u_viewSize;
 varying vec4 v_color;
 varying vec2 v_texCoord;
 void main() {
-    gl_Position = vec4(a_position.xy / u_viewSize * 2.0 - 1.0, a_position.z, 1.0);
+    gl_Position = vec4(a_position / u_viewSize * 2.0 - 1.0, 0.0, 1.0);
     v_color = a_color;
     v_texCoord = a_texCoord;
 }
 )";
 
-// No discard in the shader of ordinary draws: the rasteriser can then test depth before it
-// shades a pixel.
+// No discard in the shader of ordinary draws: drawn without blending, it lets a software
+// rasteriser take its opaque paths (a whole tile shaded at once, what lay under it dropped).
 const char* kTexturedShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
@@ -80,6 +88,11 @@ enum Attribute : GLuint { kPosition = 0, kColor = 1, kTexCoord = 2 };
 
 bool clear(const Vertex& v) {
     return (v.r | v.g | v.b | v.a) == 0;
+}
+
+template <class V>
+bool sameColour(const V& a, const V& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 GLuint compile(GLenum type, const char* source) {
@@ -224,18 +237,16 @@ void GLES2Renderer::releaseFrame() {
         if (c.texture)
             c.texture->release();
     }
-    for (OpaqueQuad& q : _opaque)
-        q.texture->release();
     _commands.clear();
-    _opaque.clear();
+    _covers.clear();
     _frameVertices.clear();
     _frameIndices.clear();
 }
 
-void GLES2Renderer::use(Texture2D* texture, BlendMode blend) {
+void GLES2Renderer::use(Texture2D* texture, BlendMode blend, bool opaque) {
     if (!texture)
         texture = TextureCache::getInstance()->getWhiteTexture();
-    if (texture == _texture && blend == _blend && _blendSet)
+    if (texture == _texture && blend == _blend && opaque == _opaqueBatch && _blendSet)
         return;
     closeBatch();
     if (texture != _texture) {
@@ -245,6 +256,7 @@ void GLES2Renderer::use(Texture2D* texture, BlendMode blend) {
         _texture = texture;
     }
     _blend = blend;
+    _opaqueBatch = opaque;
     _blendSet = true;
 }
 
@@ -259,6 +271,9 @@ void GLES2Renderer::closeBatch() {
         c.texture = _texture;
         c.texture->retain();
         c.blend = _blend;
+        c.opaque = _opaqueBatch;
+        c.quads = _quadBatch;
+        c.shape = _inStencilShape;
         c.firstVertex = _batchVertex;
         c.firstIndex = _batchIndex;
         c.indexCount = _frameIndices.size() - _batchIndex;
@@ -266,6 +281,7 @@ void GLES2Renderer::closeBatch() {
     }
     _batchVertex = _frameVertices.size();
     _batchIndex = _frameIndices.size();
+    _quadBatch = true;
 }
 
 bool GLES2Renderer::changesNothing(const Quad& q, BlendMode blend, double& area) {
@@ -308,17 +324,56 @@ bool GLES2Renderer::isOpaque(const Quad& q, Texture2D* texture, BlendMode blend)
     return texture->isOpaqueIn(u0, v0, u1, v1);
 }
 
-void GLES2Renderer::addOpaque(const Quad& q, Texture2D* texture) {
-    texture->retain();
-    OpaqueQuad o;
-    o.texture = texture;
-    const Vertex* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
-    for (int i = 0; i < 4; ++i) {
-        const Vertex& v = *corners[i];
-        o.corners[i] = {v.x, v.y, _order, v.r, v.g, v.b, v.a, v.u, v.v};
-    }
-    _order += 1;
-    _opaque.push_back(o);
+int GLES2Renderer::splitAtOpaqueCore(const Quad& q, Texture2D* texture, BlendMode blend,
+                                     Quad parts[5]) const {
+    if (blend != BlendMode::Normal || _stencilDepth > 0 || _inStencilShape || !_scissors.empty())
+        return 0;
+    // Screen-aligned, not rotated in its texture, one colour, fully opaque vertices.
+    if (q.bl.x != q.tl.x || q.br.x != q.tr.x || q.bl.y != q.br.y || q.tl.y != q.tr.y ||
+        q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v ||
+        q.bl.u == q.br.u || q.bl.v == q.tl.v || q.bl.a != 255 || !sameColour(q.bl, q.br) ||
+        !sameColour(q.bl, q.tl) || !sameColour(q.bl, q.tr))
+        return 0;
+    const float uLow = std::min(q.bl.u, q.br.u), uHigh = std::max(q.bl.u, q.br.u);
+    const float vLow = std::min(q.bl.v, q.tl.v), vHigh = std::max(q.bl.v, q.tl.v);
+    float core[4];
+    if (!texture->opaqueCoreIn(uLow, vLow, uHigh, vHigh, core))
+        return 0;
+    // Screen positions on the quad's own lines (its edges exactly where they are).
+    auto xAt = [&](float u) {
+        return u == q.bl.u   ? q.bl.x
+               : u == q.br.u ? q.br.x
+                             : q.bl.x + (u - q.bl.u) / (q.br.u - q.bl.u) * (q.br.x - q.bl.x);
+    };
+    auto yAt = [&](float v) {
+        return v == q.bl.v   ? q.bl.y
+               : v == q.tl.v ? q.tl.y
+                             : q.bl.y + (v - q.bl.v) / (q.tl.v - q.bl.v) * (q.tl.y - q.bl.y);
+    };
+    auto part = [&](float u0, float v0, float u1, float v1) {
+        Quad r = q;
+        const float x0 = xAt(u0), x1 = xAt(u1), y0 = yAt(v0), y1 = yAt(v1);
+        r.bl.x = r.tl.x = x0;
+        r.br.x = r.tr.x = x1;
+        r.bl.u = r.tl.u = u0;
+        r.br.u = r.tr.u = u1;
+        r.bl.y = r.br.y = y0;
+        r.tl.y = r.tr.y = y1;
+        r.bl.v = r.br.v = v0;
+        r.tl.v = r.tr.v = v1;
+        return r;
+    };
+    int n = 0;
+    if (core[1] > vLow)
+        parts[n++] = part(uLow, vLow, uHigh, core[1]);
+    if (core[0] > uLow)
+        parts[n++] = part(uLow, core[1], core[0], core[3]);
+    parts[n++] = part(core[0], core[1], core[2], core[3]);
+    if (core[2] < uHigh)
+        parts[n++] = part(core[2], core[1], uHigh, core[3]);
+    if (core[3] < vHigh)
+        parts[n++] = part(uLow, core[3], uHigh, vHigh);
+    return n;
 }
 
 void GLES2Renderer::drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, int count) {
@@ -330,12 +385,22 @@ void GLES2Renderer::drawQuads(Texture2D* texture, BlendMode blend, const Quad* q
         double area = 0;
         if (changesNothing(q, blend, area))
             continue;
-        if (isOpaque(q, shown, blend)) {
-            addOpaque(q, shown);
-            _opaquePixels += area;
+        // Small opaque quads stay in the blended batch (over opaque texels the blend gives the
+        // same pixels), so that they do not break it.
+        const bool opaque = area >= kMinHiddenArea && isOpaque(q, shown, blend);
+        Quad parts[5];
+        int n = 0;
+        if (!opaque && area >= kMinCoreArea &&
+            (n = splitAtOpaqueCore(q, shown, blend, parts)) > 1) {
+            _pixels -= area;  // counted again by part
+            drawQuads(texture, blend, parts, n);
             continue;
         }
-        use(shown, blend);
+        if (opaque) {
+            _opaquePixels += area;
+            addCover(q);
+        }
+        use(shown, blend, opaque);
         if (_frameVertices.size() - _batchVertex + 4 > kMaxVertices)
             closeBatch();
         auto base = uint16_t(_frameVertices.size() - _batchVertex);
@@ -357,9 +422,10 @@ void GLES2Renderer::drawTriangles(Texture2D* texture, BlendMode blend, const Ver
     if (vertexCount <= 0 || indexCount <= 0 || (texture && texture->isWaitingForFile()))
         return;
     assert(size_t(vertexCount) <= kMaxVertices && "a triangle list larger than one batch");
-    use(texture, blend);
+    use(texture, blend, false);
     if (_frameVertices.size() - _batchVertex + size_t(vertexCount) > kMaxVertices)
         closeBatch();
+    _quadBatch = false;
     auto base = uint16_t(_frameVertices.size() - _batchVertex);
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
@@ -465,7 +531,7 @@ void GLES2Renderer::drawBatch(Texture2D* texture, size_t firstVertex, size_t fir
                               size_t count) {
     glBindTexture(GL_TEXTURE_2D, texture->glName());
     const size_t base = firstVertex * sizeof(GpuVertex);
-    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
                           reinterpret_cast<const void*>(base + offsetof(GpuVertex, x)));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
                           reinterpret_cast<const void*>(base + offsetof(GpuVertex, r)));
@@ -489,58 +555,175 @@ void GLES2Renderer::applyStencilForLevel(int level) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void GLES2Renderer::drawFrame() {
-    if (_commands.empty() && _opaque.empty())
+void GLES2Renderer::addCover(const Quad& q) {
+    // Only a screen-aligned rectangle is used: its hidden area is then a rectangle too.
+    if (q.bl.x != q.tl.x || q.br.x != q.tr.x || q.bl.y != q.br.y || q.tl.y != q.tr.y)
         return;
-    // Depth: a quad's place in the frame, later ones nearer (smaller), all inside (-1, 1).
-    const float scale = 2.0f / (_order + 1.0f);
-    for (GpuVertex& v : _frameVertices)
-        v.z = 1.0f - (v.z + 1.0f) * scale;
-    // The opaque quads, by texture, front to back: groups in the order of their front-most
-    // quad, each group from its front-most quad back.
-    struct Group {
-        Texture2D* texture;
-        size_t firstVertex, firstIndex, count;
-    };
-    std::vector<Group> opaqueBatches;
-    if (!_opaque.empty()) {
-        std::stable_sort(_opaque.begin(), _opaque.end(),
-                         [](const OpaqueQuad& a, const OpaqueQuad& b) {
-                             return a.corners[0].z > b.corners[0].z;
-                         });
-        std::vector<Texture2D*> textures;
-        for (const OpaqueQuad& q : _opaque) {
-            if (std::find(textures.begin(), textures.end(), q.texture) == textures.end())
-                textures.push_back(q.texture);
-        }
-        for (Texture2D* t : textures) {
-            Group g{t, _frameVertices.size(), _frameIndices.size(), 0};
-            for (const OpaqueQuad& q : _opaque) {
-                if (q.texture != t)
-                    continue;
-                if (_frameVertices.size() - g.firstVertex + 4 > kMaxVertices) {
-                    g.count = _frameIndices.size() - g.firstIndex;
-                    opaqueBatches.push_back(g);
-                    g = Group{t, _frameVertices.size(), _frameIndices.size(), 0};
-                }
-                auto base = uint16_t(_frameVertices.size() - g.firstVertex);
-                for (const GpuVertex& c : q.corners) {
-                    GpuVertex v = c;
-                    v.z = 1.0f - (v.z + 1.0f) * scale;
-                    _frameVertices.push_back(v);
-                }
-                const uint16_t idx[6] = {base,
-                                         uint16_t(base + 1),
-                                         uint16_t(base + 2),
-                                         uint16_t(base + 1),
-                                         uint16_t(base + 3),
-                                         uint16_t(base + 2)};
-                _frameIndices.insert(_frameIndices.end(), idx, idx + 6);
-            }
-            g.count = _frameIndices.size() - g.firstIndex;
-            opaqueBatches.push_back(g);
-        }
+    _covers.push_back({std::min(q.bl.x, q.br.x), std::min(q.bl.y, q.tl.y), std::max(q.bl.x, q.br.x),
+                       std::max(q.bl.y, q.tl.y), _order});
+}
+
+namespace {
+
+// The parts of the rectangle [x0, x1] x [y0, y1] that none of the covers hides, as
+// rectangles {x0, y0, x1, y1}: bands between the covers' edges, each cut where covers span
+// it, and equal neighbouring bands joined. Every edge is one of the inputs' coordinates, so
+// the parts and the covers meet without a gap or an overlap of pixels.
+template <class Cover>
+void visibleParts(float x0, float y0, float x1, float y1, const std::vector<const Cover*>& covers,
+                  std::vector<std::array<float, 4>>& out) {
+    std::vector<float> ys = {y0, y1};
+    for (const Cover* c : covers) {
+        if (c->y0 > y0 && c->y0 < y1)
+            ys.push_back(c->y0);
+        if (c->y1 > y0 && c->y1 < y1)
+            ys.push_back(c->y1);
     }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<std::pair<float, float>> spans, open, last;
+    size_t lastStart = out.size();
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        const float b0 = ys[i], b1 = ys[i + 1];
+        spans.clear();
+        for (const Cover* c : covers)
+            if (c->y0 <= b0 && c->y1 >= b1 && c->x1 > x0 && c->x0 < x1)
+                spans.push_back({std::max(c->x0, x0), std::min(c->x1, x1)});
+        std::sort(spans.begin(), spans.end());
+        open.clear();
+        float x = x0;
+        for (const auto& [s0, s1] : spans) {
+            if (s0 > x)
+                open.push_back({x, s0});
+            x = std::max(x, s1);
+        }
+        if (x < x1)
+            open.push_back({x, x1});
+        if (i > 0 && open == last) {
+            for (size_t k = lastStart; k < out.size(); ++k)
+                out[k][3] = b1;  // the band below, grown
+            continue;
+        }
+        lastStart = out.size();
+        for (const auto& [s0, s1] : open)
+            out.push_back({s0, b0, s1, b1});
+        last = open;
+    }
+}
+
+}  // namespace
+
+void GLES2Renderer::cutHiddenParts() {
+    // A cover hides what was drawn before it: by its order, the quads of lower order.
+    std::vector<GpuVertex> vertices;
+    std::vector<uint16_t> indices;
+    vertices.reserve(_frameVertices.size() + 64);
+    indices.reserve(_frameIndices.size() + 96);
+    std::vector<const Cover*> over;
+    std::vector<std::array<float, 4>> parts;
+    for (Command& c : _commands) {
+        if (c.kind != Command::Kind::Draw)
+            continue;
+        const size_t firstVertex = vertices.size(), firstIndex = indices.size();
+        if (!c.quads || c.shape) {
+            // Copied as they are: indices are relative to the batch's first vertex.
+            uint16_t top = 0;
+            for (size_t i = 0; i < c.indexCount; ++i)
+                top = std::max(top, _frameIndices[c.firstIndex + i]);
+            vertices.insert(vertices.end(), _frameVertices.begin() + long(c.firstVertex),
+                            _frameVertices.begin() + long(c.firstVertex + top + 1));
+            indices.insert(indices.end(), _frameIndices.begin() + long(c.firstIndex),
+                           _frameIndices.begin() + long(c.firstIndex + c.indexCount));
+        } else {
+            for (size_t q = 0; q < c.indexCount / 6; ++q) {
+                const GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];  // bl br tl tr
+                const auto base = size_t(vertices.size() - firstVertex);
+                const bool plain = v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y &&
+                                   v[2].y == v[3].y && v[0].u == v[2].u && v[1].u == v[3].u &&
+                                   v[0].v == v[1].v && v[2].v == v[3].v && sameColour(v[0], v[1]) &&
+                                   sameColour(v[0], v[2]) && sameColour(v[0], v[3]);
+                float x0 = std::min(v[0].x, v[1].x), x1 = std::max(v[0].x, v[1].x);
+                float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
+                over.clear();
+                float hidden = 0;
+                if (plain) {
+                    for (const Cover& k : _covers) {
+                        if (k.order <= v[0].z || k.x1 <= x0 || k.x0 >= x1 || k.y1 <= y0 ||
+                            k.y0 >= y1)
+                            continue;
+                        over.push_back(&k);
+                        hidden = std::max(hidden, (std::min(k.x1, x1) - std::max(k.x0, x0)) *
+                                                      (std::min(k.y1, y1) - std::max(k.y0, y0)));
+                    }
+                }
+                parts.clear();
+                const bool cut = hidden * float(over.size()) >= kMinHiddenArea;
+                if (cut)
+                    visibleParts(x0, y0, x1, y1, over, parts);
+                if (!cut || base + 4 * parts.size() > kMaxVertices) {
+                    parts.clear();  // too little hidden, or no room in the batch: as it was
+                    parts.push_back({x0, y0, x1, y1});
+                } else {
+                    // The frame's pixels count what is drawn: the hidden part no longer is.
+                    auto inFrame = [this](float a0, float b0, float a1, float b1) {
+                        return double(std::max(
+                                   0.0f, std::min(a1, float(_frameWidth)) - std::max(a0, 0.0f))) *
+                               double(std::max(
+                                   0.0f, std::min(b1, float(_frameHeight)) - std::max(b0, 0.0f)));
+                    };
+                    double left = 0;
+                    for (const auto& r : parts)
+                        left += inFrame(r[0], r[1], r[2], r[3]);
+                    _pixels -= inFrame(x0, y0, x1, y1) - left;
+                }
+                for (const auto& r : parts) {
+                    const auto b = uint16_t(vertices.size() - firstVertex);
+                    // Texture coordinates at the part's corners, on the quad's own lines.
+                    auto at = [&](float x, float y) {
+                        GpuVertex p = v[0];
+                        p.x = x;
+                        p.y = y;
+                        p.u = x == v[0].x ? v[0].u
+                              : x == v[1].x
+                                  ? v[1].u
+                                  : v[0].u + (x - v[0].x) / (v[1].x - v[0].x) * (v[1].u - v[0].u);
+                        p.v = y == v[0].y ? v[0].v
+                              : y == v[2].y
+                                  ? v[2].v
+                                  : v[0].v + (y - v[0].y) / (v[2].y - v[0].y) * (v[2].v - v[0].v);
+                        return p;
+                    };
+                    if (parts.size() == 1 && r[0] == x0 && r[1] == y0 && r[2] == x1 && r[3] == y1) {
+                        vertices.insert(vertices.end(), v, v + 4);  // untouched
+                    } else {
+                        vertices.push_back(at(r[0], r[1]));
+                        vertices.push_back(at(r[2], r[1]));
+                        vertices.push_back(at(r[0], r[3]));
+                        vertices.push_back(at(r[2], r[3]));
+                    }
+                    const uint16_t idx[6] = {b,
+                                             uint16_t(b + 1),
+                                             uint16_t(b + 2),
+                                             uint16_t(b + 1),
+                                             uint16_t(b + 3),
+                                             uint16_t(b + 2)};
+                    indices.insert(indices.end(), idx, idx + 6);
+                }
+            }
+        }
+        c.firstVertex = firstVertex;
+        c.firstIndex = firstIndex;
+        c.indexCount = indices.size() - firstIndex;
+    }
+    _frameVertices.swap(vertices);
+    _frameIndices.swap(indices);
+}
+
+void GLES2Renderer::drawFrame() {
+    if (_commands.empty())
+        return;
+    if (!_covers.empty())
+        cutHiddenParts();
 
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
@@ -554,17 +737,8 @@ void GLES2Renderer::drawFrame() {
     glActiveTexture(GL_TEXTURE0);
     _current = nullptr;
     useProgram(_textured);
-
-    if (!opaqueBatches.empty()) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        for (const Group& g : opaqueBatches)
-            drawBatch(g.texture, g.firstVertex, g.firstIndex, g.count);
-        glDepthMask(GL_FALSE);
-    }
-    glEnable(GL_BLEND);
+    bool blending = false;
+    glDisable(GL_BLEND);
 
     _stencil.clear();
     _drawScissors.clear();
@@ -573,11 +747,21 @@ void GLES2Renderer::drawFrame() {
     for (const Command& c : _commands) {
         switch (c.kind) {
             case Command::Kind::Draw:
+                if (c.indexCount == 0)
+                    break;  // all of it hidden
                 if (inShape)
                     useProgram(_shapeTested ? _tested : _shape);
                 else
                     useProgram(c.blend.straight ? _straight : _textured);
-                applyBlend(c.blend);
+                if (c.opaque != !blending) {
+                    blending = !c.opaque;
+                    if (blending)
+                        glEnable(GL_BLEND);
+                    else
+                        glDisable(GL_BLEND);
+                }
+                if (blending)
+                    applyBlend(c.blend);
                 drawBatch(c.texture, c.firstVertex, c.firstIndex, c.indexCount);
                 break;
             case Command::Kind::PushStencil: {
@@ -642,7 +826,7 @@ void GLES2Renderer::drawFrame() {
                 break;
         }
     }
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

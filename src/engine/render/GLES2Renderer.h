@@ -14,11 +14,14 @@
 //     outside the frame or the scissor rectangle) are dropped: effects waiting at zero
 //     opacity cost nothing; so are quads of a texture whose file has not arrived yet
 //     (Texture2D::isWaitingForFile), which show once it has;
-//   - opaque quads (the normal blend, full vertex alpha, only opaque texels under them; drawn
-//     outside any clip) are drawn first, front to back, without blending, writing depth; then
-//     everything else in its order, depth tested, so the pixels hidden under an opaque quad
-//     drawn later (the backdrop under the board's tiles) are never shaded. Each quad's depth
-//     is its place in the frame, so the picture is the one the submission order gives;
+//   - everything is drawn in the order it was submitted; opaque quads (the normal blend, full
+//     vertex alpha, only opaque texels under them; drawn outside any clip) are batched apart
+//     and drawn without blending, which a software rasteriser shades fastest (llvmpipe shades
+//     a tile that one such quad covers whole at once and drops what lay under it);
+//   - what a large opaque screen-aligned quad hides of the screen-aligned quads drawn before
+//     it (the backdrop under the board's tiles) is cut out of them: they are drawn as the
+//     rectangles left visible, with their texture coordinates on the same lines, so no pixel
+//     under the cover is shaded and every other pixel is what it was;
 //   - a stencil shape of whole quads is drawn by a shader that samples no texture.
 #pragma once
 
@@ -59,7 +62,7 @@ public:
     std::vector<uint8_t> readPixels() const;
 
 private:
-    // A vertex as the GPU takes it: the scene's vertex with its depth.
+    // A vertex as the GPU takes it (z, the quad's place in the frame, is not sent).
     struct GpuVertex {
         float x, y, z;
         uint8_t r, g, b, a;
@@ -71,6 +74,9 @@ private:
         Kind kind = Kind::Draw;
         Texture2D* texture = nullptr;  // Draw: retained until the frame is drawn
         BlendMode blend = BlendMode::Normal;
+        bool opaque = false;     // Draw: drawn without blending
+        bool quads = true;       // Draw: whole quads only (no triangle lists)
+        bool shape = false;      // Draw: part of a stencil shape
         size_t firstVertex = 0;  // Draw: in _frameVertices
         size_t firstIndex = 0;   // Draw: in _frameIndices, relative to firstVertex
         size_t indexCount = 0;
@@ -94,7 +100,7 @@ private:
     GLES2Renderer() = default;
     bool setup();
     bool link(Program& p, const char* fragmentSource);
-    void use(Texture2D* texture, BlendMode blend);
+    void use(Texture2D* texture, BlendMode blend, bool opaque);
     // Closes the open batch into a Draw command.
     void closeBatch();
     void record(Command c);
@@ -102,7 +108,14 @@ private:
     // the frame's pixels (into `area` too).
     bool changesNothing(const Quad& quad, BlendMode blend, double& area);
     bool isOpaque(const Quad& quad, Texture2D* texture, BlendMode blend) const;
-    void addOpaque(const Quad& quad, Texture2D* texture);
+    // Cuts a screen-aligned quad whose texture has an opaque middle into that middle and
+    // the rims around it (Texture2D::opaqueCoreIn); the number of parts, 0 when it has none.
+    int splitAtOpaqueCore(const Quad& quad, Texture2D* texture, BlendMode blend,
+                          Quad parts[5]) const;
+    // Notes an opaque quad as a cover of what was drawn before it.
+    void addCover(const Quad& quad);
+    // Replaces each quad that covers hide in part by the rectangles left visible.
+    void cutHiddenParts();
     void drawFrame();
     void drawBatch(Texture2D* texture, size_t firstVertex, size_t firstIndex, size_t count);
     // Links the program first when no frame needed it before.
@@ -123,16 +136,19 @@ private:
     std::vector<GpuVertex> _frameVertices;
     std::vector<uint16_t> _frameIndices;
     std::vector<Command> _commands;
-    struct OpaqueQuad {
-        Texture2D* texture;  // retained until the frame is drawn
-        GpuVertex corners[4];
+    // Opaque screen-aligned quads outside any clip, large enough to hide a tile's worth.
+    struct Cover {
+        float x0, y0, x1, y1;
+        float order;  // its place in the frame
     };
-    std::vector<OpaqueQuad> _opaque;
-    float _order = 0;  // the next quad's place in the frame (becomes its depth)
+    std::vector<Cover> _covers;
+    float _order = 0;  // the next quad's place in the frame
 
     // The open batch.
     Texture2D* _texture = nullptr;  // retained while batched
     BlendMode _blend = BlendMode::Normal;
+    bool _opaqueBatch = false;
+    bool _quadBatch = true;
     bool _blendSet = false;
     size_t _batchVertex = 0;  // first vertex of the open batch
     size_t _batchIndex = 0;   // first index of the open batch

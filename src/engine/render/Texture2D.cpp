@@ -68,6 +68,58 @@ bool Texture2D::isOpaqueIn(float u0, float v0, float u1, float v1) const {
     return true;
 }
 
+bool Texture2D::opaqueCoreIn(float u0, float v0, float u1, float v1, float core[4]) const {
+    if (_opaqueBits.empty() || v1 <= v0 || u1 <= u0)
+        return false;
+    // Texels whose edges lie in the rectangle.
+    const int x0 = std::max(0, int(std::ceil(u0 * float(_width))));
+    const int x1 = std::min(_width, int(std::floor(u1 * float(_width))));
+    const int y0 = std::max(0, int(std::ceil(v0 * float(_height))));
+    const int y1 = std::min(_height, int(std::floor(v1 * float(_height))));
+    if (x1 - x0 < 4 || y1 - y0 < 4)
+        return false;
+    // Whether texels a to b - 1 of row y are all opaque.
+    auto opaque = [&](int y, int a, int b) {
+        const uint64_t* row = _opaqueBits.data() + size_t(y) * _opaqueWords;
+        for (int x = a; x < b;) {
+            const int bit = x & 63, n = std::min(64 - bit, b - x);
+            const uint64_t need = (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << bit;
+            if ((row[size_t(x) >> 6] & need) != need)
+                return false;
+            x += n;
+        }
+        return true;
+    };
+    // For a few insets from the left and right: the longest run of rows opaque between them;
+    // the largest such rectangle wins.
+    const int width = x1 - x0;
+    double best = 0;
+    int bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;
+    for (int inset : {0, width / 32, width / 16, width / 8}) {
+        const int a = x0 + inset, b = x1 - inset;
+        if (b - a < 4)
+            continue;
+        for (int y = y0, run = 0; y < y1; ++y) {
+            run = opaque(y, a, b) ? run + 1 : 0;
+            if (double(run) * double(b - a) > best) {
+                best = double(run) * double(b - a);
+                bx0 = a;
+                bx1 = b;
+                by0 = y - run + 1;
+                by1 = y + 1;
+            }
+        }
+    }
+    // A bilinear sample between the edges one texel inside reads only those texels.
+    if (bx1 - bx0 < 3 || by1 - by0 < 3)
+        return false;
+    core[0] = float(bx0 + 1) / float(_width);
+    core[1] = float(by0 + 1) / float(_height);
+    core[2] = float(bx1 - 1) / float(_width);
+    core[3] = float(by1 - 1) / float(_height);
+    return isOpaqueIn(core[0], core[1], core[2], core[3]);
+}
+
 Texture2D* Texture2D::createDeferred(const std::string& path, int width, int height,
                                      bool premultiplied) {
     if (path.empty() || width <= 0 || height <= 0)

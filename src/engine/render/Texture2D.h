@@ -85,6 +85,10 @@ public:
     // True when every texel a bilinear sample of the texture-coordinate rectangle (0..1,
     // v down) can read is opaque. False while the pixels are not known (deferred, unfilled).
     bool isOpaqueIn(float u0, float v0, float u1, float v1) const;
+    // A large rectangle {u0, v0, u1, v1} inside the given one that isOpaqueIn calls opaque,
+    // with its edges on texel edges (the tallest run of opaque rows, across the whole width
+    // or a little inset from both sides); false when there is none.
+    bool opaqueCoreIn(float u0, float v0, float u1, float v1, float core[4]) const;
 
     // Bilinear (default) or nearest filtering.
     void setAntiAliasTexParameters(bool linear);

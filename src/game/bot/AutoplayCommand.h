@@ -18,5 +18,6 @@ struct AutoplayCommandLine {
     std::string playoutsFile;  // where to write one line per playout; empty: nowhere
 };
 
-// Plays and prints the report; returns the process exit code (2 for bad options).
+// Plays and prints the report; returns the process exit code (2 for bad options, 1 when no
+// level could be played).
 int runAutoplayCommandLine(const AutoplayCommandLine& line);

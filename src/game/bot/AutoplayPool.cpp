@@ -621,5 +621,5 @@ int runAutoplayCommand(const AutoplayOptions& options, bool json,
             return 1;
         }
     }
-    return 0;
+    return reportExitCode(outcome.levels);
 }

@@ -77,6 +77,29 @@ SimulationSpeed measureSpeed(const std::vector<LevelStats>& levels, double cpuSe
     return speed;
 }
 
+int levelsPlayed(const std::vector<LevelStats>& levels) {
+    return int(std::count_if(levels.begin(), levels.end(),
+                             [](const LevelStats& l) { return l.error.empty(); }));
+}
+
+std::string nothingPlayedReason(const std::vector<LevelStats>& levels) {
+    if (levelsPlayed(levels) > 0)
+        return "";
+    const size_t n = levels.size();
+    return "no level could be played (" +
+           (n == 1 ? std::string("the one asked for was")
+                   : "all " + std::to_string(n) + " asked for were") +
+           " refused or crashed)";
+}
+
+int reportExitCode(const std::vector<LevelStats>& levels) {
+    const std::string reason = nothingPlayedReason(levels);
+    if (reason.empty())
+        return 0;
+    std::fprintf(stderr, "gemlore: %s\n", reason.c_str());
+    return 1;
+}
+
 namespace {
 
 void appendf(std::string& out, const char* fmt, auto... args) {
@@ -117,6 +140,9 @@ std::string formatReportTable(const std::vector<LevelStats>& levels, const Simul
             "%d job(s))\n",
             speed.framesPerSecond, speed.playoutsPerSecond, speed.cpuSeconds, speed.wallSeconds,
             speed.jobs);
+    const std::string nothing = nothingPlayedReason(levels);
+    if (!nothing.empty())
+        out += "error: " + nothing + "\n";
     return out;
 }
 
@@ -172,6 +198,13 @@ std::string formatReportJson(const std::vector<LevelStats>& levels, const Simula
         w.EndObject();
     }
     w.EndArray();
+    w.Key("levels_played");
+    w.Int(levelsPlayed(levels));
+    const std::string nothing = nothingPlayedReason(levels);
+    if (!nothing.empty()) {
+        w.Key("error");
+        w.String(nothing.c_str(), static_cast<rapidjson::SizeType>(nothing.size()));
+    }
     w.Key("speed");
     w.StartObject();
     w.Key("frames_per_second");

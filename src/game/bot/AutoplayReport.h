@@ -51,7 +51,18 @@ LevelStats summarizeLevel(int level, const std::vector<PlayoutResult>& runs);
 SimulationSpeed measureSpeed(const std::vector<LevelStats>& levels, double cpuSeconds,
                              double wallSeconds, int jobs);
 
-// One row per level and a line with the simulation speed.
+// Levels that were played: those without an error (refused, or their playouts crashed).
+int levelsPlayed(const std::vector<LevelStats>& levels);
+// Why the run gave nothing: "no level could be played (...)" when every level asked for was
+// refused or crashed; empty when at least one was played.
+std::string nothingPlayedReason(const std::vector<LevelStats>& levels);
+// The bot's exit code: 0 when a level was played; 1, the code of a game that could not run,
+// with nothingPlayedReason as one line on standard error, when none was.
+int reportExitCode(const std::vector<LevelStats>& levels);
+
+// One row per level, a line with the simulation speed, and an error line when no level was
+// played.
 std::string formatReportTable(const std::vector<LevelStats>& levels, const SimulationSpeed& speed);
-// {"levels": [...], "speed": {...}} on one line.
+// {"levels": [...], "levels_played": N, "speed": {...}} on one line, with "error" (the
+// reason) when no level was played.
 std::string formatReportJson(const std::vector<LevelStats>& levels, const SimulationSpeed& speed);

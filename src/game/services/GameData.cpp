@@ -282,6 +282,9 @@ void GameData::setShowedDailyBonusDlgToday() {
     const long today = static_cast<long>(engine::Clock::localMidnight(engine::Clock::now()));
     _store.setIntegerForKey(kDailyShowedDay, static_cast<int>(today));
     setShowedDailyBonusDlg(true);
+    // Flushed at once: a run that ends without a flush (killed, crashed, a screenshot) must
+    // not open the dialog again the same day.
+    _store.flush();
 }
 
 long GameData::getLastDailyRewardTime() {
@@ -361,12 +364,16 @@ int GameData::getLastShareAppDays() {
     return getDaysSince(kTimeShare);
 }
 
+// The prompts' records are flushed at once, like the daily bonus day: a prompt must not come
+// back after a run that ended without a flush.
 void GameData::setRateAbsDays() {
     setTimeNow(kTimeRate);
+    _store.flush();
 }
 
 void GameData::setShareAppDays() {
     setTimeNow(kTimeShare);
+    _store.flush();
 }
 
 bool GameData::isRateClickOk() {
@@ -375,4 +382,5 @@ bool GameData::isRateClickOk() {
 
 void GameData::clickRateOk() {
     _store.setBoolForKey(kRateOk, true);
+    _store.flush();
 }

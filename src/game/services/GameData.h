@@ -75,7 +75,7 @@ public:
     bool isShowedDailyBonusDlg() const { return _dailyBonusDlgShowed; }
     void setShowedDailyBonusDlg(bool showed);  // no flush
     // Whether the dialog already opened by itself today (local day); setting it records
-    // today, and sets the flag above too (no flush).
+    // today and sets the flag above too, in one flush.
     bool isShowedDailyBonusDlgToday();
     void setShowedDailyBonusDlgToday();
     // The last claim, or the start of yesterday (local time) when never claimed.
@@ -93,10 +93,10 @@ public:
     // Rate and share prompts: whole days since last offered, 7 when never.
     int getLastRateAbsDays();
     int getLastShareAppDays();
-    void setRateAbsDays();   // now; no flush
-    void setShareAppDays();  // now; no flush
+    void setRateAbsDays();   // now; one flush
+    void setShareAppDays();  // now; one flush
     bool isRateClickOk();
-    void clickRateOk();  // no flush
+    void clickRateOk();  // one flush
 
     // Fields in their saved order; read directly by the map, the shop and the host bridge.
     std::int32_t _sequenceDayCount = 0;

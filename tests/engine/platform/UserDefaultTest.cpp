@@ -55,6 +55,32 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+// Runs SQL on a database file as another tool would (the file is made when missing).
+void runSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// The first column of the first row of a query, as text ("" when there is none).
+std::string queryText(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string text;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
 }  // namespace
 
 TEST(UserDefault, EveryTypeRoundTripsThroughFlushAndReopen) {
@@ -220,6 +246,105 @@ TEST(UserDefault, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_TRUE(store.flush()) << "the fresh store works";
         UserDefault reopened(path);
         EXPECT_EQ(reopened.getIntegerForKey("toplevel", 1), 4);
+    }
+}
+
+// A "settings" object that no flush could write to (another tool's table, a view) would keep
+// the game in memory for ever, losing every later win: it is set aside as a damaged file is.
+TEST(UserDefault, SettingsThatAreNotOurTableAreSetAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"other columns",
+         "CREATE TABLE settings(name TEXT PRIMARY KEY, val); "
+         "INSERT INTO settings VALUES('toplevel', 9);",
+         "the settings table has the columns (name, val), not (key, type, value)"},
+        {"a view", "CREATE VIEW settings AS SELECT 'toplevel' AS key, 'int' AS type, 9 AS value;",
+         "\"settings\" is a view, not the settings table"},
+        {"an index of that name", "CREATE TABLE other(x); CREATE INDEX Settings ON other(x);",
+         "\"settings\" is an index, not the settings table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.path() + "store.sqlite";
+        runSql(path, c.sql);
+        const char* kObject =
+            "SELECT sql FROM sqlite_master WHERE name = 'settings' COLLATE NOCASE";
+        const std::string object = queryText(path, kObject);
+        ASSERT_FALSE(object.empty());
+
+        LogCapture capture;
+        {
+            UserDefault store(path);
+            EXPECT_EQ(capture.count(std::string(c.reason) + "; moved aside to "), 1)
+                << "one warning with the reason and where the file went";
+            EXPECT_FALSE(store.hasKey("toplevel"));
+            store.setIntegerForKey("toplevel", 4);
+            EXPECT_TRUE(store.flush()) << "the fresh store takes the next win";
+            store.setIntegerForKey("coin", 8);
+            EXPECT_TRUE(store.flush());
+        }
+        EXPECT_EQ(capture.lines().size(), 1u);
+        std::vector<std::string> aside = movedAsideFiles(path);
+        ASSERT_EQ(aside.size(), 1u) << "the other file is kept";
+        EXPECT_EQ(queryText(aside[0], kObject), object);
+        UserDefault reopened(path);
+        EXPECT_EQ(reopened.getIntegerForKey("toplevel", 1), 4);
+        EXPECT_EQ(reopened.getIntegerForKey("coin", 0), 8);
+    }
+}
+
+// A settings table of the right columns whose keys are not unique would gain a row per key at
+// every flush (or refuse every flush over a column it requires): it is rebuilt in place,
+// keeping each key's last written value, and nothing is set aside.
+TEST(UserDefault, SettingsTableWithoutAPrimaryKeyIsRebuiltWithOneRowPerKey) {
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"no primary key",
+         "CREATE TABLE settings(key TEXT, type TEXT, value);"
+         "INSERT INTO settings VALUES('toplevel', 'int', 3);"
+         "INSERT INTO settings VALUES('coin', 'int', 70);"
+         "INSERT INTO settings VALUES('toplevel', 'int', 5);"},
+        {"an id as primary key and a required column more",
+         "CREATE TABLE settings(id INTEGER PRIMARY KEY, key TEXT, type TEXT, value, "
+         "note TEXT NOT NULL);"
+         "INSERT INTO settings VALUES(1, 'toplevel', 'int', 3, 'a');"
+         "INSERT INTO settings VALUES(2, 'coin', 'int', 70, 'b');"
+         "INSERT INTO settings VALUES(3, 'toplevel', 'int', 5, 'c');"
+         "INSERT INTO settings VALUES(4, NULL, 'int', 1, 'no key');"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.path() + "store.sqlite";
+        runSql(path, c.sql);
+
+        LogCapture capture;
+        {
+            UserDefault store(path);
+            EXPECT_EQ(capture.count("rebuilt it with 2 row(s)"), 1) << "said once";
+            EXPECT_EQ(store.getIntegerForKey("toplevel", 1), 5) << "the last written value";
+            EXPECT_EQ(store.getIntegerForKey("coin", 0), 70);
+            for (int level = 6; level <= 8; ++level) {
+                store.setIntegerForKey("toplevel", level);
+                EXPECT_TRUE(store.flush());
+            }
+        }
+        EXPECT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(movedAsideFiles(path).empty()) << "repaired, not set aside";
+        EXPECT_EQ(queryText(path, "SELECT count(*) FROM settings WHERE key = 'toplevel'"), "1");
+        EXPECT_EQ(queryText(path, "SELECT name FROM pragma_table_info('settings') WHERE pk = 1"),
+                  "key");
+        UserDefault reopened(path);
+        EXPECT_EQ(reopened.getIntegerForKey("toplevel", 1), 8);
+        EXPECT_EQ(reopened.getIntegerForKey("coin", 0), 70);
     }
 }
 

@@ -1,6 +1,7 @@
-// The GLES2 renderer saves fill (opaque quads first, front to back; quads that change no
-// pixel dropped) and lets a file texture's pixels go once GL has them. The picture must be
-// the one the submission order gives, and a new GL context must still draw every texture.
+// The GLES2 renderer saves fill (opaque quads drawn without blending, what they hide of the
+// quads under them cut away, large pictures split around their opaque middle; quads that
+// change no pixel dropped) and lets a file texture's pixels go once GL has them. The picture must
+// be the one the submission order gives, and a new GL context must still draw every texture.
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineTestFixture.h"
@@ -42,7 +43,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GLES2RendererTest, OpaqueQuadsDrawnFirstStillShowInSubmissionOrder) {
+TEST_F(GLES2RendererTest, WhatOpaqueQuadsHideIsNotFilledAndTheOrderHolds) {
     // Blue screen (opaque), half-transparent red over its right half, opaque green over the
     // left half (covering some of the red), then half-transparent white over the left edge.
     layer(scene, Color4B(0, 0, 255, 255), 0, 0, 720, 1280);
@@ -51,7 +52,10 @@ TEST_F(GLES2RendererTest, OpaqueQuadsDrawnFirstStillShowInSubmissionOrder) {
     layer(scene, Color4B(255, 255, 255, 128), 0, 0, 100, 1280);
     step();
     auto* gl = target->renderer();
-    EXPECT_GT(gl->opaquePixelsLastFrame(), 0.0) << "the opaque layers took the opaque pass";
+    ASSERT_EQ(target->width(), 360);
+    EXPECT_GT(gl->opaquePixelsLastFrame(), 0.0) << "the opaque layers drawn without blending";
+    // Of 512,000 pixels submitted, the blue and the red under the green are not drawn.
+    EXPECT_NEAR(gl->pixelsLastFrame(), 180.0 * 640 * 3 + 50.0 * 640, 1.0);
     std::vector<uint8_t> px = target->capture();
     expectColour(pixelAt(px, *target, 50, 640), 128, 255, 128, "white over green");
     expectColour(pixelAt(px, *target, 330, 640), 0, 255, 0, "green over red over blue");
@@ -123,6 +127,43 @@ TEST_F(GLES2RendererTest, APictureStillToArriveShowsOnceItsFileIsThere) {
     step();
     expectColour(pixelAt(target->capture(), *target, 360, 640), 255, 255, 255, "its pixels");
     LateAssets::destroyInstance();
+}
+
+TEST_F(GLES2RendererTest, APictureWithAnOpaqueMiddleHidesWhatLiesUnderThatMiddle) {
+    // 16 × 16: rows 0-2 and 13-15 clear, columns 0-1 and 14-15 half transparent, the rest
+    // opaque red; drawn 20 times its size over a blue screen.
+    std::vector<uint8_t> rgba(16 * 16 * 4, 0);
+    for (int y = 3; y < 13; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = &rgba[size_t(y * 16 + x) * 4];
+            const uint8_t a = (x < 2 || x > 13) ? 128 : 255;
+            p[0] = a;  // premultiplied red
+            p[3] = a;
+        }
+    }
+    Image image;
+    image.initWithRGBA(16, 16, std::move(rgba), true);
+    Texture2D* texture = Texture2D::createWithImage(std::move(image));
+    ASSERT_NE(texture, nullptr);
+    float core[4];
+    ASSERT_TRUE(texture->opaqueCoreIn(0, 0, 1, 1, core));
+    EXPECT_TRUE(texture->isOpaqueIn(core[0], core[1], core[2], core[3]));
+    EXPECT_FALSE(texture->isOpaqueIn(0, core[1], core[2], core[3])) << "the left rim is not";
+
+    layer(scene, Color4B(0, 0, 255, 255), 0, 0, 720, 1280);
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setScale(40.0f);  // 640 × 640 design points, 320 × 320 pixels
+    sprite->setPosition(360, 640);
+    scene->addChild(sprite);
+    step();
+    EXPECT_LT(target->renderer()->pixelsLastFrame(), 360.0 * 640 + 320.0 * 320 - 20000)
+        << "the blue under the opaque middle is not drawn";
+    std::vector<uint8_t> px = target->capture();
+    expectColour(pixelAt(px, *target, 360, 640), 255, 0, 0, "the middle");
+    expectColour(pixelAt(px, *target, 360, 340), 0, 0, 255, "the clear rows");
+    expectColour(pixelAt(px, *target, 60, 640), 128, 0, 127, "the half-transparent rim");
+    expectColour(pixelAt(px, *target, 20, 640), 0, 0, 255, "beside it");
 }
 
 TEST(TextureOpacity, OnlyRectanglesWhoseSampledTexelsAreAllOpaqueCount) {

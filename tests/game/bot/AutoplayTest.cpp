@@ -362,3 +362,44 @@ TEST(AutoplayProgressBar, BarFillsInProportion) {
     EXPECT_EQ(AutoplayProgressBar::formatBar(40, 40, 10), "[##########] 40/40 playouts");
     EXPECT_EQ(AutoplayProgressBar::formatBar(0, 0, 4), "[    ] 0/0 playouts");
 }
+
+// A run in which every level was refused or crashed must not look like a success to a script:
+// the report says so and the bot exits 1.
+TEST(AutoplayReport, ARunThatPlayedNoLevelSaysSoAndFails) {
+    struct Case {
+        const char* what;
+        int first, last;
+        int played;
+    };
+    const Case cases[] = {
+        {"one level played, one missing", 98, 99, 1},
+        {"every level missing", 99, 99, 0},
+        {"every level crashing", 13, 13, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AutoplayOutcome outcome = runFake(c.first, c.last, 2, 1);
+        rapidjson::Document d;
+        d.Parse(formatReportJson(outcome.levels, outcome.speed).c_str());
+        ASSERT_FALSE(d.HasParseError());
+        EXPECT_EQ(d["levels_played"].GetInt(), c.played);
+        const std::string table = formatReportTable(outcome.levels, outcome.speed);
+        testing::internal::CaptureStderr();
+        const int code = reportExitCode(outcome.levels);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.played > 0) {
+            EXPECT_FALSE(d.HasMember("error"));
+            EXPECT_EQ(table.find("no level could be played"), std::string::npos) << table;
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(err, "");
+        } else {
+            const std::string reason =
+                "no level could be played (the one asked for was refused or crashed)";
+            ASSERT_TRUE(d.HasMember("error"));
+            EXPECT_EQ(d["error"].GetString(), reason);
+            EXPECT_NE(table.find("error: " + reason + "\n"), std::string::npos) << table;
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(err, "gemlore: " + reason + "\n");
+        }
+    }
+}

@@ -1,6 +1,8 @@
 // The desktop hosts: the methods they offer, links, exit, level events and demo adverts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -131,6 +133,51 @@ TEST_F(HostFixture, LevelEventsAreAppendedAsJsonLines) {
               "{\"time\":1766455295,\"level\":12,\"event\":1,\"name\":\"passed\"}\n"
               "{\"time\":1766455295,\"level\":13,\"event\":2,\"name\":\"failed\"}\n"
               "{\"time\":1766455295,\"level\":13,\"event\":7,\"name\":\"unknown\"}\n");
+}
+
+// A level-events.jsonl that is not a regular file is refused with one line and the game goes
+// on: a FIFO no one reads used to block the game at its first level event, for ever. Each case
+// runs in a child that an alarm ends should it hang.
+TEST_F(HostFixture, LevelEventsRefuseAFileThatIsNotARegularFile) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "a FIFO"},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         "a folder"},
+        {"a link to a device",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
+         "a character device"},
+    };
+    host::NoneHost h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = _dir.path() + "level-events.jsonl";
+        std::filesystem::remove_all(path);
+        c.make(path);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(10);
+            engine::LogCapture capture;
+            for (int event = 0; event < 3; ++event)
+                GGBridge::sendUMEvent(12, event);
+            const bool oneLine =
+                capture.lines().size() == 1 &&
+                capture.count(std::string("is ") + c.kind + ", not a regular file") == 1;
+            _exit(oneLine ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status))
+            << "the level event hung (signal " << WTERMSIG(status) << ")";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "three events give one line naming the kind of file";
+    }
 }
 
 TEST_F(HostFixture, DemoVideoCountsDownThreeSecondsThenPaysItsTag) {

@@ -302,12 +302,13 @@ TEST_F(GameDataTest, OnlyTheListedOperationsFlush) {
         {"increaseSequenceDay", [](GameData& d) { d.increaseSequenceDay(); }, true},
         {"setLastDailyRewardTime", [](GameData& d) { d.setLastDailyRewardTime(kNow); }, true},
         {"clear", [](GameData& d) { d.clear(); }, true},
+        {"setShowedDailyBonusDlgToday", [](GameData& d) { d.setShowedDailyBonusDlgToday(); }, true},
+        {"setRateAbsDays", [](GameData& d) { d.setRateAbsDays(); }, true},
+        {"setShareAppDays", [](GameData& d) { d.setShareAppDays(); }, true},
+        {"clickRateOk", [](GameData& d) { d.clickRateOk(); }, true},
         {"setLevelStar", [](GameData& d) { d.setLevelStar(3, 2); }, false},
         {"setLevelMaxScore", [](GameData& d) { d.setLevelMaxScore(3, 200); }, false},
         {"setShowedDailyBonusDlg", [](GameData& d) { d.setShowedDailyBonusDlg(true); }, false},
-        {"setRateAbsDays", [](GameData& d) { d.setRateAbsDays(); }, false},
-        {"setShareAppDays", [](GameData& d) { d.setShareAppDays(); }, false},
-        {"clickRateOk", [](GameData& d) { d.clickRateOk(); }, false},
     };
     GameData& d = data();
     for (const Case& c : cases) {
@@ -316,4 +317,20 @@ TEST_F(GameDataTest, OnlyTheListedOperationsFlush) {
         EXPECT_EQ(store().hasPendingChanges(), !c.flushes)
             << c.name << (c.flushes ? " should flush" : " should write without flushing");
     }
+}
+
+// What a prompt or the daily bonus records when it opens outlives a run that ends without
+// another flush (a crash, a kill, a screenshot run): none of them comes back the same day.
+TEST_F(GameDataTest, PromptRecordsOutliveARunThatEndsWithoutAFlush) {
+    GameData& before = data();
+    ASSERT_FALSE(before.isShowedDailyBonusDlgToday());
+    before.setShowedDailyBonusDlgToday();
+    before.setRateAbsDays();
+    before.setShareAppDays();
+    before.clickRateOk();
+    GameData& after = restart();
+    EXPECT_TRUE(after.isShowedDailyBonusDlgToday());
+    EXPECT_EQ(after.getLastRateAbsDays(), 0);
+    EXPECT_EQ(after.getLastShareAppDays(), 0);
+    EXPECT_TRUE(after.isRateClickOk());
 }
