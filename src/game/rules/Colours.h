@@ -30,8 +30,7 @@ class ColourGrid {
 public:
     ColourGrid(int rows, int cols) : _rows(rows), _cols(cols) {}
     void set(int row, int col, CandyColor c) {
-        if (row >= 0 && row < _rows && row < kMaxRows && col >= 0 && col < _cols &&
-            col < kMaxCols)
+        if (row >= 0 && row < _rows && row < kMaxRows && col >= 0 && col < _cols && col < kMaxCols)
             _colours[row][col] = c;
     }
     CandyColor at(int row, int col) const {
