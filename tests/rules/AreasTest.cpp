@@ -36,21 +36,19 @@ using Lines = std::vector<std::string>;
 }  // namespace
 
 TEST(Areas, RowsAndColumnsGoOutFromTheCentreLeftAndUpFirst) {
-    EXPECT_EQ(order(1, 6,
-                    [](const rules::GridSize& g, auto visit) {
-                        rules::visitRow(g, 0, 1, true, visit);
-                    }),
-              (Lines{"2 1 3 4 5 6"}));
+    EXPECT_EQ(
+        order(1, 6,
+              [](const rules::GridSize& g, auto visit) { rules::visitRow(g, 0, 1, true, visit); }),
+        (Lines{"2 1 3 4 5 6"}));
     EXPECT_EQ(order(4, 1,
                     [](const rules::GridSize& g, auto visit) {
                         rules::visitColumn(g, 2, 0, false, visit);
                     }),
               (Lines{"3", "1", ".", "2"}));
-    EXPECT_EQ(order(2, 2,
-                    [](const rules::GridSize& g, auto visit) {
-                        rules::visitRow(g, 5, 0, true, visit);
-                    }),
-              (Lines{". .", ". ."}))
+    EXPECT_EQ(
+        order(2, 2,
+              [](const rules::GridSize& g, auto visit) { rules::visitRow(g, 5, 0, true, visit); }),
+        (Lines{". .", ". ."}))
         << "a row off the grid reaches nothing";
 }
 
@@ -85,10 +83,10 @@ TEST(Areas, TwoFlameGemsReachTheSixteenCellsAroundThePair) {
                         rules::visitBigFlame(g, 2, 2, 3, 2, visit);
                     },
                     {{2, 2}, {3, 2}}),
-              (Lines{". . 7 . .",     //
-                     ". 8 1 9 .",     //
-                     "10 2 x 3 11",   //
-                     "15 5 x 6 16",   //
-                     ". 13 4 14 .",   //
+              (Lines{". . 7 . .",    //
+                     ". 8 1 9 .",    //
+                     "10 2 x 3 11",  //
+                     "15 5 x 6 16",  //
+                     ". 13 4 14 .",  //
                      ". . 12 . ."}));
 }

@@ -200,3 +200,65 @@ TEST(FallPath, StepsPackMergeAndTakeTheirTimes) {
                     0.15f * 1.3f + 2 * 0.15f + std::sqrt(3.0f) * 0.15f + 0.08f);
     EXPECT_FLOAT_EQ(FallPath::stepDuration(7, 5), 0.0f) << "not a movement";
 }
+
+namespace {
+
+// A picture of the cells for the sources: . a playable cell, S a source on one, # a closed
+// hole, _ an open hole, - no cell; :n after a token puts the cell in block n.
+rules::SourceBoard sourcePicture(const std::vector<std::string>& rows) {
+    rules::SourceBoard b;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        std::istringstream in(rows[i]);
+        std::string t;
+        int j = 0;
+        for (; in >> t; ++j) {
+            rules::SourceBoard::Cell& c = b.cells[i][j];
+            c.exists = t[0] != '-';
+            c.blank = t[0] == '#' || t[0] == '_';
+            c.open = t[0] == '_';
+            c.source = t[0] == 'S';
+            const size_t colon = t.find(':');
+            c.block = colon == std::string::npos ? 0 : std::stoi(t.substr(colon + 1));
+        }
+        b.cols = j;
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(Gravity, ASourceSendsPiecesWhenOnlyHolesOrAClosedHoleWithNothingBesideLieAbove) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> picture;
+        bool active;  // of the one source in the picture
+    };
+    const Case cases[] = {
+        {"in row 0", {"S ."}, true},
+        {"under holes up to row 0", {"# _", "_ .", "S ."}, true},
+        {"under a playable cell", {".", "S"}, false},
+        {"under a closed hole with a piece above it and nothing beside", {".", "#", "S"}, true},
+        {"the same with a playable cell diagonally above", {". .", "# .", "S ."}, false},
+        {"the same with a hole in a block diagonally above", {". .", "# #:1", "S ."}, false},
+        {"the same with no cell diagonally above", {". -", "# -", "S ."}, true},
+        {"under an open hole with a piece above it", {".", "_", "S"}, false},
+        {"under a closed hole of a block", {".", "#:2", "S"}, false},
+        {"in a block, under a closed hole", {".", "#", "S:1"}, false},
+    };
+    for (const Case& c : cases) {
+        const rules::SourceBoard b = sourcePicture(c.picture);
+        bool active[rules::kMaxRows][rules::kMaxCols];
+        rules::findActiveSources(b, active);
+        int sources = 0;
+        for (int i = 0; i < rules::kMaxRows; ++i)
+            for (int j = 0; j < rules::kMaxCols; ++j) {
+                if (b.cells[i][j].source) {
+                    ++sources;
+                    EXPECT_EQ(active[i][j], c.active) << c.name;
+                } else {
+                    EXPECT_FALSE(active[i][j]) << c.name << ": only sources are active";
+                }
+            }
+        EXPECT_EQ(sources, 1) << c.name;
+    }
+}

@@ -16,33 +16,22 @@ int Board::dropMapAt(int row, int col) const {
 }
 
 void Board::resetSourceCells() {
-    auto blankNoBlock = [](const Cell* c) { return c->isBlank && c->blockNumber == 0; };
+    rules::SourceBoard map;
+    map.cols = cols;
+    for (int i = 0; i < kMaxRows; ++i)
+        for (int j = 0; j < kMaxCols; ++j)
+            if (const Cell* c = cells[i][j])
+                map.cells[i][j] = {true, c->isBlank, c->isOpen, c->blockNumber,
+                                   c->source != nullptr};
+    bool active[kMaxRows][kMaxCols];
+    rules::findActiveSources(map, active);
     for (int i = 0; i < kMaxRows; ++i) {
         for (int j = 0; j < kMaxCols; ++j) {
             Cell* cell = cells[i][j];
             if (!cell || !cell->source)
                 continue;
-            bool active = true;
-            for (int r = i - 1; r >= 0; --r) {
-                const Cell* above = cells[r][j];
-                if (!above || !above->isBlank) {
-                    active = false;
-                    break;
-                }
-            }
-            if (!active && cell->blockNumber == 0 && i > 0) {
-                const Cell* above = cells[i - 1][j];
-                auto sideOk = [&](int c) {
-                    if (c < 0 || c >= cols)
-                        return true;
-                    const Cell* side = cells[i - 1][c];
-                    return !side || blankNoBlock(side);
-                };
-                active = above && above->isBlank && !above->isOpen && above->blockNumber == 0 &&
-                         sideOk(j - 1) && sideOk(j + 1);
-            }
-            cell->isSource = active;
-            if (active)
+            cell->isSource = active[i][j];
+            if (active[i][j])
                 cell->source->resetPos();
         }
     }

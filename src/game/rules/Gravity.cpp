@@ -201,6 +201,39 @@ private:
 
 }  // namespace
 
+void findActiveSources(const SourceBoard& board, bool (&active)[kMaxRows][kMaxCols]) {
+    using Cell = SourceBoard::Cell;
+    auto blankNoBlock = [](const Cell& c) { return c.blank && c.block == 0; };
+    for (int i = 0; i < kMaxRows; ++i) {
+        for (int j = 0; j < kMaxCols; ++j) {
+            const Cell& cell = board.cells[i][j];
+            active[i][j] = false;
+            if (!cell.exists || !cell.source)
+                continue;
+            bool on = true;
+            for (int r = i - 1; r >= 0; --r) {
+                const Cell& above = board.cells[r][j];
+                if (!above.exists || !above.blank) {
+                    on = false;
+                    break;
+                }
+            }
+            if (!on && cell.block == 0 && i > 0) {
+                const Cell& above = board.cells[i - 1][j];
+                auto sideOk = [&](int c) {
+                    if (c < 0 || c >= board.cols)
+                        return true;
+                    const Cell& side = board.cells[i - 1][c];
+                    return !side.exists || blankNoBlock(side);
+                };
+                on = above.exists && above.blank && !above.open && above.block == 0 &&
+                     sideOk(j - 1) && sideOk(j + 1);
+            }
+            active[i][j] = on;
+        }
+    }
+}
+
 DropPlan planDrop(const DropBoard& board, const SourceDraw& draw) {
     return Planner(board, draw).run();
 }

@@ -61,6 +61,27 @@ struct DropPlan {
     int spawns = 0;  // new pieces the sources gave
 };
 
+// The cells as the sources see them: whether a cell is there at all, a hole (blank; open or
+// closed), its block, and whether it holds a source.
+struct SourceBoard {
+    struct Cell {
+        bool exists = false;
+        bool blank = false;
+        bool open = false;
+        int block = 0;  // 0: no block
+        bool source = false;
+    };
+    int cols = 0;
+    Cell cells[kMaxRows][kMaxCols];
+};
+
+// Which sources send pieces in this drop (true in `active`; false for every other cell). A
+// source is active when every cell above it in its column is a hole, open or closed, up to
+// row 0 (a source in row 0 always is); or, outside any block and below row 0, when the cell
+// above is a closed hole outside any block and each cell diagonally above is off the
+// columns in use, missing, or a hole outside any block.
+void findActiveSources(const SourceBoard& board, bool (&active)[kMaxRows][kMaxCols]);
+
 // Asks the source in `cell` for a new piece, at the moment the plan needs it; true when one
 // came (with no colour to draw, none does and the cell stays empty).
 using SourceDraw = std::function<bool(pro::IntVec2 cell)>;
