@@ -8,23 +8,6 @@
 #include "game/match/CandyList.h"
 #include "game/match/MatchScratch.h"
 
-int gScratchValues[kScratchSize];
-int gScratchOrder[kScratchSize];
-
-void rankByValue(const int* values, int* order, int n) {
-    for (int i = 0; i < n; ++i)
-        order[i] = i;
-    for (int i = 0; i < n - 1; ++i) {
-        for (int k = i + 1; k < n; ++k) {
-            if (values[order[k]] > values[order[i]]) {
-                int t = order[i];
-                order[i] = order[k];
-                order[k] = t;
-            }
-        }
-    }
-}
-
 namespace {
 
 using rules::GroupForm;
@@ -188,7 +171,7 @@ int Board::getExplosionPossibilities(int* sizes, int* order) {
         for (int j = 0; j < cols; ++j)
             sizes[i * cols + j] = canBeBroken(i, j);
     }
-    rankByValue(sizes, order, n);
+    rules::rankByValue(sizes, order, n);
     return n;
 }
 
@@ -347,11 +330,13 @@ void Board::clearCandiesReserved() {
 void Board::queueMatchGroups() {
     clearCandiesReserved();
     const int n = rows * cols;
+    int sizes[kScratchSize];
+    int order[kScratchSize];
     bool anyMatch = false;
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
             const int size = canBeBroken(i, j);
-            gScratchValues[i * cols + j] = size;
+            sizes[i * cols + j] = size;
             anyMatch = anyMatch || size >= 1;
         }
     }
@@ -360,11 +345,11 @@ void Board::queueMatchGroups() {
         clearCandiesReserved();
         return;
     }
-    rankByValue(gScratchValues, gScratchOrder, n);
+    rules::rankByValue(sizes, order, n);
     auto* list = new CandyList(0);
     for (int k = 0; k < n; ++k) {
-        const int index = gScratchOrder[k];
-        if (gScratchValues[index] < 1)
+        const int index = order[k];
+        if (sizes[index] < 1)
             break;
         if (canBeBroken(pro::IntVec2(index / cols, index % cols), list, true, nullptr) > 0) {
             list->fromSwap = false;
