@@ -23,7 +23,10 @@
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
 #include "game/level/CellInfo.h"
-#include "game/level/LevelTarget.h"
+#include "game/rules/Targets.h"
+
+// One target slot of a level in play (game/rules/Targets.h).
+using LevelTarget = rules::Target;
 
 class Level {
 public:

@@ -8,49 +8,25 @@
 // ---- targets ----
 
 int Level::reserveTarget(const CandyKind& k) {
-    for (int i = 0; i < targetCount; ++i) {
-        if (workTargets[i].unreserved > 0 && workTargets[i].reserve(k))
-            return i;
-    }
-    return -1;
+    return rules::reserveTarget(workTargets, targetCount, k);
 }
 
 bool Level::isAllTargetsReserved() const {
-    for (int i = 0; i < targetCount; ++i) {
-        if (workTargets[i].unreserved > 0)
-            return false;
-    }
-    return true;
+    return rules::allTargetsReserved(workTargets, targetCount);
 }
 
 void Level::onCandyAcquired(const CandyKind& k) {
-    for (int i = 0; i < targetCount; ++i) {
-        if (workTargets[i].remaining > 0 && workTargets[i].accept(k)) {
-            if (onTargetChanged)
-                onTargetChanged(i, workTargets[i].remaining);
-            return;
-        }
-    }
+    const int slot = rules::acceptTarget(workTargets, targetCount, k);
+    if (slot >= 0 && onTargetChanged)
+        onTargetChanged(slot, workTargets[slot].remaining);
 }
 
 bool Level::isSuccess() const {
-    if (forceSuccess)
-        return true;
-    for (int i = 0; i < targetCount; ++i) {
-        if (workTargets[i].remaining > 0)
-            return false;
-    }
-    return true;
+    return forceSuccess || rules::allTargetsMet(workTargets, targetCount);
 }
 
 int Level::getStar() const {
-    if (score >= scores[2])
-        return 3;
-    if (score >= scores[1])
-        return 2;
-    if (score >= scores[0])
-        return 1;
-    return 0;
+    return rules::starsFor(score, scores);
 }
 
 // ---- moves and score ----
