@@ -64,6 +64,7 @@ ScenePlayoutDriver::ScenePlayoutDriver(bool drawFrames) {
 
     GameOptions options;
     options.seed = 1;
+    options.scoreLabels = drawFrames;  // undrawn, nobody sees them
     _app = std::make_unique<GameApplication>(options);
     _app->applicationDidFinishLaunching();
     engine::Director* director = engine::Director::getInstance();

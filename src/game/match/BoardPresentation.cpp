@@ -77,7 +77,7 @@ void BoardPresentation::showCellEffect(Board& board, int row, int col, const cha
 
 void BoardPresentation::showScoreLabel(Board& board, int score, const engine::Vec2& position,
                                        CandyColor color) {
-    if (score < 1)
+    if (score < 1 || !_scoreLabels)
         return;
     SpawnManager* pool = board.spawnManager;
     engine::Node* label = pool->spawnScoreLabel(score, color);

@@ -202,6 +202,7 @@ bool GamePlayScene::createChilds() {
     if (!_board)
         return false;
     _board->initWithLevel(_level, this);
+    _presentation.setScoreLabelsShown(GameApplication::options().scoreLabels);
     _board->effects = &_presentation;
     _board->holdPlay();  // until startGame (a tutorial may come first)
     // The board draws its grid around its own origin: centre it between the two bars
