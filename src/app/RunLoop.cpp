@@ -26,6 +26,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/DesktopControls.h"
+#include "game/services/Localization.h"
 #include "host/Host.h"
 
 #ifdef __EMSCRIPTEN__
@@ -65,8 +66,8 @@ public:
         if (!_root)
             build();
         _root->setVisible(true);
-        _title->setString(ad->kind == host::AdOverlay::Kind::RewardedVideo ? "Rewarded video"
-                                                                           : "Advertisement");
+        _title->setString(pro::Localization::getInstance()->getString(
+            ad->kind == host::AdOverlay::Kind::RewardedVideo ? "ad_rewarded" : "ad_interstitial"));
         _count->setString(std::to_string(std::max(0, ad->secondsLeft)));
     }
     bool isShown() const { return _root && _root->isVisible(); }
@@ -77,8 +78,7 @@ private:
         _root = Node::create();
         _root->retain();
         _root->addChild(LayerColor::create(Color4B(10, 10, 20, 235), 720, 1280));
-        _title =
-            Label::createWithTTF("Advertisement", kFont, 48, Size::ZERO, TextHAlignment::Center);
+        _title = Label::createWithTTF("", kFont, 48, Size::ZERO, TextHAlignment::Center);
         _title->setPosition(360, 760);
         _root->addChild(_title);
         _count = Label::createWithTTF("3", kFont, 120, Size::ZERO, TextHAlignment::Center);
@@ -287,6 +287,8 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         director->setFrameSize(float(w), float(h));
     director->setRenderer(&renderer);
 
+    // The settings dialog switches full screen on this window.
+    Window::setCurrent(window.get());
     {
         DesktopControls controls;  // before the first scene, which may hand it its grid
         // The title screen does not need the level pack: it is read after the first frame.
@@ -353,6 +355,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         TextureCache::getInstance()->stopDecodeThread();
         Director::getInstance()->setRenderer(nullptr);
     }
+    Window::setCurrent(nullptr);
     Director::destroyInstance();
     return 0;
 }
@@ -378,6 +381,8 @@ struct WebSession {
     bool paused = false;            // the application was told it is in the background
     double lastStep = 0;            // ms, the browser's clock
     int frame = 0;
+    std::unique_ptr<WinLoop> winLoop;  // a browser test's long session (onWinLevels)
+    int winFrames = 0;                 // game frames a repaint while it runs
 
     void updateBackground() {
         const bool background = windowBackground || pageHidden;
@@ -398,6 +403,13 @@ struct WebSession {
         lastStep = now;
         window->pollEvents(*input);
         stepFrame(Director::getInstance(), host, overlay);
+        if (winLoop && winFrames > 0) {
+            winLoop->step();
+            for (int i = 1; i < winFrames; ++i) {
+                stepFrame(Director::getInstance(), host, overlay);
+                winLoop->step();
+            }
+        }
         if (deferredLeft && frame > 0)
             deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);
         web::frameDrawn(frame, emscripten_get_now() - now);
@@ -449,6 +461,12 @@ int runWebWindow(const GameOptions& game, const RunOptions& run, host::Host* hos
         s->updateBackground();
     });
     web::saveAfterEachFlush();
+    web::onWinLevels([s](int frames) {
+        s->winFrames = std::max(0, frames);
+        if (s->winFrames > 0 && !s->winLoop)
+            s->winLoop = std::make_unique<WinLoop>();
+        return s->winLoop ? s->winLoop->levelsWon() : 0;
+    });
     AudioEngine::getInstance()->setDeferPreloads(true);
     s->application->applicationDidFinishLaunching();
     emscripten_set_main_loop_arg([](void* session) { static_cast<WebSession*>(session)->step(); },

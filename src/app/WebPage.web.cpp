@@ -1,7 +1,8 @@
 // The web build's page glue (WebPage.h), the page's call when the second asset package is
 // unpacked (gemlore_assets_arrived) and the state hooks the browser tests call through
-// Module (gemlore_state, gemlore_tap_point).
+// Module (gemlore_state, gemlore_tap_point, gemlore_win_levels).
 #include <emscripten.h>
+#include <emscripten/heap.h>
 
 #include <cstdio>
 #include <string>
@@ -21,11 +22,13 @@
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/services/GameData.h"
+#include "game/services/Localization.h"
 
 namespace app::web {
 namespace {
 
 std::function<void(bool)> s_visibility;
+std::function<int(int)> s_winLevels;
 
 EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
 EM_JS(int, web_page_height, (), { return window.innerHeight | 0; });
@@ -126,6 +129,10 @@ void frameDrawn(int frame, double milliseconds) {
     web_frame_drawn(frame, milliseconds);
 }
 
+void onWinLevels(std::function<int(int)> handler) {
+    s_winLevels = std::move(handler);
+}
+
 }  // namespace app::web
 
 extern "C" {
@@ -150,7 +157,8 @@ EMSCRIPTEN_KEEPALIVE void gemlore_visibility(int hidden) {
 
 // The game's state as JSON: {"scene": "title" | "map" | "level", "moves", "score", "topLevel",
 // "coins", "ended", "paused", "frames", "filesToCome": files of the second asset package not
-// there yet}. The returned text lives until the next call.
+// there yet, "language": the code of the texts shown}. The returned text lives until the
+// next call.
 EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     static std::string text;
     GamePlayScene* game = GamePlayScene::_instance;
@@ -158,16 +166,18 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
     const Board* board = game ? game->getBoard() : nullptr;
     const char* scene = level ? "level" : LevelSelectScene::_instance ? "map" : "title";
     GameData* data = GameData::getInstance();
-    char buffer[256];
+    char buffer[320];
     std::snprintf(buffer, sizeof buffer,
                   "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
-                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu}",
+                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu,"
+                  "\"language\":\"%s\"}",
                   scene, level ? level->remainMove : -1, level ? level->score : -1,
                   int(data->_topLevel), int(data->_coin),
                   board && board->hasEnded() ? "true" : "false",
                   board && board->isHeld() ? "true" : "false",
                   engine::Director::getInstance()->getTotalFrames(),
-                  engine::LateAssets::getInstance()->pendingCount());
+                  engine::LateAssets::getInstance()->pendingCount(),
+                  pro::Localization::getInstance()->getLanguageCode().c_str());
     text = buffer;
     return text.c_str();
 }
@@ -194,6 +204,20 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_tap_point(const char* what) {
             node = pro::ui::findPath(LevelSelectScene::_instance, path);
         text = app::web::point(node);
     }
+    return text.c_str();
+}
+
+// A long session for the memory check: from the map on, the page wins level after level
+// (WinLoop), `frames` game frames to each repaint (drawn, the last one shown); 0 stops. The
+// answer, {"won": levels won so far, "memoryBytes": the WebAssembly memory's size}, lives
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* gemlore_win_levels(int frames) {
+    static std::string text;
+    const int won = app::web::s_winLevels ? app::web::s_winLevels(frames) : 0;
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "{\"won\":%d,\"memoryBytes\":%zu}", won,
+                  emscripten_get_heap_size());
+    text = buffer;
     return text.c_str();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "game/board/Board.h"
+#include "game/dialogs/Popup.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 #include "game/scenes/GamePlayScene.h"
@@ -23,6 +24,17 @@ void WinLoop::report(const char* what, int level) {
     std::fflush(stdout);
     if (::write(STDOUT_FILENO, line.data(), line.size()) == ssize_t(line.size()))
         ::fsync(STDOUT_FILENO);  // a file: on the disk before the next win; a pipe: no-op
+}
+
+bool WinLoop::closeDialogs(engine::Node* map) {
+    bool open = false;
+    for (engine::Node* child : map->getChildren()) {
+        if (auto* dialog = dynamic_cast<pro::Popup*>(child)) {
+            open = true;
+            dialog->close(nullptr);  // what its close button does; ignored while it closes
+        }
+    }
+    return open;
 }
 
 void WinLoop::step() {
@@ -40,6 +52,8 @@ void WinLoop::step() {
             return;
         }
         if (!LevelSelectScene::_instance || ++_framesOnMap < 2)
+            return;
+        if (closeDialogs(LevelSelectScene::_instance))
             return;
         _framesOnMap = 0;
         // Played as by a player who has seen the two tutorials: they wait for taps.
@@ -90,6 +104,7 @@ void WinLoop::step() {
         _flushesAtWin = store->completedFlushes();
     if (store->completedFlushes() > _flushesAtWin && !store->hasPendingChanges()) {
         report("top", data->_topLevel);
+        ++_levelsWon;
         _playing = 0;
         _flushesAtWin = -1;
     }

@@ -17,6 +17,8 @@
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SystemLocale.h"
+#include "engine/platform/SdlWindow.h"
 #include "engine/platform/UserDefault.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 #endif
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
+    engine::SdlWindow::nameWindowClass(engine::appDescriptor().desktopId);
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     app.footer(app::kControlsHelp);
     bool version = false, headless = false, fullscreen = false, dev = false, map = false;
@@ -41,6 +44,10 @@ int main(int argc, char** argv) {
     int level = 0, frames = -1;
     long seed = 0;
     app.add_flag("--version", version, "Print the version and exit");
+    int verbose = 0;
+    app.add_flag("-v,--verbose", verbose,
+                 "Say more on standard error: -v adds what the game is doing, -vv its details "
+                 "(by default only warnings and errors)");
     CLI::Option* levelOption =
         app.add_option("--level", level, "Start this level at once (the map is under it)");
     app.add_option("--screenshot", screenshot,
@@ -54,8 +61,9 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "PNG file written by --render-layout");
     app.add_option("--data", data, "Asset folder");
     app.add_option("--writable", writable, "Folder for saved progress, settings and downloads");
-    app.add_option("--lang", lang, "Language, stored for later runs: en or zh")
-        ->check(CLI::IsMember({"en", "zh"}));
+    app.add_option("--lang", lang,
+                   "Language, stored for later runs: a code of the text tables (en, zh, ...); "
+                   "without it the stored choice, else the system's languages");
     app.add_option("--window", window, "Window (or offscreen frame) size, WxH pixels");
     app.add_flag("--fullscreen", fullscreen, "Play full screen");
     CLI::Option* seedOption = app.add_option("--seed", seed, "Fixed random seed");
@@ -98,6 +106,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : app::kExitUsage;  // --help is no error
     }
+    // A player sees warnings and errors only; what the game is doing comes with -v.
+    if (verbose > 0)
+        engine::setLogStderrLevel(verbose > 1 ? engine::LogLevel::Debug : engine::LogLevel::Info);
+    else if (engine::logStderrLevel() < engine::LogLevel::Warn)
+        engine::setLogStderrLevel(app::kDefaultLogLevel);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
         return 0;
@@ -148,8 +161,17 @@ int main(int argc, char** argv) {
             bot.seed = static_cast<std::uint32_t>(seed);
         return runAutoplayCommandLine(bot);
     }
-    if (!lang.empty())
-        pro::Localization::getInstance()->selectLanguageByName(lang);
+    // The first start (no stored choice) follows the system's languages.
+    pro::Localization::setPreferredLanguages(engine::systemPreferredLocales());
+    if (!lang.empty()) {
+        pro::Localization* texts = pro::Localization::getInstance();
+        if (!texts->findLanguage(lang)) {
+            std::fprintf(stderr, "gemlore: --lang %s: no such language (the game has %s)\n",
+                         lang.c_str(), texts->languageList().c_str());
+            return app::kExitUsage;
+        }
+        texts->selectLanguageByName(lang);
+    }
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");

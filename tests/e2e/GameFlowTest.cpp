@@ -282,6 +282,8 @@ TEST_F(GameFlow, TheDailyBonusOpensOnTheFirstVisitToTheMap) {
     goToMap();
     EXPECT_TRUE(find(map(), "btnClaim")) << "the daily bonus dialog is open";
     EXPECT_TRUE(data().isShowedDailyBonusDlg());
+    EXPECT_EQ(textOf(find(map(), "btn_dailydlg/time")), "Claim now")
+        << "the map's button says a bonus waits, not 00:00:00";
 }
 
 TEST_F(GameFlow, TheDailyBonusOpensByItselfOnceADayWhileABonusCanBeClaimed) {

@@ -12,10 +12,13 @@ TEST(Ranking, LargestFirstWithTiesInTheOrderTheExchangesLeave) {
         std::vector<int> order;
     };
     const Case cases[] = {
-        {{3, 1, 2}, {0, 2, 1}},       {{1, 1, 2}, {2, 1, 0}},  // entry 2 swaps with 0, then 1 stays
-                                                               // ahead of 0
-        {{2, 2, 2}, {0, 1, 2}},                                // equal values never swap
-        {{0, 5, 0, 5}, {1, 3, 2, 0}}, {{-1, 0, -1}, {1, 0, 2}}, {{}, {}},
+        {{3, 1, 2}, {0, 2, 1}},
+        {{1, 1, 2}, {2, 1, 0}},  // entry 2 swaps with 0, then 1 stays
+                                 // ahead of 0
+        {{2, 2, 2}, {0, 1, 2}},  // equal values never swap
+        {{0, 5, 0, 5}, {1, 3, 2, 0}},
+        {{-1, 0, -1}, {1, 0, 2}},
+        {{}, {}},
     };
     for (const Case& c : cases) {
         std::vector<int> order(c.values.size(), -1);

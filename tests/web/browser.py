@@ -67,9 +67,10 @@ def find_program(*names):
 
 
 class Browser:
-    """One headless Chromium session with a fresh profile, sized like `viewport`."""
+    """One headless Chromium session with a fresh profile, sized like `viewport`; `languages`
+    ("zh-CN,zh") are the browser's preferred languages (navigator.languages)."""
 
-    def __init__(self, viewport):
+    def __init__(self, viewport, languages=None):
         self.viewport = viewport
         self.seen = []  # console lines read so far (console_lines)
         self.profile = tempfile.mkdtemp(prefix="gemlore-chromium-")
@@ -91,7 +92,11 @@ class Browser:
                 f"--window-size={viewport['width']},{viewport['height']}"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        if languages:
+            args.append("--lang=" + languages.split(",")[0])
         options = {"args": args, "binary": find_program("chromium")}
+        if languages:
+            options["prefs"] = {"intl.accept_languages": languages}
         if viewport["touch"]:
             options["mobileEmulation"] = {"deviceMetrics": {
                 "width": viewport["width"], "height": viewport["height"],

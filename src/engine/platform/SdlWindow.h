@@ -25,13 +25,19 @@ public:
     static std::unique_ptr<SdlWindow> create(const WindowConfig& config);
     // Asks SDL for its offscreen video driver (EGL pbuffers, no X server). Call before create().
     static void useOffscreenDriver();
+    // Names the window's class (X11 WM_CLASS) and app id (Wayland) `id`, unless the player's
+    // environment names them already. Call early in main, before any thread starts: it sets
+    // environment variables SDL reads when video starts.
+    static void nameWindowClass(const std::string& id);
     ~SdlWindow() override;
 
     void pollEvents(WindowEventHandler& handler) override;
     void swapBuffers() override;
     void getDrawableSize(int& width, int& height) const override;
     void getRestoreState(int& width, int& height, bool& fullscreen) const override;
-    bool isFullscreen() const;
+    bool canSwitchFullscreen() const override { return true; }
+    bool isFullscreen() const override;
+    void setFullscreen(bool on) override;
     void toggleFullscreen();
     // Game controllers open now.
     int padCount() const { return int(_pads.size()); }

@@ -103,6 +103,9 @@ bool Widget::acceptsTouchesNow() const {
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible())
             return false;
+    if (Director* d = Director::peekInstance())
+        if (d->getEventDispatcher()->isBlockedByModal(this))
+            return false;
     return _contentSize.width > 0 && _contentSize.height > 0;
 }
 

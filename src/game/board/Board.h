@@ -94,6 +94,7 @@ struct Hint {
     float timer = 0.0f;
     pro::List<CandySprite*> candies;  // the current hint, moving piece first
     bool shown = false;               // the hint pieces pulse now
+    bool automatic = true;            // shown by itself after 3 idle seconds (a setting)
 };
 
 // Bonus time's phase: its steps alternate explosions and conversions.
@@ -141,6 +142,7 @@ public:
     }
     // The scene's booster selection is open: the turn cycle waits for the booster.
     void setBoosterMode(bool on) { boosterMode = on; }
+    bool inBoosterMode() const { return boosterMode; }
     bool isHeld() const { return play.paused; }
     bool hasEnded() const { return play.ended; }
     bool inBonusTime() const { return play.bonusTime; }

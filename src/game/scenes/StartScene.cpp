@@ -8,6 +8,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/Timeline.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -46,7 +47,7 @@ Scene* StartScene::createScene() {
 void StartScene::prefetchPictures() {
     const std::string text = FileUtils::getInstance()->getStringFromFile(kLayout);
     rapidjson::Document doc;
-    if (text.empty() || doc.Parse(text.c_str()).HasParseError())
+    if (text.empty() || !engine::parseJson(doc, text))
         return;  // init() reports it when it builds the screen
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     TextureCache* textures = TextureCache::getInstance();
