@@ -26,7 +26,23 @@
 #include "game/services/Localization.h"
 #include "host/Host.h"
 
-int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+#include "app/WebPage.h"
+#endif
+
+namespace {
+
+#if defined(__EMSCRIPTEN__) && !defined(GEMLORE_TEST_PAGE)
+// A published web page (make web). Its address is anyone's link, so the game takes from it
+// nothing that changes what a player may do: no developer keys, only a level the player has
+// reached, and the online services from the publisher's settings file alone. The browser
+// tests' page (GEMLORE_TEST_PAGE) keeps all of it.
+constexpr bool kPublishedPage = true;
+#else
+constexpr bool kPublishedPage = false;
+#endif
+
+int runGemlore(int argc, char** argv) {
 #if defined(__GLIBC__)
     // Pictures decode into buffers of megabytes that live until their upload. glibc raises
     // its mmap threshold to the largest block freed, so after the first such buffer the
@@ -165,12 +181,18 @@ int main(int argc, char** argv) {
     pro::Localization::setPreferredLanguages(engine::systemPreferredLocales());
     if (!lang.empty()) {
         pro::Localization* texts = pro::Localization::getInstance();
-        if (!texts->findLanguage(lang)) {
+        if (!texts->findLanguage(lang) && kPublishedPage) {
+            // Someone's link: the page opens in the language it would have anyway.
+            engine::logf(engine::LogLevel::Warn, "Main",
+                         "--lang %s: no such language (the game has %s); ignored", lang.c_str(),
+                         texts->languageList().c_str());
+        } else if (!texts->findLanguage(lang)) {
             std::fprintf(stderr, "gemlore: --lang %s: no such language (the game has %s)\n",
                          lang.c_str(), texts->languageList().c_str());
             return app::kExitUsage;
+        } else {
+            texts->selectLanguageByName(lang);
         }
-        texts->selectLanguageByName(lang);
     }
     if (!renderLayout.empty()) {
         if (out.empty()) {
@@ -182,17 +204,27 @@ int main(int argc, char** argv) {
         return app::renderLayout(renderLayout, out, render);
     }
 
-    // gemlore.ini in the writable folder first, then the command line over it.
+    // gemlore.ini first (a web page's comes from its publisher, in the first asset package),
+    // then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
+#ifdef __EMSCRIPTEN__
+    settings->loadFile(assets + "/" + OnlineSettings::kFileName);
+#else
     settings->loadDefaultFile();
+#endif
     for (auto& [key, option] : online)
-        if (option->count() > 0)
+        if (option->count() > 0 && !kPublishedPage)
             settings->set(key, option->as<std::string>());
     std::unique_ptr<host::Host> host = host::createHost(hostName);
 
     if (levelOption->count() > 0) {
         problem = app::checkStartLevel(level, pro::LevelManager::getInstance()->getLevelCount());
-        if (!problem.empty()) {
+        if (!problem.empty() && kPublishedPage) {
+            // Someone's link: the page opens as usual.
+            engine::logf(engine::LogLevel::Warn, "Main", "%s; opening the title screen",
+                         problem.c_str());
+            level = 0;
+        } else if (!problem.empty()) {
             std::fprintf(stderr, "gemlore: %s\n", problem.c_str());
             return app::kExitUsage;
         }
@@ -202,7 +234,11 @@ int main(int argc, char** argv) {
         game.seed = seed;
     game.startLevel = level;
     game.openMap = map;
-    game.developerKeys = dev;
+    game.developerKeys = dev && !kPublishedPage;
+    game.onlyReachedLevel = kPublishedPage;
+#ifdef __EMSCRIPTEN__
+    game.quitOffered = false;  // the browser closes the page's tab, not the game
+#endif
     run.fullscreen = fullscreen;
     run.frames = frames;
     if (!screenshot.empty()) {
@@ -222,5 +258,17 @@ int main(int argc, char** argv) {
     }
     int rc = app::runGame(game, run, host.get());
     engine::UserDefault::destroyInstance();  // closed: the store file alone is a whole save
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rc = runGemlore(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // A page stays open after the game ended: it shows why (the lines the game printed).
+    if (rc != 0)
+        app::web::startFailed(rc);
+#endif
     return rc;
 }

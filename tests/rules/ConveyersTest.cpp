@@ -56,7 +56,9 @@ TEST(Conveyers, AChainRidesOnlyWhenEveryPieceOnItCan) {
     const Chain ring = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     const Chain line = {{0, 0}, {0, 1}, {0, 2}};
     const Case cases[] = {
-        {"a ring moves each piece one tile, in the chain's order", {"a b", ". ."}, {ring},
+        {"a ring moves each piece one tile, in the chain's order",
+         {"a b", ". ."},
+         {ring},
          "0,0>0,1 0,1>1,1 "},
         {"the end of a line wraps to its start", {"a . b"}, {line}, "0,0>0,1 0,2>0,0w "},
         {"a piece that cannot ride holds its chain", {"a X", ". ."}, {ring}, ""},

@@ -219,6 +219,11 @@ void SdlWindow::toggleFullscreen() {
     SDL_SetWindowFullscreen(_window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void SdlWindow::setSize(int width, int height) {
+    if (width > 0 && height > 0)
+        SDL_SetWindowSize(_window, width, height);
+}
+
 void SdlWindow::openPad(int deviceIndex) {
     SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
     if (!pad)

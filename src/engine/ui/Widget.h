@@ -58,6 +58,10 @@ public:
     // True when the world point lies inside the content rectangle and every clipping
     // ancestor's visible area.
     virtual bool hitTest(const Vec2& worldPoint) const;
+    // While `scale` > 0, touches are tested against the widget as drawn at that scale, not at
+    // its scale now: a button that grows in from nothing takes a tap where it is about to be.
+    // 0 (the default) tests it as it is.
+    void setTouchScale(float scale) { _touchScale = scale; }
     // Whether this widget clips its children (scroll views, clipping panels).
     virtual bool isClippingChildren() const { return false; }
 
@@ -85,6 +89,7 @@ protected:
     bool _swallow = true;
     bool _highlighted = false;
     bool _pressing = false;  // a touch that began here is still being tracked
+    float _touchScale = 0.0f;
     EventListenerTouchOneByOne* _listener = nullptr;
     ClickCallback _clickCallback;
     TouchCallback _touchCallback;

@@ -11,6 +11,7 @@
 #include "game/bridge/GGBridge.h"
 #include "game/dialogs/DialogUi.h"
 #include "game/level/Level.h"
+#include "game/scenes/GameApplication.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
@@ -92,6 +93,8 @@ bool SettingsDialog::init() {
     engine::Window* window = engine::Window::current();
     const bool canSwitch = window && window->canSwitchFullscreen();
     setRowVisible(root, "row_fullscreen", canSwitch);
+    // No exit where the game cannot quit (a web page: the browser closes its tab).
+    setRowVisible(root, "row_exit", GameApplication::options().quitOffered);
     _fullscreenBox = dynamic_cast<engine::CheckBox*>(pro::ui::find(root, "cb_fullscreen"));
     if (_fullscreenBox && canSwitch) {
         _fullscreenBox->setSelected(window->isFullscreen());

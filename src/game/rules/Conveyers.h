@@ -19,9 +19,9 @@ namespace rules {
 struct ConveyerBoard {
     struct Cell {
         bool exists = false;
-        bool pocket = false;      // a pocket cell: its chain does not ride
-        bool piece = false;       // a piece lies on it
-        bool rides = true;        // the piece may ride (meaningless without one)
+        bool pocket = false;        // a pocket cell: its chain does not ride
+        bool piece = false;         // a piece lies on it
+        bool rides = true;          // the piece may ride (meaningless without one)
         pro::IntVec2 next{-1, -1};  // where the belt takes it
     };
     GridSize grid;  // the rows and columns in use
