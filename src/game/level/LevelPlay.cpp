@@ -65,6 +65,7 @@ void Level::incRemainMove(int n) {
 void Level::reset() {
     isFailed = false;
     butterflyEscaped = false;
+    countdownRanOut = false;
     remainMove = moveCount;
     score = 0;
     for (int i = 0; i < targetCount; ++i) {

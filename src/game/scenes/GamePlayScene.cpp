@@ -406,6 +406,7 @@ void GamePlayScene::showOutOfMoves(bool outOfMoves) {
         _level->incRemainMove(moves);
         _level->isFailed = false;
         _level->butterflyEscaped = false;
+        _level->countdownRanOut = false;
         _board->releasePlay();
     });
     dlg->setOnQuitListener([this, outOfMoves] {
