@@ -27,7 +27,10 @@
 #include "game/level/CellInfo.h"
 #include "game/level/LevelIdeas.h"
 #include "game/level/LevelNote.h"
-#include "game/level/LevelTarget.h"
+#include "game/rules/Targets.h"
+
+// One target slot of a level in play (game/rules/Targets.h).
+using LevelTarget = rules::Target;
 
 class Level {
 public:

@@ -46,6 +46,9 @@ struct GameOptions {
     bool editor = false;
     std::string editorFile;
     int editorLevel = 1;
+    // Score labels float over the board; the bot's undrawn games go without (a label decides
+    // nothing the rules decide).
+    bool scoreLabels = true;
 };
 
 class GameApplication {

@@ -224,11 +224,11 @@ TEST(BoardAnimations, OnlyFlameStarRotatesAboutOneTimeInSix) {
     }
     // None of these drew a number: the stream is where the seed left it.
     pro::Math::setSeed(7);
-    long first = lrand48();
+    long first = pro::Math::nextRaw();
     pro::Math::setSeed(7);
     for (int i = 0; i < 10; ++i)
         boardAnimationPlays(BoardAnimationType::BigStar);
-    EXPECT_EQ(lrand48(), first) << "types that never rotate must not consume draws";
+    EXPECT_EQ(pro::Math::nextRaw(), first) << "types that never rotate must not consume draws";
 
     pro::Math::setSeed(12345);
     int plays = 0;
