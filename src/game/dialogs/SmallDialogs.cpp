@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <new>
+#include <vector>
 
 #include "engine/core/Action.h"
 #include "engine/layout/Timeline.h"
@@ -113,8 +114,22 @@ bool SettingsDialog::init() {
             GameData::getInstance()->setIdleHintOn(type == engine::CheckBox::EventType::Selected);
         });
     }
-    pro::ui::stackColumn(pro::ui::find(root, "panel"), pro::ui::find(root, "header"),
-                         pro::ui::find(root, "column"), 640.0f, kTopRoom, kBottomRoom);
+    engine::Node* column = pro::ui::find(root, "column");
+    pro::ui::stackColumn(pro::ui::find(root, "panel"), pro::ui::find(root, "header"), column,
+                         640.0f, kTopRoom, kBottomRoom);
+    // Up and down walk the column row by row: a control alone in its row stands where the
+    // row stands (the check boxes sit at the left, the language button at the right, and
+    // by their own places the arrows went from the sliders past both boxes).
+    if (column) {
+        for (engine::Node* row : column->getChildren()) {
+            std::vector<engine::Widget*> controls;
+            for (engine::Node* child : row->getChildren())
+                if (auto* w = dynamic_cast<engine::Widget*>(child); w && w->isTouchEnabled())
+                    controls.push_back(w);
+            if (controls.size() == 1)
+                controls.front()->setNavigationArea(row);
+        }
+    }
     onLanguageChanged();
     return true;
 }
