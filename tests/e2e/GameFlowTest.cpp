@@ -13,9 +13,11 @@
 #include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
+#include "game/dialogs/SmallDialogs.h"
 #include "game/foundation/Direction.h"
 #include "game/foundation/TargetCode.h"
 #include "game/level/Level.h"
+#include "game/services/GameData.h"
 
 using engine::Vec2;
 
@@ -378,6 +380,37 @@ TEST_F(GameFlow, AStartLevelThatMustBeReachedOpensOnlyALevelThePlayerHasReached)
         app.reset();
         engine::Director::destroyInstance();
     }
+}
+
+// Where the desktop cannot show its message box (no X core fonts, no zenity), the exit
+// question is the game's own dialog: back stays in the game, "Leave" leaves.
+TEST_F(GameFlow, TheGamesOwnExitQuestionStaysOnBackAndLeavesOnLeave) {
+    launch();
+    goToMap();
+    int left = 0;
+    auto question = [&]() -> engine::Node* {
+        return find(director->getRunningScene(), "lbl_text") ? director->getRunningScene()
+                                                             : nullptr;
+    };
+    ASSERT_TRUE(LeaveGameDialog::ask([&] { ++left; }));
+    step(30);
+    ASSERT_TRUE(question());
+    pro::Localization* texts = pro::Localization::getInstance();
+    EXPECT_EQ(textOf(find(director->getRunningScene(), "lbl_text")),
+              texts->getString("exit_question"));
+    EXPECT_EQ(textOf(find(director->getRunningScene(), "btn_quit")),
+              texts->getString("exit_leave"));
+    input().keyReleased(engine::KeyCode::Back);
+    step(60);
+    EXPECT_FALSE(question()) << "back closes the question";
+    EXPECT_EQ(left, 0) << "and stays";
+    ASSERT_TRUE(map()) << "on the map";
+
+    ASSERT_TRUE(LeaveGameDialog::ask([&] { ++left; }));
+    step(30);
+    tap(find(director->getRunningScene(), "btn_quit"));
+    step(60);
+    EXPECT_EQ(left, 1) << "Leave leaves";
 }
 
 TEST_F(GameFlow, WhereTheGameCannotQuitItOffersNoExit) {

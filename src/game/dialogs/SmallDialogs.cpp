@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Action.h"
+#include "engine/core/Director.h"
 #include "engine/layout/Timeline.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Widgets.h"
@@ -357,4 +358,40 @@ bool LevelQuitDialog::init() {
 
 void LevelQuitDialog::setOnQuitListener(std::function<void()> listener) {
     pro::ui::bindListener(this, _quitButton, std::move(listener));
+}
+
+// ---- LeaveGameDialog ------------------------------------------------------------------
+
+LeaveGameDialog* LeaveGameDialog::create() {
+    auto* dialog = new (std::nothrow) LeaveGameDialog();
+    return pro::ui::adopt(dialog, dialog && dialog->init());
+}
+
+bool LeaveGameDialog::init() {
+    if (!LevelQuitDialog::init())
+        return false;
+    if (engine::Node* heart = pro::ui::find(this, "icon"))
+        heart->setVisible(false);  // a level's life is not at stake
+    onLanguageChanged();
+    return true;
+}
+
+void LeaveGameDialog::onLanguageChanged() {
+    pro::Localization* texts = pro::Localization::getInstance();
+    pro::ui::setText(_titleLabel, texts->getString("settings_exit"));
+    pro::ui::setText(_textLabel, texts->getString("exit_question"));
+    pro::ui::setText(_quitButton, texts->getString("exit_leave"));
+}
+
+bool LeaveGameDialog::ask(std::function<void()> leave) {
+    engine::Director* director = engine::Director::peekInstance();
+    engine::Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene)
+        return false;
+    LeaveGameDialog* dialog = create();
+    if (!dialog)
+        return false;
+    dialog->setOnQuitListener(std::move(leave));
+    dialog->show(scene, kZOrder, nullptr);
+    return true;
 }
