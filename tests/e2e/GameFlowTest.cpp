@@ -152,6 +152,27 @@ TEST_F(GameFlow, EnergyCountdownAfterALevelStartAndAfterCatchUp) {
     EXPECT_EQ(textOf(map()->getEnergyTimeLabel()), "09:59");
 }
 
+// The daily bonus button counts down to the next bonus whatever the energy does: the map's
+// clock stopped once the energy was full, leaving the layout's "00:00:00" or a stale time
+// on the button (and no "Claim now" once the next bonus came).
+TEST_F(GameFlow, TheDailyBonusButtonCountsDownWhileTheEnergyIsFull) {
+    data().plusEnergy(-1);  // 4 of 5, the fifth point 10 s away
+    data().setLastEnergyTime(kNoon - GameData::kEnergySeconds + 10);
+    launch();
+    goToMap();
+    const std::string time = "btn_dailydlg/time";
+    EXPECT_EQ(textOf(find(map(), time)), "24:00:00") << "the next bonus is a day away";
+    engine::Clock::setNow(kNoon + 20);
+    step(60 * 12);  // the map counts the point's seconds by its frames
+    ASSERT_EQ(data()._energy, GameData::kMaxEnergy) << "the point came back on the map";
+    engine::Clock::setNow(kNoon + 3600);
+    step(70);
+    EXPECT_EQ(textOf(find(map(), time)), "23:00:00") << "the clock goes on at full energy";
+    engine::Clock::setNow(kNoon + 86400 + 1);
+    step(70);
+    EXPECT_EQ(textOf(find(map(), time)), "Claim now");
+}
+
 TEST_F(GameFlow, AReturningPlayerSeesTheRegeneratedEnergyAtLaunch) {
     // Two points spent 31 minutes ago: both back (the store says so before the game starts).
     data().plusEnergy(-3);
