@@ -154,10 +154,12 @@ bool FileUtils::createDirectory(const std::string& path) const {
         return true;
     fs::create_directories(path, ec);
     if (ec) {
-        logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
-             ec.message().c_str());
+        if (_reportedFolders.insert(path).second)
+            logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
+                 ec.message().c_str());
         return false;
     }
+    _reportedFolders.erase(path);
     return true;
 }
 

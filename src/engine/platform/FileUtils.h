@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ private:
 
     std::vector<std::string> _searchPaths;
     std::string _writablePath;
+    // Folders already reported as impossible: every getWritablePath() tries again, and the
+    // writable folder is asked for by each part of the game that writes.
+    mutable std::set<std::string> _reportedFolders;
     static FileUtils* _instance;
 };
 
