@@ -4,11 +4,19 @@
 // paths in order; the asset folder is the first search path. Absolute names are used as
 // they are. The writable folder holds the settings store, logs and downloads.
 // One instance per process (getInstance); tests may reset it with destroyInstance().
+//
+// A name once found is remembered with its full path (a level asks for the same sounds,
+// fonts and effects hundreds of times; each look-up was a stat per search path). Only names
+// found are remembered, so a file that appears later is found then; changing the search
+// paths, or writing, renaming or removing through FileUtils, forgets them all. A remembered
+// file removed behind FileUtils' back reads as missing, as before (every read checks it).
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -65,11 +73,18 @@ private:
     // writable folder are kept so: names found through them are full paths, never joined
     // with a search path a second time).
     static std::string absoluteFolder(const std::string& path);
+    // Forgets every remembered name (the files or the search paths changed).
+    void forgetResolved() const;
 
     std::vector<std::string> _searchPaths;
+    // Names found, with their full paths; the decoding thread resolves names too.
+    mutable std::mutex _resolvedMutex;
+    mutable std::unordered_map<std::string, std::string> _resolved;
     std::string _writablePath;
     // Folders already reported as impossible: every getWritablePath() tries again, and the
-    // writable folder is asked for by each part of the game that writes.
+    // writable folder is asked for by each part of the game that writes (the unpacking
+    // threads too).
+    mutable std::mutex _reportedMutex;
     mutable std::set<std::string> _reportedFolders;
     static FileUtils* _instance;
 };
