@@ -224,11 +224,14 @@ bool FileUtils::createDirectory(const std::string& path) const {
     if (fs::is_directory(path, ec))
         return true;
     fs::create_directories(path, ec);
+    std::lock_guard<std::mutex> lock(_reportedMutex);
     if (ec) {
-        logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
-             ec.message().c_str());
+        if (_reportedFolders.insert(path).second)
+            logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
+                 ec.message().c_str());
         return false;
     }
+    _reportedFolders.erase(path);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,11 @@ private:
     mutable std::mutex _resolvedMutex;
     mutable std::unordered_map<std::string, std::string> _resolved;
     std::string _writablePath;
+    // Folders already reported as impossible: every getWritablePath() tries again, and the
+    // writable folder is asked for by each part of the game that writes (the unpacking
+    // threads too).
+    mutable std::mutex _reportedMutex;
+    mutable std::set<std::string> _reportedFolders;
     static FileUtils* _instance;
 };
 

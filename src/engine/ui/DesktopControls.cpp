@@ -133,7 +133,7 @@ bool DesktopControls::navigate(KeyCode key) {
 
 void DesktopControls::moveAroundGrid(Widget* from, KeyCode arrow) {
     Scene* scene = Director::getInstance()->getRunningScene();
-    const Vec2 here = FocusNavigator::centreOf(from);
+    const Vec2 here = FocusNavigator::placeOf(from);
     float widgetScore = 0;
     Widget* widget = _focus.nearest(here, arrow, scene, from, &widgetScore);
     const PointerGrid* grid = _grid.grid();

@@ -60,6 +60,11 @@ Vec2 FocusNavigator::centreOf(const Node* node) {
     return Vec2(r.getMidX(), r.getMidY());
 }
 
+Vec2 FocusNavigator::placeOf(const Widget* widget) {
+    const Node* area = widget->navigationArea();
+    return centreOf(area ? area : widget);
+}
+
 std::vector<Widget*> FocusNavigator::candidates(Node* root) {
     std::vector<Widget*> out;
     if (root)
@@ -149,7 +154,7 @@ Widget* FocusNavigator::nearest(const Vec2& from, KeyCode arrow, Node* root, con
     for (Widget* w : candidates(root)) {
         if (w == except)
             continue;
-        const float s = score(from, centreOf(w), arrow);
+        const float s = score(from, placeOf(w), arrow);
         if (s < found) {
             found = s;
             best = w;
@@ -163,7 +168,7 @@ Widget* FocusNavigator::nearest(const Vec2& from, KeyCode arrow, Node* root, con
 bool FocusNavigator::move(KeyCode arrow, Node* root) {
     Widget* from = focused(root);
     if (from) {
-        if (Widget* best = nearest(centreOf(from), arrow, root, from, nullptr))
+        if (Widget* best = nearest(placeOf(from), arrow, root, from, nullptr))
             focus(best);
         return true;  // at the edge the focus stays
     }
