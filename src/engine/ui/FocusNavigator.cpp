@@ -172,14 +172,15 @@ bool FocusNavigator::move(KeyCode arrow, Node* root) {
             focus(best);
         return true;  // at the edge the focus stays
     }
-    // Nearest the top left of the screen: the first thing a reader looks at.
+    // A dialog's main action if it names one, else the control nearest the top left of the
+    // screen: the first thing a reader looks at.
     Widget* best = nullptr;
     float bestScore = kFar;
     for (Widget* w : candidates(root)) {
         const Vec2 c = centreOf(w);
         if (!w->hitTest(c))
             continue;  // scrolled out of sight
-        const float s = c.x - 2.0f * c.y;
+        const float s = w->isFirstFocus() ? -kFar : c.x - 2.0f * c.y;
         if (s < bestScore) {
             bestScore = s;
             best = w;

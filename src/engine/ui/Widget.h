@@ -69,6 +69,11 @@ public:
     // ancestor (the row), so it lives as long as the widget.
     void setNavigationArea(Node* area) { _navigationArea = area; }
     Node* navigationArea() const { return _navigationArea; }
+    // A dialog's main action (Play, Next, Resume, Claim): the first key pressed while nothing
+    // has the focus lands here rather than on the control nearest the top left (which in a
+    // dialog is its close button), so Enter, Enter does what the dialog is for.
+    void setFirstFocus(bool first) { _firstFocus = first; }
+    bool isFirstFocus() const { return _firstFocus; }
     // Whether this widget clips its children (scroll views, clipping panels).
     virtual bool isClippingChildren() const { return false; }
 
@@ -98,6 +103,7 @@ protected:
     bool _pressing = false;  // a touch that began here is still being tracked
     float _touchScale = 0.0f;
     Node* _navigationArea = nullptr;
+    bool _firstFocus = false;
     EventListenerTouchOneByOne* _listener = nullptr;
     ClickCallback _clickCallback;
     TouchCallback _touchCallback;

@@ -319,6 +319,7 @@ bool GamePauseDialog::initWithLevel(Level* level) {
     _closeButton = pro::ui::find(root, "btn_close");
     pro::ui::bindClose(this, _closeButton);
     _resumeButton = pro::ui::find(root, "btn_resume");
+    pro::ui::setFirstFocus(_resumeButton);
     pro::ui::bindClose(this, _resumeButton);
     _quitButton = pro::ui::find(root, "btn_quit");
     setOnQuitListener(nullptr);
