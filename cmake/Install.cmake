@@ -21,10 +21,14 @@ set(GEMLORE_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/gemlore)
 set(GEMLORE_RELEASE_DATE 2026-12-25)  # of this version; the metainfo and the manual show it
 set(GEMLORE_CHANGELOG_DATE "Fri, 25 Dec 2026 12:00:00 +0000")
 
-target_compile_definitions(gemlore PRIVATE
-  GEMLORE_APP_ID="${GEMLORE_APP_ID}"
-  GEMLORE_INSTALL_DATADIR="${GEMLORE_DATA_DIR}"
-  GEMLORE_RELATIVE_DATADIR="${CMAKE_INSTALL_DATADIR}/gemlore")
+foreach(program gemlore gemlore_test_page)  # the second: the web build's test page
+  if(TARGET ${program})
+    target_compile_definitions(${program} PRIVATE
+      GEMLORE_APP_ID="${GEMLORE_APP_ID}"
+      GEMLORE_INSTALL_DATADIR="${GEMLORE_DATA_DIR}"
+      GEMLORE_RELATIVE_DATADIR="${CMAKE_INSTALL_DATADIR}/gemlore")
+  endif()
+endforeach()
 
 set(dist ${CMAKE_SOURCE_DIR}/dist)
 set(gen ${CMAKE_BINARY_DIR}/dist)

@@ -11,6 +11,9 @@
 #endif
 
 #include "app/CommandLine.h"
+#ifdef __EMSCRIPTEN__
+#include "app/EditorPage.h"
+#endif
 #include "app/ControlsHelp.h"
 #include "app/Product.h"
 #include "app/RenderCommands.h"
@@ -26,7 +29,23 @@
 #include "game/services/Localization.h"
 #include "host/Host.h"
 
-int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+#include "app/WebPage.h"
+#endif
+
+namespace {
+
+#if defined(__EMSCRIPTEN__) && !defined(GEMLORE_TEST_PAGE)
+// A published web page (make web). Its address is anyone's link, so the game takes from it
+// nothing that changes what a player may do: no developer keys, only a level the player has
+// reached, and the online services from the publisher's settings file alone. The browser
+// tests' page (GEMLORE_TEST_PAGE) keeps all of it.
+constexpr bool kPublishedPage = true;
+#else
+constexpr bool kPublishedPage = false;
+#endif
+
+int runGemlore(int argc, char** argv) {
 #if defined(__GLIBC__)
     // Pictures decode into buffers of megabytes that live until their upload. glibc raises
     // its mmap threshold to the largest block freed, so after the first such buffer the
@@ -97,8 +116,17 @@ int main(int argc, char** argv) {
     app.add_option("--runs", bot.runs, "Playouts per level");
     app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
     app.add_flag("--json", bot.json, "The bot's report as one JSON object");
+    app.add_option("--playouts", bot.playoutsFile,
+                   "Also write one line per playout of the bot to FILE (tab-separated)");
     app.add_option("--policy", bot.policy,
                    "The bot's player model: novice, casual, mixed (the main one), best or random");
+    // The level editor (docs/editor.md).
+    std::string editorFile;
+    CLI::Option* editorOption =
+        app.add_option("--editor", editorFile,
+                       "Open the level editor, on FILE (a level file or a pack; --level N picks "
+                       "the pack's level) or on the last draft")
+            ->expected(0, 1);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -114,11 +142,21 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const bool editor = editorOption->count() > 0;
     app::RunOptions run;
     app::RenderOptions render;
     if (!screenshot.empty() || !renderLayout.empty() || headless) {
         run.width = render.width = 720;  // offscreen frames are drawn at the design size
         run.height = render.height = 1280;
+        if (editor) {
+            run.width = render.width = 1600;  // the editor's own design size
+        }
+    }
+    if (editor) {
+        // A first window of the editor's shape, at a size most desktops show whole.
+        run.defaultWidth = 1200;
+        run.defaultHeight = 960;
+        run.title = "Gemlore level editor";
     }
     if (!window.empty() && !app::parseWindowSize(window, run.width, run.height)) {
         std::fprintf(stderr, "gemlore: --window %s: wants WxH, 1 to 8192 each, e.g. 720x1280\n",
@@ -153,6 +191,12 @@ int main(int argc, char** argv) {
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
         engine::FileUtils::getInstance()->setWritablePath(app::absolutePath(writable));
+    if (editor) {
+        // The editor keeps its own store (its language, window, test plays' coins and
+        // boosters): playing a level from it never touches the player's progress.
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setWritablePath(files->getWritablePath() + "editor/");
+    }
     if (autoplay) {
         // One --seed serves both the game and the bot's runs.
         if (seedOption->count() > 0)
@@ -163,12 +207,18 @@ int main(int argc, char** argv) {
     pro::Localization::setPreferredLanguages(engine::systemPreferredLocales());
     if (!lang.empty()) {
         pro::Localization* texts = pro::Localization::getInstance();
-        if (!texts->findLanguage(lang)) {
+        if (!texts->findLanguage(lang) && kPublishedPage) {
+            // Someone's link: the page opens in the language it would have anyway.
+            engine::logf(engine::LogLevel::Warn, "Main",
+                         "--lang %s: no such language (the game has %s); ignored", lang.c_str(),
+                         texts->languageList().c_str());
+        } else if (!texts->findLanguage(lang)) {
             std::fprintf(stderr, "gemlore: --lang %s: no such language (the game has %s)\n",
                          lang.c_str(), texts->languageList().c_str());
             return app::kExitUsage;
+        } else {
+            texts->selectLanguageByName(lang);
         }
-        texts->selectLanguageByName(lang);
     }
     if (!renderLayout.empty()) {
         if (out.empty()) {
@@ -180,17 +230,27 @@ int main(int argc, char** argv) {
         return app::renderLayout(renderLayout, out, render);
     }
 
-    // gemlore.ini in the writable folder first, then the command line over it.
+    // gemlore.ini first (a web page's comes from its publisher, in the first asset package),
+    // then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
+#ifdef __EMSCRIPTEN__
+    settings->loadFile(assets + "/" + OnlineSettings::kFileName);
+#else
     settings->loadDefaultFile();
+#endif
     for (auto& [key, option] : online)
-        if (option->count() > 0)
+        if (option->count() > 0 && !kPublishedPage)
             settings->set(key, option->as<std::string>());
     std::unique_ptr<host::Host> host = host::createHost(hostName);
 
-    if (levelOption->count() > 0) {
+    if (levelOption->count() > 0 && !editor) {
         problem = app::checkStartLevel(level, pro::LevelManager::getInstance()->getLevelCount());
-        if (!problem.empty()) {
+        if (!problem.empty() && kPublishedPage) {
+            // Someone's link: the page opens as usual.
+            engine::logf(engine::LogLevel::Warn, "Main", "%s; opening the title screen",
+                         problem.c_str());
+            level = 0;
+        } else if (!problem.empty()) {
             std::fprintf(stderr, "gemlore: %s\n", problem.c_str());
             return app::kExitUsage;
         }
@@ -198,9 +258,20 @@ int main(int argc, char** argv) {
     GameOptions game;
     if (seedOption->count() > 0)
         game.seed = seed;
-    game.startLevel = level;
+    game.startLevel = editor ? 0 : level;
     game.openMap = map;
-    game.developerKeys = dev;
+    game.editor = editor;
+#ifdef __EMSCRIPTEN__
+    if (editor)
+        app::web::useEditorPage();  // files are downloads and uploads there
+#endif
+    game.editorFile = app::absolutePath(editorFile);
+    game.editorLevel = levelOption->count() > 0 ? level : 1;
+    game.developerKeys = dev && !kPublishedPage;
+    game.onlyReachedLevel = kPublishedPage;
+#ifdef __EMSCRIPTEN__
+    game.quitOffered = false;  // the browser closes the page's tab, not the game
+#endif
     run.fullscreen = fullscreen;
     run.frames = frames;
     if (!screenshot.empty()) {
@@ -220,5 +291,17 @@ int main(int argc, char** argv) {
     }
     int rc = app::runGame(game, run, host.get());
     engine::UserDefault::destroyInstance();  // closed: the store file alone is a whole save
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rc = runGemlore(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // A page stays open after the game ended: it shows why (the lines the game printed).
+    if (rc != 0)
+        app::web::startFailed(rc);
+#endif
     return rc;
 }

@@ -2,18 +2,22 @@
 #include <cstdio>
 
 #include "e2e/GameFlowFixture.h"
+#include "engine/platform/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "game/board/CandySprite.h"
 #include "game/bridge/GDPRManager.h"
+#include "game/bridge/GGBridge.h"
 #include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
+#include "game/dialogs/SmallDialogs.h"
 #include "game/foundation/Direction.h"
 #include "game/foundation/TargetCode.h"
 #include "game/level/Level.h"
+#include "game/services/GameData.h"
 
 using engine::Vec2;
 
@@ -146,6 +150,27 @@ TEST_F(GameFlow, EnergyCountdownAfterALevelStartAndAfterCatchUp) {
     engine::Clock::setNow(kNoon + 1201);
     step(61);
     EXPECT_EQ(textOf(map()->getEnergyTimeLabel()), "09:59");
+}
+
+// The daily bonus button counts down to the next bonus whatever the energy does: the map's
+// clock stopped once the energy was full, leaving the layout's "00:00:00" or a stale time
+// on the button (and no "Claim now" once the next bonus came).
+TEST_F(GameFlow, TheDailyBonusButtonCountsDownWhileTheEnergyIsFull) {
+    data().plusEnergy(-1);  // 4 of 5, the fifth point 10 s away
+    data().setLastEnergyTime(kNoon - GameData::kEnergySeconds + 10);
+    launch();
+    goToMap();
+    const std::string time = "btn_dailydlg/time";
+    EXPECT_EQ(textOf(find(map(), time)), "24:00:00") << "the next bonus is a day away";
+    engine::Clock::setNow(kNoon + 20);
+    step(60 * 12);  // the map counts the point's seconds by its frames
+    ASSERT_EQ(data()._energy, GameData::kMaxEnergy) << "the point came back on the map";
+    engine::Clock::setNow(kNoon + 3600);
+    step(70);
+    EXPECT_EQ(textOf(find(map(), time)), "23:00:00") << "the clock goes on at full energy";
+    engine::Clock::setNow(kNoon + 86400 + 1);
+    step(70);
+    EXPECT_EQ(textOf(find(map(), time)), "Claim now");
 }
 
 TEST_F(GameFlow, AReturningPlayerSeesTheRegeneratedEnergyAtLaunch) {
@@ -327,4 +352,111 @@ TEST_F(GameFlow, NoRateDialogBelowLevel21) {
     launch();
     goToMap();
     EXPECT_FALSE(find(map(), "btn_rate"));
+}
+
+TEST_F(GameFlow, ATapOnPlayWhileItPopsInIsTaken) {
+    // From the moment Play appears (scale 0, then 0 → 1.1 → 1.0 in 0.3 s), a tap where the
+    // whole button will be, well off its middle, presses it.
+    for (int framesIntoPopIn : {0, 8, 14, 30}) {
+        SCOPED_TRACE(framesIntoPopIn);
+        launch();
+        engine::Node* play = nullptr;
+        for (int i = 0; i < 600 && !(play && play->isVisible()); ++i) {
+            step();
+            play = find(director->getRunningScene(), "btn_play");
+        }
+        ASSERT_TRUE(play && play->isVisible());
+        step(framesIntoPopIn);
+        const engine::Size s = play->getContentSize();
+        const engine::Vec2 offMiddle = play->nodeToParentTransformAtScale(1.0f, 1.0f)
+                                           .concat(play->getParent()->getNodeToWorldTransform())
+                                           .apply(Vec2(s.width * 0.85f, s.height * 0.3f));
+        tapAt(offMiddle);
+        step(90);
+        EXPECT_TRUE(map()) << "the tap pressed Play";
+        app.reset();
+        engine::Director::destroyInstance();
+    }
+}
+
+TEST_F(GameFlow, AStartLevelThatMustBeReachedOpensOnlyALevelThePlayerHasReached) {
+    engine::UserDefault::getInstance()->setIntegerForKey("toplevel", 3);
+    for (int level : {3, 4, 400}) {
+        SCOPED_TRACE(level);
+        engine::LogCapture log;
+        GameOptions options;
+        options.startLevel = level;
+        options.onlyReachedLevel = true;
+        launch(options);
+        step(30);
+        if (level <= 3) {
+            ASSERT_TRUE(game() && game()->getLevel()) << "a reached level starts";
+            EXPECT_EQ(game()->getLevel()->number, level);
+        } else {
+            EXPECT_FALSE(game()) << "a level not reached does not start";
+            EXPECT_FALSE(map()) << "the title screen opens";
+            EXPECT_TRUE(log.contains("not reached")) << "and says why";
+        }
+        EXPECT_EQ(data()._topLevel, 3) << "nothing was won on the way";
+        app.reset();
+        engine::Director::destroyInstance();
+    }
+}
+
+// Where the desktop cannot show its message box (no X core fonts, no zenity), the exit
+// question is the game's own dialog: back stays in the game, "Leave" leaves.
+TEST_F(GameFlow, TheGamesOwnExitQuestionStaysOnBackAndLeavesOnLeave) {
+    launch();
+    goToMap();
+    int left = 0;
+    auto question = [&]() -> engine::Node* {
+        return find(director->getRunningScene(), "lbl_text") ? director->getRunningScene()
+                                                             : nullptr;
+    };
+    ASSERT_TRUE(LeaveGameDialog::ask([&] { ++left; }));
+    step(30);
+    ASSERT_TRUE(question());
+    pro::Localization* texts = pro::Localization::getInstance();
+    EXPECT_EQ(textOf(find(director->getRunningScene(), "lbl_text")),
+              texts->getString("exit_question"));
+    EXPECT_EQ(textOf(find(director->getRunningScene(), "btn_quit")),
+              texts->getString("exit_leave"));
+    input().keyReleased(engine::KeyCode::Back);
+    step(60);
+    EXPECT_FALSE(question()) << "back closes the question";
+    EXPECT_EQ(left, 0) << "and stays";
+    ASSERT_TRUE(map()) << "on the map";
+
+    ASSERT_TRUE(LeaveGameDialog::ask([&] { ++left; }));
+    step(30);
+    tap(find(director->getRunningScene(), "btn_quit"));
+    step(60);
+    EXPECT_EQ(left, 1) << "Leave leaves";
+}
+
+TEST_F(GameFlow, WhereTheGameCannotQuitItOffersNoExit) {
+    int exitPrompts = 0;
+    HostMethods::getInstance()->addVoid(GGBridge::kCPControllerClass, "exitAlert",
+                                        [&exitPrompts] { ++exitPrompts; });
+    for (bool quitOffered : {true, false}) {
+        SCOPED_TRACE(quitOffered);
+        exitPrompts = 0;
+        GameOptions options;
+        options.quitOffered = quitOffered;
+        launch(options);
+        step(120);
+        input().keyReleased(engine::KeyCode::Back);  // on the title screen
+        step();
+        EXPECT_EQ(exitPrompts, quitOffered ? 1 : 0);
+        goToMap();
+        input().keyReleased(engine::KeyCode::Back);  // on the map
+        step();
+        EXPECT_EQ(exitPrompts, quitOffered ? 2 : 0);
+        tap(find(map(), "btn_setting"));
+        engine::Node* exit = find(map(), "row_exit");
+        ASSERT_TRUE(exit) << "the settings dialog is open";
+        EXPECT_EQ(exit->isVisible(), quitOffered) << "Exit game";
+        app.reset();
+        engine::Director::destroyInstance();
+    }
 }

@@ -1,6 +1,12 @@
 #include "engine/platform/FileUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,13 +49,20 @@ std::string FileUtils::absoluteFolder(const std::string& path) {
     return withSlash(ec ? path : full.lexically_normal().string());
 }
 
+void FileUtils::forgetResolved() const {
+    std::lock_guard<std::mutex> lock(_resolvedMutex);
+    _resolved.clear();
+}
+
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    forgetResolved();
     _searchPaths.clear();
     for (const std::string& p : paths)
         _searchPaths.push_back(absoluteFolder(p));
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
+    forgetResolved();
     std::string p = absoluteFolder(path);
     if (front)
         _searchPaths.insert(_searchPaths.begin(), p);
@@ -60,16 +73,32 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty())
         return "";
-    std::error_code ec;
-    // A full path (what this returned before, kept by a caller) is not joined again.
-    if (name.front() == '/')
-        return fs::exists(name, ec) ? name : "";
-    for (const std::string& dir : _searchPaths) {
-        std::string candidate = dir + name;
-        if (fs::exists(candidate, ec))
-            return candidate;
+    {
+        std::lock_guard<std::mutex> lock(_resolvedMutex);
+        auto it = _resolved.find(name);
+        if (it != _resolved.end())
+            return it->second;
     }
-    return "";
+    std::error_code ec;
+    std::string found;
+    // A full path (what this returned before, kept by a caller) is not joined again.
+    if (name.front() == '/') {
+        if (fs::exists(name, ec))
+            found = name;
+    } else {
+        for (const std::string& dir : _searchPaths) {
+            std::string candidate = dir + name;
+            if (fs::exists(candidate, ec)) {
+                found = std::move(candidate);
+                break;
+            }
+        }
+    }
+    if (!found.empty()) {
+        std::lock_guard<std::mutex> lock(_resolvedMutex);
+        _resolved.emplace(name, found);
+    }
+    return found;
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
@@ -128,6 +157,7 @@ bool FileUtils::writeDataToFile(const std::vector<std::uint8_t>& data,
 }
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) const {
+    forgetResolved();  // the file may now shadow one found in a later search path
     fs::path p(path);
     if (p.has_parent_path() && !createDirectory(p.parent_path().string()))
         return false;
@@ -137,6 +167,47 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& pa
     out.write(text.data(), std::streamsize(text.size()));
     out.flush();
     return bool(out);
+}
+
+bool FileUtils::replaceFile(const std::string& path, const std::string& text,
+                            std::string* why) const {
+    auto fail = [why](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const std::string temp = path + ".saving";
+    // A file that exists keeps its permissions; a new one gets the usual ones.
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const std::string reason = std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return fail(reason);
+        }
+        done += size_t(n);
+    }
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    if (synced || closed) {
+        ::unlink(temp.c_str());
+        return fail(std::strerror(synced ? synced : closed));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return fail(reason);
+    }
+    return true;
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -153,26 +224,32 @@ bool FileUtils::createDirectory(const std::string& path) const {
     if (fs::is_directory(path, ec))
         return true;
     fs::create_directories(path, ec);
+    std::lock_guard<std::mutex> lock(_reportedMutex);
     if (ec) {
-        logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
-             ec.message().c_str());
+        if (_reportedFolders.insert(path).second)
+            logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
+                 ec.message().c_str());
         return false;
     }
+    _reportedFolders.erase(path);
     return true;
 }
 
 bool FileUtils::removeFile(const std::string& path) const {
+    forgetResolved();
     std::error_code ec;
     return fs::remove(path, ec) && !ec;
 }
 
 bool FileUtils::removeDirectory(const std::string& path) const {
+    forgetResolved();
     std::error_code ec;
     fs::remove_all(path, ec);
     return !ec;
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    forgetResolved();
     std::error_code ec;
     fs::rename(from, to, ec);
     return !ec;

@@ -4,10 +4,19 @@
 // paths in order; the asset folder is the first search path. Absolute names are used as
 // they are. The writable folder holds the settings store, logs and downloads.
 // One instance per process (getInstance); tests may reset it with destroyInstance().
+//
+// A name once found is remembered with its full path (a level asks for the same sounds,
+// fonts and effects hundreds of times; each look-up was a stat per search path). Only names
+// found are remembered, so a file that appears later is found then; changing the search
+// paths, or writing, renaming or removing through FileUtils, forgets them all. A remembered
+// file removed behind FileUtils' back reads as missing, as before (every read checks it).
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -38,6 +47,10 @@ public:
     // Writes a whole file (creating its folder); false when the disk refuses.
     bool writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& path) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
+    // Replaces the file at `path` with `text` as one step: written beside it, flushed to the
+    // disk and renamed over it, so the old file stays whole until the new one is. False,
+    // with the system's reason in `why`, when that fails (the old file is then untouched).
+    bool replaceFile(const std::string& path, const std::string& text, std::string* why) const;
 
     // The writable folder, ending with '/'; created on first use.
     std::string getWritablePath() const;
@@ -64,9 +77,19 @@ private:
     // writable folder are kept so: names found through them are full paths, never joined
     // with a search path a second time).
     static std::string absoluteFolder(const std::string& path);
+    // Forgets every remembered name (the files or the search paths changed).
+    void forgetResolved() const;
 
     std::vector<std::string> _searchPaths;
+    // Names found, with their full paths; the decoding thread resolves names too.
+    mutable std::mutex _resolvedMutex;
+    mutable std::unordered_map<std::string, std::string> _resolved;
     std::string _writablePath;
+    // Folders already reported as impossible: every getWritablePath() tries again, and the
+    // writable folder is asked for by each part of the game that writes (the unpacking
+    // threads too).
+    mutable std::mutex _reportedMutex;
+    mutable std::set<std::string> _reportedFolders;
     static FileUtils* _instance;
 };
 

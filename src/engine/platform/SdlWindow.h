@@ -39,6 +39,9 @@ public:
     bool isFullscreen() const override;
     void setFullscreen(bool on) override;
     void toggleFullscreen();
+    // Gives the window this size in points. In a web page it also takes the device pixel
+    // ratio afresh (the canvas's pixels), even when the size stays: call it when either changes.
+    void setSize(int width, int height);
     // Game controllers open now.
     int padCount() const { return int(_pads.size()); }
     // False with SDL's offscreen driver: a swap there shows nothing and waits for nothing, so

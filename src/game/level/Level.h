@@ -4,7 +4,8 @@
 // copies the entry into fixed tables (a 9 x 11 grid of CellInfo, the block records, two
 // target slots, three star thresholds, the colour set) and derives what the board needs
 // (`initConstruct`: spawner cells, the three outline masks, conveyer belts closed into
-// rings). The board reads the definition and never writes it back.
+// rings; then the relic exits and columns and the countdown gems' numbers, LevelIdeas.h).
+// The board reads the definition and never writes it back.
 //
 // The play state (moves left, score, target progress, colours of new pieces) changes
 // while the level runs; pieces report to it (a piece died, points were scored, a turn
@@ -18,12 +19,18 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/foundation/CandyKind.h"
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
 #include "game/level/CellInfo.h"
-#include "game/level/LevelTarget.h"
+#include "game/level/LevelIdeas.h"
+#include "game/level/LevelNote.h"
+#include "game/rules/Targets.h"
+
+// One target slot of a level in play (game/rules/Targets.h).
+using LevelTarget = rules::Target;
 
 class Level {
 public:
@@ -59,6 +66,10 @@ public:
     float butterflyRate = 0.0f;  // butterflies made per turn, at least 1.0 once loaded
     bool hasGoldTarget = false;
     ConveyerPaths conveyerPaths;  // every ring, positions in travel order
+    // Belt tiles with no neighbouring tile to pass to or take from: no conveyer in play.
+    pro::List<pro::IntVec2> loneBeltTiles;
+    RelicSource relics;       // where relics come in ("relics"), and the exits' switch
+    CountdownRule countdown;  // how countdown gems start and appear ("countdown")
 
     // ---- play state ----
     LevelTarget workTargets[kMaxTargets];
@@ -66,6 +77,7 @@ public:
     int score = 0;
     bool isFailed = false;                   // lost before the moves ran out
     bool butterflyEscaped = false;           // ... because a butterfly flew off the top
+    bool countdownRanOut = false;            // ... because a countdown gem reached zero
     bool forceSuccess = false;               // counts as won; cleared only by loading
     Point targetIconPositions[kMaxTargets];  // written by the target bar
     int generatedTotal = 0;                  // pieces spawned since the last reset
@@ -88,8 +100,9 @@ public:
     // play. Returns false, with one log line naming `source`, the level and the key, when
     // the entry lacks a required key or has one of the wrong shape; values outside their
     // range are clamped with a log line. A "color" mask of fewer than kMinColors colours
-    // refuses the level.
-    bool init(int number, const rapidjson::Value& entry, const std::string& source = "levels.txt");
+    // refuses the level. Given `notes`, each finding is appended there instead of logged.
+    bool init(int number, const rapidjson::Value& entry, const std::string& source = "levels.txt",
+              std::vector<LevelNote>* notes = nullptr);
     // The colour set of `mask` (bit k enables colour k + 1, in ascending order), also as the
     // backup that bonus time restores. init() takes it from the entry; tests that want a
     // board with fewer colours than a level may have (no new pieces at all) set it after.

@@ -10,6 +10,7 @@
 #include "game/dialogs/DialogUi.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/LevelManager.h"
+#include "game/scenes/GameApplication.h"
 #include "game/scenes/LevelSelectParts.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
@@ -76,6 +77,7 @@ bool LevelSelectScene::init() {
     _gameData->plusCoin(0);
     onLanguageChanged();
     scheduleUpdate();
+    schedule([this](float) { updateDailyButton(); }, 0.5f, "daily_button");
     refresh(false);
     return true;
 }
@@ -91,6 +93,7 @@ void LevelSelectScene::refresh(bool force) {
         showDailyBonus();
     }
     setCoinListener();
+    updateDailyButton();
 
     const int count = _levelManager->getLevelCount();
     const int top = _gameData->_topLevel;
@@ -123,7 +126,8 @@ void LevelSelectScene::onEnterTransitionDidFinish() {
         _keysRegistered = true;
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyReleased = [this](KeyCode key, Event* event) {
-            if (key == KeyCode::Back || key == KeyCode::Backspace) {
+            if ((key == KeyCode::Back || key == KeyCode::Backspace) &&
+                GameApplication::options().quitOffered) {
                 event->stopPropagation();
                 showExitDlg();
             }
