@@ -13,6 +13,7 @@ import board as B
 import curriculum as C
 
 COLOURS = (3, 7)  # the colours a level may have when the balancing changes them
+GENERATED_FEWEST = 4  # the fewest a generated level may have (colour_range)
 FIXED_COLOURS = 24  # up to this level every generated level plays with four colours
 EXTRA_TARGET_FROM = 2.0  # a one-target level gets a colour target above this knob
 
@@ -534,11 +535,14 @@ def colour_range(n, lv):
     """The colours the balancing may give level n: none to choose among the first
     levels, nor on a hand-made level made for its colours (three or seven: its idea is
     how often gems match); other hand-made levels keep the colours their targets and
-    placed gems ask for."""
+    placed gems ask for. A generated level keeps four colours at least: with three, the
+    first fill of a board full of obstacles cannot always avoid ready-made matches (and
+    may leave no swap at all)."""
     made_for_colours = n in C.PLACED_STARTERS and len(lv.colors) in COLOURS
     if (n <= FIXED_COLOURS and n not in C.PLACED_STARTERS) or made_for_colours:
         return (len(lv.colors), len(lv.colors))
-    return (max(COLOURS[0], len(needed_colours(lv))), COLOURS[1])
+    fewest = COLOURS[0] if n in C.PLACED_STARTERS else GENERATED_FEWEST
+    return (max(fewest, len(needed_colours(lv))), COLOURS[1])
 
 
 def with_colours(colors, count, keep=()):

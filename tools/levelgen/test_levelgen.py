@@ -265,10 +265,14 @@ class Balancing(unittest.TestCase):
                 self.assertEqual((e['win_rate'], e['moves']), (1.0, e['window'][0]))
                 self.assertEqual(e['knob'], balance_mod.KNOB_RANGE[1])
             # Past the knob's end the colours move: level 8 has its four, level 30 more
-            # colours when too easy, fewer when too hard.
+            # colours when too easy, fewer when too hard, but never below four (a generated
+            # level with three may open with ready-made matches).
             self.assertEqual(e['colours'], 4)
-            moved = levels['30']['colours'] - drawn
-            self.assertTrue(moved > 0 if need == '1' else moved < 0, levels['30'])
+            got = levels['30']['colours']
+            if need == '1':
+                self.assertGreater(got, drawn, levels['30'])
+            else:
+                self.assertEqual(got, max(synth.GENERATED_FEWEST, min(got, drawn - 1)))
 
     def test_a_run_gives_the_same_record_on_any_number_of_workers(self):
         records = []
