@@ -39,6 +39,7 @@
 #include "BenchMachine.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Cores.h"
+#include "engine/render/ForwardingRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Sprite.h"
@@ -54,35 +55,25 @@ using Clock = std::chrono::steady_clock;
 
 // Passes every call on to the GL renderer and adds up the screen area of what is submitted,
 // by texture (--detail).
-class FillCounter : public Renderer {
+class FillCounter : public ForwardingRenderer {
 public:
-    explicit FillCounter(Renderer* inner) : _inner(inner) {}
+    explicit FillCounter(Renderer* inner) : ForwardingRenderer(inner) {}
 
     void beginFrame(int w, int h) override {
-        _frameWidth = w;
-        _frameHeight = h;
         _byTexture.clear();
-        _inner->beginFrame(w, h);
+        ForwardingRenderer::beginFrame(w, h);
     }
-    void endFrame() override { _inner->endFrame(); }
-    int drawCallsLastFrame() const override { return _inner->drawCallsLastFrame(); }
-    void setClearColor(const Color4F& c) override { _inner->setClearColor(c); }
     void drawQuads(Texture2D* t, BlendMode b, const Quad* q, int n) override {
         for (int i = 0; q && i < n; ++i)
             count(t, bounds({&q[i].bl, &q[i].br, &q[i].tl, &q[i].tr}));
-        _inner->drawQuads(t, b, q, n);
+        ForwardingRenderer::drawQuads(t, b, q, n);
     }
     void drawTriangles(Texture2D* t, BlendMode b, const Vertex* v, int vn, const uint16_t* i,
                        int in) override {
         for (int k = 0; v && k + 2 < in; k += 3)
             count(t, bounds({&v[i[k]], &v[i[k + 1]], &v[i[k + 2]]}) * 0.5);
-        _inner->drawTriangles(t, b, v, vn, i, in);
+        ForwardingRenderer::drawTriangles(t, b, v, vn, i, in);
     }
-    void pushStencilClip(bool inv, float th) override { _inner->pushStencilClip(inv, th); }
-    void endStencilShape() override { _inner->endStencilShape(); }
-    void popStencilClip() override { _inner->popStencilClip(); }
-    void pushScissor(const Rect& r) override { _inner->pushScissor(r); }
-    void popScissor() override { _inner->popScissor(); }
 
     const std::map<std::string, double>& byTexture() const { return _byTexture; }
 
@@ -105,7 +96,6 @@ private:
         _byTexture[t && !t->getPath().empty() ? t->getPath() : "(generated)"] += area;
     }
 
-    Renderer* _inner;
     std::map<std::string, double> _byTexture;
 };
 

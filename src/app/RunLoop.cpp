@@ -19,6 +19,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/ForwardingRenderer.h"
 #include "engine/render/GLES2Renderer.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
@@ -91,43 +92,22 @@ private:
     Label* _count = nullptr;
 };
 
-// Passes every call to the real renderer and draws the overlay last in each frame.
-class OverlayRenderer : public Renderer {
+// Passes every call to the real renderer and draws the overlay last in each frame. Over the
+// null renderer of a headless run it needs no geometry either, as that renderer does.
+class OverlayRenderer : public ForwardingRenderer {
 public:
-    OverlayRenderer(Renderer* inner, AdOverlayView* overlay) : _inner(inner), _overlay(overlay) {}
+    OverlayRenderer(Renderer* inner, AdOverlayView* overlay)
+        : ForwardingRenderer(inner), _overlay(overlay) {}
 
-    void beginFrame(int w, int h) override {
-        _frameWidth = w;
-        _frameHeight = h;
-        _inner->setFrameOrigin(_frameX, _frameY);  // the Director's one drawing rectangle
-        _inner->beginFrame(w, h);
-    }
     void endFrame() override {
         if (_overlay && _overlay->isShown()) {
             const Director* d = Director::getInstance();
             _overlay->root()->visit(this, AffineTransform::scale(d->getScaleX(), d->getScaleY()));
         }
-        _inner->endFrame();
+        ForwardingRenderer::endFrame();
     }
-    int drawCallsLastFrame() const override { return _inner->drawCallsLastFrame(); }
-    void setClearColor(const Color4F& color) override { _inner->setClearColor(color); }
-    void drawQuads(Texture2D* t, BlendMode b, const Quad* q, int n) override {
-        _inner->drawQuads(t, b, q, n);
-    }
-    void drawTriangles(Texture2D* t, BlendMode b, const Vertex* v, int vn, const uint16_t* i,
-                       int in) override {
-        _inner->drawTriangles(t, b, v, vn, i, in);
-    }
-    void pushStencilClip(bool inverted, float threshold) override {
-        _inner->pushStencilClip(inverted, threshold);
-    }
-    void endStencilShape() override { _inner->endStencilShape(); }
-    void popStencilClip() override { _inner->popStencilClip(); }
-    void pushScissor(const Rect& r) override { _inner->pushScissor(r); }
-    void popScissor() override { _inner->popScissor(); }
 
 private:
-    Renderer* _inner;
     AdOverlayView* _overlay;
 };
 
