@@ -138,7 +138,13 @@ struct Case {
     double screens = 0;  // summed over the frames
     long frames = 0;
     long drawCalls = 0;
+    long fromPicture = 0;  // frames that drew their unchanged first layers from a picture
+    long made = 0;         // frames that made that picture
+    long stenciled = 0;    // frames that drew a clip with the stencil
     void add(double t, const FillCounter& fill, const GLES2Renderer& gl) {
+        fromPicture += gl.quadsFromPictureLastFrame() > 0 && !gl.madePictureLastFrame();
+        made += gl.madePictureLastFrame();
+        stenciled += gl.stencilClipsLastFrame() > 0;
         ms.push_back(t);
         screens += gl.pixelsLastFrame() / (double(gl.getFrameWidth()) * gl.getFrameHeight());
         drawCalls += fill.drawCallsLastFrame();
@@ -297,6 +303,15 @@ int main(int argc, char** argv) {
             c->name, m, yardstick > 0 ? m / yardstick : 0.0, m > 0 ? 1000.0 / m : 0.0,
             c->frames ? c->screens / double(c->frames) : 0.0,
             c->frames ? double(c->drawCalls) / double(c->frames) : 0.0);
+    }
+    std::printf(
+        "  frames drawing their unchanged first layers from a picture, making one, with "
+        "a stencil clip:\n");
+    for (Case* c : {&idle, &moves, &bonus}) {
+        const double n = double(std::max(1L, c->frames));
+        std::printf("  %-10s %5.1f %%  %5.1f %%  %5.1f %%\n", c->name,
+                    100.0 * double(c->fromPicture) / n, 100.0 * double(c->made) / n,
+                    100.0 * double(c->stenciled) / n);
     }
     const std::string where = bench::coreListText(cores);
     char text[160];
