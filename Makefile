@@ -11,6 +11,7 @@
 #   make web           the game for web browsers (build/web; docs/web.md)
 #   make web-serve     build it and serve it on 127.0.0.1
 #   make test-web      drive it in headless Chromium;  make bench-web  its benchmarks
+#                      (both on the published page and on a test page with state hooks)
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS ?=
@@ -23,7 +24,7 @@ BENCH   := build/bench
 PREFIX  ?= /usr/local
 
 .PHONY: all deps test-deps build play test test-plain test-asan bench kill-test package install format \
-  format-check lint assets fuzz clean web web-serve test-web bench-web
+  format-check lint assets fuzz clean web web-configure web-test-page web-serve test-web bench-web
 
 all: build
 
@@ -120,21 +121,33 @@ WEB_LIBS ?= build/web-libs
 WEB_CMAKE := build/web-cmake
 EMENV    := NODE_PATH=/usr/share/nodejs
 
-web:
+WEB_TEST := build/web-test
+# The publisher's settings file in the published page (gemlore.ini keys; docs/web.md).
+WEB_SETTINGS ?= web/gemlore.ini
+
+web-configure:
 	@scripts/install-deps --web
 	JOBS=$(JOBS) scripts/web-libs $(WEB_LIBS)
 	$(EMENV) emcmake cmake -S . -B $(WEB_CMAKE) -DCMAKE_BUILD_TYPE=Release -DGEMLORE_TESTS=OFF \
-	  -DGEMLORE_WEB_LIBS=$(abspath $(WEB_LIBS)) -DGEMLORE_WEB_OUT=$(abspath $(WEB)) $(CMAKE_FLAGS)
+	  -DGEMLORE_WEB_LIBS=$(abspath $(WEB_LIBS)) -DGEMLORE_WEB_OUT=$(abspath $(WEB)) \
+	  -DGEMLORE_WEB_TEST_OUT=$(abspath $(WEB_TEST)) \
+	  -DGEMLORE_WEB_SETTINGS=$(abspath $(WEB_SETTINGS)) $(CMAKE_FLAGS)
+
+web: web-configure
 	$(EMENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target gemlore
+
+# The published page and the browser tests' page (its state hooks and test parameters).
+web-test-page: web-configure
+	$(EMENV) cmake --build $(WEB_CMAKE) -j $(JOBS) --target gemlore gemlore_test_page
 
 web-serve: web
 	web/serve.py $(WEB)
 
-test-web: web
-	tests/web/run-browser-tests $(WEB)
+test-web: web-test-page
+	tests/web/run-browser-tests $(WEB) $(WEB_TEST)
 
-bench-web: web
-	bench/web/run-web-bench $(WEB)
+bench-web: web-test-page
+	bench/web/run-web-bench $(WEB) --test-page $(WEB_TEST)
 
 clean:
 	rm -rf build

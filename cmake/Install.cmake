@@ -21,9 +21,14 @@ set(GEMLORE_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/gemlore)
 set(GEMLORE_RELEASE_DATE 2026-12-25)  # of this version; the metainfo and the manual show it
 set(GEMLORE_CHANGELOG_DATE "Fri, 25 Dec 2026 12:00:00 +0000")
 
-target_compile_definitions(gemlore PRIVATE
-  GEMLORE_INSTALL_DATADIR="${GEMLORE_DATA_DIR}"
-  GEMLORE_RELATIVE_DATADIR="${CMAKE_INSTALL_DATADIR}/gemlore")
+foreach(program gemlore gemlore_test_page)  # the second: the web build's test page
+  if(TARGET ${program})
+    target_compile_definitions(${program} PRIVATE
+      GEMLORE_APP_ID="${GEMLORE_APP_ID}"
+      GEMLORE_INSTALL_DATADIR="${GEMLORE_DATA_DIR}"
+      GEMLORE_RELATIVE_DATADIR="${CMAKE_INSTALL_DATADIR}/gemlore")
+  endif()
+endforeach()
 
 set(dist ${CMAKE_SOURCE_DIR}/dist)
 set(gen ${CMAKE_BINARY_DIR}/dist)
@@ -41,7 +46,24 @@ add_custom_command(OUTPUT ${gen}/gemlore.6.gz ${gen}/changelog.gz
 add_custom_target(gemlore_dist_files ALL DEPENDS ${gen}/gemlore.6.gz ${gen}/changelog.gz)
 
 install(TARGETS gemlore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/gemlore)
+# The DejaVu fonts are Debian's own (fonts-dejavu-core, which the package depends on): the
+# installed tree links to the system's files instead of holding copies of them. The source
+# tree and the web page keep their copies.
+set(GEMLORE_SYSTEM_FONTS /usr/share/fonts/truetype/dejavu)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/gemlore
+        PATTERN "DejaVuSans*.ttf" EXCLUDE PATTERN "LICENSE-DejaVu.txt" EXCLUDE)
+# Under /usr (the package, whose staging CPack installs into) the link is relative, as Debian
+# wants links within /usr; under any other prefix it names the system's file.
+foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  install(CODE "
+    set(target ${GEMLORE_SYSTEM_FONTS}/${font})
+    if(CMAKE_INSTALL_PREFIX STREQUAL /usr OR CMAKE_INSTALL_PREFIX MATCHES /_CPack_Packages/.*/usr\$)
+      set(target ../../fonts/truetype/dejavu/${font})
+    endif()
+    file(CREATE_LINK \${target}
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/gemlore/fonts/${font}\"
+      SYMBOLIC)")
+endforeach()
 install(FILES ${dist}/${GEMLORE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${gen}/${GEMLORE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${dist}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
@@ -68,10 +90,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://gemlore.github.io/)
 # The runtime libraries the binary links, as dpkg-shlibdeps finds them; plus the GL drivers
-# it opens at run time (EGL and Mesa's drivers are loaded, not linked).
+# it opens at run time (EGL and Mesa's drivers are loaded, not linked) and the fonts its
+# installed tree links to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl is opened at run time (not seen by shlibdeps): named here.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl1, libcurl4")
+# libcurl and libtiff are opened at run time (not seen by shlibdeps): named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl1, libcurl4, libtiff6, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

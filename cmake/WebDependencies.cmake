@@ -1,8 +1,8 @@
 # The web build's libraries: the C libraries compiled for WebAssembly by scripts/web-libs
 # into GEMLORE_WEB_LIBS, and the header-only ones taken from the machine's packages. Each gets
 # the imported target name the desktop build uses, so the layers link the same way.
-# libcurl and OpenSSL have no web build: the browser's fetch and an own MD5 stand in
-# (HttpClient.web.cpp, MD5.web.cpp).
+# libcurl, OpenSSL and libtiff have no web build: the browser's fetch and an own MD5 stand in
+# (HttpClient.web.cpp, MD5.web.cpp), and TIFF pictures are refused (TiffPicture.web.cpp).
 set(GEMLORE_WEB_LIBS "${CMAKE_SOURCE_DIR}/build/web-libs" CACHE PATH
     "Folder of the libraries built for WebAssembly (scripts/web-libs)")
 if(NOT EXISTS "${GEMLORE_WEB_LIBS}/lib/libSDL2.a")
@@ -34,7 +34,6 @@ endfunction()
 
 set(_inc "${GEMLORE_WEB_LIBS}/include")
 _gemlore_web_target(SDL2 LIBS SDL2 INCLUDES "${_inc};${_inc}/SDL2")
-_gemlore_web_target(SDL2_IMAGE LIBS SDL2_image png16 z INCLUDES "${_inc}/SDL2")
 _gemlore_web_target(SDL2_TTF LIBS SDL2_ttf freetype INCLUDES "${_inc}/SDL2")
 _gemlore_web_target(SDL2_MIXER LIBS SDL2_mixer INCLUDES "${_inc}/SDL2")
 # WebGL 1 with the whole of OpenGL ES 2 (client-side arrays included).
@@ -43,6 +42,8 @@ _gemlore_web_target(SQLITE3 LIBS sqlite3 INCLUDES "${_inc}")
 _gemlore_web_target(LIBZIP LIBS zip z INCLUDES "${_inc}")
 _gemlore_web_target(PUGIXML LIBS pugixml INCLUDES "${_inc}")
 _gemlore_web_target(ZLIB LIBS z INCLUDES "${_inc}")
+_gemlore_web_target(PNG LIBS png16 z INCLUDES "${_inc}")
+add_library(GemloreTiffHeaders INTERFACE)  # no libtiff: TiffPicture.web.cpp refuses TIFF
 _gemlore_web_target(RAPIDJSON INCLUDES "${_headers}")
 _gemlore_web_target(CLI11 INCLUDES "${_headers}")
 _gemlore_web_target(CURL)

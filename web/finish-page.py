@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Completes the web page's folder after the game is linked into it.
 
-    finish-page.py WEB_SOURCE_DIR OUT_DIR
+    finish-page.py [--test-page] WEB_SOURCE_DIR OUT_DIR
 
 Copies the page (index.html, the manifest), draws the home-screen icons, takes the build
 folder's path out of gemlore.js and writes the service worker with the list of files to keep
 offline and a version made from their contents, so every changed build is a new version for
 the browsers that have the old one.
+
+index.html's lines between "@test-page-begin" and "@test-page-end" (the browser tests'
+parameters) stay only with --test-page; a published page has none of them. "@LATE_SIZE@"
+becomes the second package's size in bytes (its download's progress is measured against it).
 """
 import hashlib
 import json
@@ -54,12 +58,38 @@ def icon(size):
     return png(size, size, pixel)
 
 
+def page_text(text, test_page, late_size):
+    """index.html as this page has it: the test block kept (without its marks) or left out."""
+    lines, inside = [], False
+    for number, line in enumerate(text.splitlines(keepends=True), 1):
+        if "@test-page-begin" in line:
+            if inside:
+                sys.exit(f"finish-page: index.html:{number}: a test block inside another")
+            inside = True
+        elif "@test-page-end" in line:
+            if not inside:
+                sys.exit(f"finish-page: index.html:{number}: a test block's end without its start")
+            inside = False
+        elif test_page or not inside:
+            lines.append(line)
+    if inside:
+        sys.exit("finish-page: index.html: a test block without its end")
+    return "".join(lines).replace("@LATE_SIZE@", str(late_size))
+
+
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    test_page = "--test-page" in args
+    args = [a for a in args if a != "--test-page"]
+    if len(args) != 2:
         sys.exit(__doc__)
-    source, out = Path(sys.argv[1]), Path(sys.argv[2])
+    source, out = Path(args[0]), Path(args[1])
     out.mkdir(parents=True, exist_ok=True)
-    for name in PAGE_FILES:
+    late = out / "gemlore-late.data"
+    late_size = late.stat().st_size if late.exists() else 0
+    (out / "index.html").write_text(
+        page_text((source / "index.html").read_text(), test_page, late_size))
+    for name in PAGE_FILES[1:]:
         shutil.copyfile(source / name, out / name)
     for name, size in ICONS.items():
         if not (out / name).exists():

@@ -32,8 +32,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             super().log_message(fmt, *args)
 
 
-def serve(folder, port, verbose=True, tries=20):
-    handler = functools.partial(Handler, directory=str(folder))
+def serve(folder, port, verbose=True, tries=20, handler=Handler):
+    handler = functools.partial(handler, directory=str(folder))
     for p in range(port, port + tries):
         try:
             server = http.server.ThreadingHTTPServer(("127.0.0.1", p), handler)

@@ -64,6 +64,8 @@ const Target gTargets[] = {
     {"archive", fuzzArchive},
     {"feed_reply", fuzzFeedReply},
     {"layout", fuzzLayout},
+    {"picture", fuzzPicture},
+    {"settings_ini", fuzzSettingsIni},
     {nullptr, nullptr},
 };
 

@@ -36,6 +36,8 @@ void fuzzConsentReply(const std::uint8_t* data, std::size_t size);  // consent s
 void fuzzArchive(const std::uint8_t* data, std::size_t size);       // promotion zip archive
 void fuzzFeedReply(const std::uint8_t* data, std::size_t size);     // promotion feed body
 void fuzzLayout(const std::uint8_t* data, std::size_t size);        // layout file *.csb
+void fuzzPicture(const std::uint8_t* data, std::size_t size);       // picture (PNG, TIFF)
+void fuzzSettingsIni(const std::uint8_t* data, std::size_t size);   // "gemlore.ini"
 
 // A private folder for the harnesses' files (created once, ends with '/').
 const std::string& fuzzScratchFolder();

@@ -1,11 +1,13 @@
 // Text tables: the bytes are a whole "texts/*.txt" file, parsed the way loadData() hands a
 // file's contents to the parser (as C text, so an embedded NUL ends it), then every text is
-// read back as the screens read them.
+// read back as the screens read them, and the header's plural rule is read and asked for
+// the forms of a few numbers, as the table's discovery and formatPlural() do.
 #include <string>
 
 #include "fuzz/harness/Common.h"
 #include "fuzz/harness/Harness.h"
 #include "game/services/Localization.h"
+#include "game/services/PluralRule.h"
 
 namespace fuzz {
 
@@ -30,6 +32,11 @@ void fuzzTextTable(const std::uint8_t* data, std::size_t size) {
     }
     texts->getString("");
     texts->getString("no such key");
+    pro::PluralRule rule;
+    if (rule.parse(texts->getString("language.plural"))) {
+        for (int n : {0, 1, 2, 5, 11, 21, 101, 1000000, -7})
+            (void)rule.formFor(n);
+    }
     delete texts;  // the next run starts from an empty table
 }
 

@@ -8,10 +8,20 @@
 
 #include <string>
 
+#include "engine/platform/Log.h"
+
 namespace app {
 
 constexpr int kExitCannotRun = 1;
 constexpr int kExitUsage = 2;
+
+// What standard error shows without -v: warnings and errors for a player on the desktop; a
+// page's console is a developer's tool and keeps the lines that say what the game is doing.
+#ifdef __EMSCRIPTEN__
+constexpr engine::LogLevel kDefaultLogLevel = engine::LogLevel::Info;
+#else
+constexpr engine::LogLevel kDefaultLogLevel = engine::LogLevel::Warn;
+#endif
 
 // "WxH" with 1 to 8192 pixels each side, nothing before or after; false for anything else.
 bool parseWindowSize(const std::string& text, int& width, int& height);

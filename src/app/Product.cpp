@@ -12,6 +12,7 @@ engine::AppDescriptor gemloreDescriptor() {
     d.sourceAssetFolder = GEMLORE_SOURCE_DIR "/assets";
     d.windowWidth = 384;  // a 480 × 800 frame at zoom 0.8
     d.windowHeight = 640;
+    d.desktopId = GEMLORE_APP_ID;  // dist/io.github.gemlore.Gemlore.desktop
     return d;
 }
 

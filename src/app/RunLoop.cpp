@@ -27,6 +27,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/DesktopControls.h"
+#include "game/services/Localization.h"
 #include "host/Host.h"
 
 #ifdef __EMSCRIPTEN__
@@ -66,8 +67,8 @@ public:
         if (!_root)
             build();
         _root->setVisible(true);
-        _title->setString(ad->kind == host::AdOverlay::Kind::RewardedVideo ? "Rewarded video"
-                                                                           : "Advertisement");
+        _title->setString(pro::Localization::getInstance()->getString(
+            ad->kind == host::AdOverlay::Kind::RewardedVideo ? "ad_rewarded" : "ad_interstitial"));
         _count->setString(std::to_string(std::max(0, ad->secondsLeft)));
     }
     bool isShown() const { return _root && _root->isVisible(); }
@@ -78,8 +79,7 @@ private:
         _root = Node::create();
         _root->retain();
         _root->addChild(LayerColor::create(Color4B(10, 10, 20, 235), 720, 1280));
-        _title =
-            Label::createWithTTF("Advertisement", kFont, 48, Size::ZERO, TextHAlignment::Center);
+        _title = Label::createWithTTF("", kFont, 48, Size::ZERO, TextHAlignment::Center);
         _title->setPosition(360, 760);
         _root->addChild(_title);
         _count = Label::createWithTTF("3", kFont, 120, Size::ZERO, TextHAlignment::Center);
@@ -267,6 +267,8 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         director->setFrameSize(float(w), float(h));
     director->setRenderer(&renderer);
 
+    // The settings dialog switches full screen on this window.
+    Window::setCurrent(window.get());
     {
         DesktopControls controls;  // before the first scene, which may hand it its grid
         // The title screen does not need the level pack: it is read after the first frame.
@@ -333,6 +335,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         TextureCache::getInstance()->stopDecodeThread();
         Director::getInstance()->setRenderer(nullptr);
     }
+    Window::setCurrent(nullptr);
     Director::destroyInstance();
     return 0;
 }
@@ -350,9 +353,13 @@ struct WebSession {
     std::unique_ptr<GLES2Renderer> gl;
     AdOverlayView overlay;
     std::unique_ptr<OverlayRenderer> renderer;
+    std::unique_ptr<DesktopControls> controls;  // mouse, keys and wheel as on the desktop
     std::unique_ptr<GameApplication> application;
     std::unique_ptr<GameInput> input;
     bool deferredLeft = true;
+    int pageWidth = 0;  // CSS pixels and device pixel ratio the canvas was last given
+    int pageHeight = 0;
+    double pageRatio = 0;
     bool windowBackground = false;  // the window lost focus
     bool pageHidden = false;        // the page is not visible
     bool paused = false;            // the application was told it is in the background
@@ -372,13 +379,37 @@ struct WebSession {
             application->applicationWillEnterForeground();
     }
 
+    // The canvas follows the page: every resize, rotation, address bar change and change of the
+    // device pixel ratio (a zoom, another screen), whether or not the browser sent an event
+    // SDL heard. The Director's frame is then the canvas's pixels, so drawing and input
+    // (SDL scales both from the same window size) use one rectangle.
+    void followPage() {
+        int w = 0, h = 0;
+        web::pageSize(w, h);
+        const double ratio = web::pixelRatio();
+        if (w <= 0 || h <= 0 || (w == pageWidth && h == pageHeight && ratio == pageRatio))
+            return;
+        pageWidth = w;
+        pageHeight = h;
+        pageRatio = ratio;
+        window->setSize(w, h);
+        // SDL sets the canvas's CSS size only at ratios other than 1: a size it set at
+        // another ratio would stay, so the page's size is set here every time.
+        web::setCanvasCssSize(w, h);
+        int pw = 0, ph = 0;
+        window->getDrawableSize(pw, ph);
+        input->onResized(pw, ph);
+    }
+
     void step() {
         const double now = emscripten_get_now();
         const double interval = Director::getInstance()->getAnimationInterval() * 1000.0;
         if (frame > 0 && now - lastStep < interval * 0.75)
             return;  // a faster display than 60 Hz: this repaint shows the last frame again
         lastStep = now;
+        followPage();
         window->pollEvents(*input);
+        controls->updateMarkers();
         stepFrame(Director::getInstance(), host, overlay);
         if (winLoop && winFrames > 0) {
             winLoop->step();
@@ -423,6 +454,7 @@ int runWebWindow(const GameOptions& game, const RunOptions& run, host::Host* hos
     if (w > 0 && h > 0)
         director->setFrameSize(float(w), float(h));
     director->setRenderer(s->renderer.get());
+    s->controls = std::make_unique<DesktopControls>();  // before the first scene, as on the desktop
     s->application = std::make_unique<GameApplication>(game);
     s->input = std::make_unique<GameInput>(s->overlay);
     s->input->onBackground = [s] {
@@ -438,12 +470,15 @@ int runWebWindow(const GameOptions& game, const RunOptions& run, host::Host* hos
         s->updateBackground();
     });
     web::saveAfterEachFlush();
+#ifdef GEMLORE_TEST_PAGE
+    // The browser tests' long session (PageTestHooks.web.cpp); a published page has none.
     web::onWinLevels([s](int frames) {
         s->winFrames = std::max(0, frames);
         if (s->winFrames > 0 && !s->winLoop)
             s->winLoop = std::make_unique<WinLoop>();
         return s->winLoop ? s->winLoop->levelsWon() : 0;
     });
+#endif
     AudioEngine::getInstance()->setDeferPreloads(true);
     s->application->applicationDidFinishLaunching();
     emscripten_set_main_loop_arg([](void* session) { static_cast<WebSession*>(session)->step(); },

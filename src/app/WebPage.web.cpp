@@ -1,27 +1,16 @@
-// The web build's page glue (WebPage.h), the page's call when the second asset package is
-// unpacked (gemlore_assets_arrived) and the state hooks the browser tests call through
-// Module (gemlore_state, gemlore_tap_point, gemlore_win_levels).
+// The web build's page glue (WebPage.h) and the page's calls into the game: the second asset
+// package's download progress and its arrival (gemlore_late_progress, gemlore_assets_arrived)
+// and the page's visibility.
 #include <emscripten.h>
-#include <emscripten/heap.h>
+#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <string>
 
 #include "app/WebPage.h"
-#include "engine/core/Director.h"
 #include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/ui/Button.h"
-#include "game/board/Board.h"
-#include "game/board/CandySprite.h"
-#include "game/dialogs/DialogUi.h"
-#include "game/foundation/Direction.h"
-#include "game/level/Level.h"
-#include "game/scenes/GamePlayScene.h"
-#include "game/scenes/LevelSelectScene.h"
-#include "game/scenes/StartScene.h"
-#include "game/services/GameData.h"
 
 namespace app::web {
 namespace {
@@ -65,55 +54,24 @@ EM_JS(void, web_frame_drawn, (int frame, double milliseconds), {
         Module.onGameFrame(frame, milliseconds);
 });
 
-// Canvas pixels (y down) of a design point.
-void toCanvas(const engine::Vec2& design, float& x, float& y) {
-    const engine::Director* d = engine::Director::getInstance();
-    x = d->getFrameOrigin().x + design.x * d->getScaleX();
-    y = d->getFrameOrigin().y + d->getFrameSize().height - design.y * d->getScaleY();
-}
-
-std::string point(engine::Node* node) {
-    if (!node || !node->isVisible())
-        return "null";
-    const engine::Size s = node->getContentSize();
-    float x = 0, y = 0;
-    toCanvas(node->convertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f)), x, y);
-    char text[64];
-    std::snprintf(text, sizeof text, "[%.1f,%.1f]", x, y);
-    return text;
-}
-
-// A swap that matches, as two canvas points, when the board takes a move; else "null".
-std::string swapPoints() {
-    GamePlayScene* game = GamePlayScene::_instance;
-    Board* board = game ? game->getBoard() : nullptr;
-    if (!board || board->turn.state != TurnState::AwaitingSwap || !board->turn.idle ||
-        board->play.ended || board->play.paused)
-        return "null";
-    for (int r = 0; r < board->rows; ++r)
-        for (int c = 0; c < board->cols; ++c)
-            for (Direction dir : {Direction::Right, Direction::Down}) {
-                CandySprite* partner = nullptr;
-                if (board->canSwapCandies(pro::IntVec2(r, c), dir, &partner, false, false, nullptr,
-                                          nullptr) <= 0)
-                    continue;
-                const pro::IntVec2 to(r + (dir == Direction::Down ? 1 : 0),
-                                      c + (dir == Direction::Right ? 1 : 0));
-                float ax, ay, bx, by;
-                toCanvas(board->rootNode->convertToWorldSpace(board->getCellPos({r, c})), ax, ay);
-                toCanvas(board->rootNode->convertToWorldSpace(board->getCellPos(to)), bx, by);
-                char text[96];
-                std::snprintf(text, sizeof text, "[%.1f,%.1f,%.1f,%.1f]", ax, ay, bx, by);
-                return text;
-            }
-    return "null";
-}
+EM_JS(void, web_start_failed, (int code), {
+    if (Module.onStartFailed)
+        Module.onStartFailed(code);
+});
 
 }  // namespace
 
 void pageSize(int& width, int& height) {
     width = web_page_width();
     height = web_page_height();
+}
+
+double pixelRatio() {
+    return emscripten_get_device_pixel_ratio();
+}
+
+void setCanvasCssSize(int width, int height) {
+    emscripten_set_element_css_size("#canvas", width, height);
 }
 
 void saveAfterEachFlush() {
@@ -129,8 +87,16 @@ void frameDrawn(int frame, double milliseconds) {
     web_frame_drawn(frame, milliseconds);
 }
 
+void startFailed(int code) {
+    web_start_failed(code);
+}
+
 void onWinLevels(std::function<int(int)> handler) {
     s_winLevels = std::move(handler);
+}
+
+int winLevels(int frames) {
+    return s_winLevels ? s_winLevels(frames) : 0;
 }
 
 }  // namespace app::web
@@ -150,72 +116,14 @@ EMSCRIPTEN_KEEPALIVE void gemlore_assets_arrived() {
                  before - late->pendingCount());
 }
 
+// The page has fetched `fraction` (0 to 1) of the second asset package.
+EMSCRIPTEN_KEEPALIVE void gemlore_late_progress(double fraction) {
+    engine::LateAssets::getInstance()->setProgress(float(fraction));
+}
+
 EMSCRIPTEN_KEEPALIVE void gemlore_visibility(int hidden) {
     if (app::web::s_visibility)
         app::web::s_visibility(hidden != 0);
-}
-
-// The game's state as JSON: {"scene": "title" | "map" | "level", "moves", "score", "topLevel",
-// "coins", "ended", "paused", "frames", "filesToCome": files of the second asset package not
-// there yet}. The returned text lives until the next call.
-EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
-    static std::string text;
-    GamePlayScene* game = GamePlayScene::_instance;
-    const Level* level = game ? game->getLevel() : nullptr;
-    const Board* board = game ? game->getBoard() : nullptr;
-    const char* scene = level ? "level" : LevelSelectScene::_instance ? "map" : "title";
-    GameData* data = GameData::getInstance();
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer,
-                  "{\"scene\":\"%s\",\"moves\":%d,\"score\":%d,\"topLevel\":%d,\"coins\":%d,"
-                  "\"ended\":%s,\"paused\":%s,\"frames\":%lu,\"filesToCome\":%zu}",
-                  scene, level ? level->remainMove : -1, level ? level->score : -1,
-                  int(data->_topLevel), int(data->_coin),
-                  board && board->play.ended ? "true" : "false",
-                  board && board->play.paused ? "true" : "false",
-                  engine::Director::getInstance()->getTotalFrames(),
-                  engine::LateAssets::getInstance()->pendingCount());
-    text = buffer;
-    return text.c_str();
-}
-
-// Where to tap, in canvas pixels: "play" (the title's or a dialog's play button), "level:N"
-// (a level's button on the map), "swap" (two points: a matching swap), or a node path in the
-// running scene. "null" when it is not on screen.
-EMSCRIPTEN_KEEPALIVE const char* gemlore_tap_point(const char* what) {
-    static std::string text;
-    const std::string name = what ? what : "";
-    engine::Director* director = engine::Director::getInstance();
-    engine::Node* scene = director->getRunningScene();
-    if (name == "swap") {
-        text = app::web::swapPoints();
-    } else if (name.rfind("level:", 0) == 0) {
-        LevelSelectScene* map = LevelSelectScene::_instance;
-        LevelButton* button = map ? map->findButton(std::atoi(name.c_str() + 6)) : nullptr;
-        text = app::web::point(button ? button->getButton() : nullptr);
-    } else {
-        // The running scene first, then the map under a level (its dialogs live there).
-        const std::string path = name == "play" ? "btn_play" : name;
-        engine::Node* node = scene ? pro::ui::findPath(scene, path) : nullptr;
-        if (!node && LevelSelectScene::_instance)
-            node = pro::ui::findPath(LevelSelectScene::_instance, path);
-        text = app::web::point(node);
-    }
-    return text.c_str();
-}
-
-// A long session for the memory check: from the map on, the page wins level after level
-// (WinLoop), `frames` game frames to each repaint (drawn, the last one shown); 0 stops. The
-// answer, {"won": levels won so far, "memoryBytes": the WebAssembly memory's size}, lives
-// until the next call.
-EMSCRIPTEN_KEEPALIVE const char* gemlore_win_levels(int frames) {
-    static std::string text;
-    const int won = app::web::s_winLevels ? app::web::s_winLevels(frames) : 0;
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "{\"won\":%d,\"memoryBytes\":%zu}", won,
-                  emscripten_get_heap_size());
-    text = buffer;
-    return text.c_str();
 }
 
 }  // extern "C"

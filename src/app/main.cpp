@@ -17,6 +17,8 @@
 #include "app/RunLoop.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/platform/SystemLocale.h"
 #include "engine/platform/UserDefault.h"
 #include "game/bot/AutoplayCommand.h"
 #include "game/bridge/OnlineSettings.h"
@@ -24,7 +26,23 @@
 #include "game/services/Localization.h"
 #include "host/Host.h"
 
-int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+#include "app/WebPage.h"
+#endif
+
+namespace {
+
+#if defined(__EMSCRIPTEN__) && !defined(GEMLORE_TEST_PAGE)
+// A published web page (make web). Its address is anyone's link, so the game takes from it
+// nothing that changes what a player may do: no developer keys, only a level the player has
+// reached, and the online services from the publisher's settings file alone. The browser
+// tests' page (GEMLORE_TEST_PAGE) keeps all of it.
+constexpr bool kPublishedPage = true;
+#else
+constexpr bool kPublishedPage = false;
+#endif
+
+int runGemlore(int argc, char** argv) {
 #if defined(__GLIBC__)
     // Pictures decode into buffers of megabytes that live until their upload. glibc raises
     // its mmap threshold to the largest block freed, so after the first such buffer the
@@ -33,6 +51,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 #endif
     engine::setAppDescriptor(app::gemloreDescriptor());  // before any file or window opens
+    engine::SdlWindow::nameWindowClass(engine::appDescriptor().desktopId);
     CLI::App app{"Gemlore, a match-3 puzzle game"};
     app.footer(app::kControlsHelp);
     bool version = false, headless = false, fullscreen = false, dev = false, map = false;
@@ -41,6 +60,10 @@ int main(int argc, char** argv) {
     int level = 0, frames = -1;
     long seed = 0;
     app.add_flag("--version", version, "Print the version and exit");
+    int verbose = 0;
+    app.add_flag("-v,--verbose", verbose,
+                 "Say more on standard error: -v adds what the game is doing, -vv its details "
+                 "(by default only warnings and errors)");
     CLI::Option* levelOption =
         app.add_option("--level", level, "Start this level at once (the map is under it)");
     app.add_option("--screenshot", screenshot,
@@ -54,8 +77,9 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "PNG file written by --render-layout");
     app.add_option("--data", data, "Asset folder");
     app.add_option("--writable", writable, "Folder for saved progress, settings and downloads");
-    app.add_option("--lang", lang, "Language, stored for later runs: en or zh")
-        ->check(CLI::IsMember({"en", "zh"}));
+    app.add_option("--lang", lang,
+                   "Language, stored for later runs: a code of the text tables (en, zh, ...); "
+                   "without it the stored choice, else the system's languages");
     app.add_option("--window", window, "Window (or offscreen frame) size, WxH pixels");
     app.add_flag("--fullscreen", fullscreen, "Play full screen");
     CLI::Option* seedOption = app.add_option("--seed", seed, "Fixed random seed");
@@ -96,6 +120,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : app::kExitUsage;  // --help is no error
     }
+    // A player sees warnings and errors only; what the game is doing comes with -v.
+    if (verbose > 0)
+        engine::setLogStderrLevel(verbose > 1 ? engine::LogLevel::Debug : engine::LogLevel::Info);
+    else if (engine::logStderrLevel() < engine::LogLevel::Warn)
+        engine::setLogStderrLevel(app::kDefaultLogLevel);
     if (version) {
         std::printf("gemlore %s\n", GEMLORE_VERSION);
         return 0;
@@ -146,8 +175,23 @@ int main(int argc, char** argv) {
             bot.seed = static_cast<std::uint32_t>(seed);
         return runAutoplayCommandLine(bot);
     }
-    if (!lang.empty())
-        pro::Localization::getInstance()->selectLanguageByName(lang);
+    // The first start (no stored choice) follows the system's languages.
+    pro::Localization::setPreferredLanguages(engine::systemPreferredLocales());
+    if (!lang.empty()) {
+        pro::Localization* texts = pro::Localization::getInstance();
+        if (!texts->findLanguage(lang) && kPublishedPage) {
+            // Someone's link: the page opens in the language it would have anyway.
+            engine::logf(engine::LogLevel::Warn, "Main",
+                         "--lang %s: no such language (the game has %s); ignored", lang.c_str(),
+                         texts->languageList().c_str());
+        } else if (!texts->findLanguage(lang)) {
+            std::fprintf(stderr, "gemlore: --lang %s: no such language (the game has %s)\n",
+                         lang.c_str(), texts->languageList().c_str());
+            return app::kExitUsage;
+        } else {
+            texts->selectLanguageByName(lang);
+        }
+    }
     if (!renderLayout.empty()) {
         if (out.empty()) {
             std::fprintf(stderr, "gemlore: --render-layout needs --out PNG\n");
@@ -158,17 +202,27 @@ int main(int argc, char** argv) {
         return app::renderLayout(renderLayout, out, render);
     }
 
-    // gemlore.ini in the writable folder first, then the command line over it.
+    // gemlore.ini first (a web page's comes from its publisher, in the first asset package),
+    // then the command line over it.
     OnlineSettings* settings = OnlineSettings::getInstance();
+#ifdef __EMSCRIPTEN__
+    settings->loadFile(assets + "/" + OnlineSettings::kFileName);
+#else
     settings->loadDefaultFile();
+#endif
     for (auto& [key, option] : online)
-        if (option->count() > 0)
+        if (option->count() > 0 && !kPublishedPage)
             settings->set(key, option->as<std::string>());
     std::unique_ptr<host::Host> host = host::createHost(hostName);
 
     if (levelOption->count() > 0) {
         problem = app::checkStartLevel(level, pro::LevelManager::getInstance()->getLevelCount());
-        if (!problem.empty()) {
+        if (!problem.empty() && kPublishedPage) {
+            // Someone's link: the page opens as usual.
+            engine::logf(engine::LogLevel::Warn, "Main", "%s; opening the title screen",
+                         problem.c_str());
+            level = 0;
+        } else if (!problem.empty()) {
             std::fprintf(stderr, "gemlore: %s\n", problem.c_str());
             return app::kExitUsage;
         }
@@ -178,7 +232,11 @@ int main(int argc, char** argv) {
         game.seed = seed;
     game.startLevel = level;
     game.openMap = map;
-    game.developerKeys = dev;
+    game.developerKeys = dev && !kPublishedPage;
+    game.onlyReachedLevel = kPublishedPage;
+#ifdef __EMSCRIPTEN__
+    game.quitOffered = false;  // the browser closes the page's tab, not the game
+#endif
     run.fullscreen = fullscreen;
     run.frames = frames;
     if (!screenshot.empty()) {
@@ -198,5 +256,17 @@ int main(int argc, char** argv) {
     }
     int rc = app::runGame(game, run, host.get());
     engine::UserDefault::destroyInstance();  // closed: the store file alone is a whole save
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rc = runGemlore(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // A page stays open after the game ended: it shows why (the lines the game printed).
+    if (rc != 0)
+        app::web::startFailed(rc);
+#endif
     return rc;
 }

@@ -6,6 +6,7 @@
 #include "engine/platform/Log.h"
 #include "game/bridge/GGBridge.h"
 #include "game/bridge/HostMethods.h"
+#include "game/services/Localization.h"
 #include "host/LevelEventLog.h"
 #include "host/UrlOpener.h"
 
@@ -75,15 +76,19 @@ void NoneHost::exitAlert() {
 }
 
 void NoneHost::askWithMessageBox(std::function<void()> leave) {
+    pro::Localization* texts = pro::Localization::getInstance();
+    const std::string question = texts->getString("exit_question");
+    const std::string stay = texts->getString("exit_stay");
+    const std::string leaveText = texts->getString("exit_leave");
     const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Stay"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Leave"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, stay.c_str()},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, leaveText.c_str()},
     };
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.window = SDL_GL_GetCurrentWindow();
     box.title = "Gemlore";
-    box.message = "Do you want to leave the game?";
+    box.message = question.c_str();
     box.numbuttons = 2;
     box.buttons = buttons;
     int chosen = -1;

@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 from checks import fail, run
 
@@ -23,7 +24,7 @@ ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 
 def screenshot(binary, out, cwd, writable):
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-    return run([binary, "--screenshot", out, "--level", "1", "--seed", "7", "--writable",
+    return run([binary, "-v", "--screenshot", out, "--level", "1", "--seed", "7", "--writable",
                 writable], cwd=cwd, env=env)
 
 
@@ -47,13 +48,29 @@ def main():
             fail("bin/gemlore is not executable")
 
         run(["desktop-file-validate", os.path.join(share, "applications", APP_ID + ".desktop")])
-        run(["appstreamcli", "validate", "--no-net",
-             os.path.join(share, "metainfo", APP_ID + ".metainfo.xml")])
+        metainfo = os.path.join(share, "metainfo", APP_ID + ".metainfo.xml")
+        run(["appstreamcli", "validate", "--no-net", metainfo])
+        # The content rating answers its questions (an empty one answers none).
+        rating = ElementTree.parse(metainfo).getroot().find("content_rating")
+        if rating is None or len(rating.findall("content_attribute")) < 20:
+            fail("the metainfo's content rating does not answer the OARS questions")
         manual = run(["man", "-l", "-P", "cat", os.path.join(share, "man/man6/gemlore.6.gz")],
                      env=dict(os.environ, MANWIDTH="100")).stdout
-        for word in ("--level", "F11", "Start", ".local/share/gemlore"):
+        for word in ("--level", "--map", "--seed", "--host", "--dev", "--render-layout",
+                     "--win-levels", "--autoplay", "--consent-url", "--verbose", "F11", "Start",
+                     ".local/share/gemlore", "EXIT STATUS", "ENVIRONMENT", "FILES"):
             if word not in manual:
                 fail("the manual does not mention " + word)
+        # Docks tie the window (whose class the game names after the entry) to its entry.
+        with open(os.path.join(share, "applications", APP_ID + ".desktop")) as f:
+            if "StartupWMClass=%s\n" % APP_ID not in f.read():
+                fail("the menu entry does not name the window's class (StartupWMClass)")
+        # The DejaVu fonts are the system's (fonts-dejavu-core), linked rather than copied.
+        for font in ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf"):
+            path = os.path.join(share, "gemlore", "fonts", font)
+            if (not os.path.islink(path)
+                    or os.readlink(path) != "/usr/share/fonts/truetype/dejavu/" + font):
+                fail(font + " is not a link to the system's font")
 
         # From a folder that has nothing of the game in it.
         elsewhere = os.path.join(tmp, "elsewhere")

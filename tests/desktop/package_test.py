@@ -40,9 +40,12 @@ def main():
         if fields["Package"] != "gemlore" or fields["Version"] != version:
             fail("control names %s %s" % (fields["Package"], fields["Version"]))
         depends = [d.strip() for d in fields["Depends"].split(",")]
-        for lib in ("libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsqlite3-0", "libcurl4"):
+        for lib in ("libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsqlite3-0", "libcurl4", "libpng16-16",
+                    "libtiff6"):
             if not any(d.startswith(lib) for d in depends):
                 fail("Depends lacks %s: %s" % (lib, fields["Depends"]))
+        if "fonts-dejavu-core" not in depends:
+            fail("Depends lacks fonts-dejavu-core, whose fonts the package links to")
         wrong = [d for d in depends if NOT_AT_RUN_TIME.search(d)]
         if wrong:
             fail("Depends names what only building or testing needs: " + ", ".join(wrong))
@@ -67,6 +70,8 @@ def main():
             errors = [line for line in report.splitlines() if line.startswith("E:")]
             if errors:
                 fail("lintian errors:\n" + "\n".join(errors))
+            if "duplicate-font-file" in report:
+                fail("the package holds a copy of a font Debian ships:\n" + report)
         else:
             fail("lintian is missing (scripts/install-deps --test)")
         print("ok")

@@ -124,6 +124,11 @@ def main():
 
         game = start(480)  # 8 seconds, then it quits by itself and keeps its window's size
         wid = find_window()
+        # Docks tie the window to its menu entry by the class the entry names.
+        wm_class = subprocess.run(["xprop", "-id", wid, "WM_CLASS"], env=env,
+                                  capture_output=True, text=True).stdout
+        if '"io.github.gemlore.Gemlore"' not in wm_class:
+            fail("the window's class is not the menu entry's StartupWMClass: " + wm_class)
         subprocess.run([xdotool, "windowmove", wid, "0", "0"], env=env, check=True)
         subprocess.run([xdotool, "windowsize", wid, str(WIDTH), str(HEIGHT)], env=env, check=True)
         time.sleep(3.0)  # the level opens and its start animation settles

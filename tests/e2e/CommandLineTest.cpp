@@ -94,7 +94,7 @@ TEST(CommandLine, SetUpAndUsageErrorsExitWithOneLine) {
          "--window 720x1280junk: wants WxH"},
         {{"--bogus"}, "--bogus"},
         {{"--frames", "many"}, "--frames"},
-        {{"--lang", "xx"}, "--lang"},
+        {{"--lang", "xx"}, "--lang xx: no such language (the game has en, zh)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -138,6 +138,24 @@ TEST(CommandLine, RelativeFoldersAreResolvedOnce) {
         << "a normal exit folds the write-ahead log into the store";
 }
 
+TEST(CommandLine, APlayerSeesOnlyWarningsAndErrorsAndVerboseSaysMore) {
+    TempDir dir;
+    const std::vector<std::string> args = {"--data",     kAssets,    "--writable", dir.path(),
+                                           "--headless", "--frames", "5"};
+    const std::vector<std::string> env = {"GEMLORE_QUIET_LOG"};  // as a player runs it
+    const Outcome quiet = runGemlore(args, env);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "") << "a normal run says nothing";
+    for (const char* flag : {"-v", "--verbose"}) {
+        std::vector<std::string> verboseArgs = args;
+        verboseArgs.insert(verboseArgs.begin(), flag);
+        const Outcome verbose = runGemlore(verboseArgs, env);
+        EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+        EXPECT_NE(verbose.err.find("I/Main: assets: "), std::string::npos) << verbose.err;
+        EXPECT_EQ(verbose.err.find("D/"), std::string::npos) << "details need -vv";
+    }
+}
+
 // The map opens the daily bonus by itself once a day, and that day is on the disk as soon as it
 // opens: a run that ends without another flush (a headless or screenshot run, a crash) used to
 // leave the next start to show it again.
@@ -174,4 +192,62 @@ TEST(CommandLine, WindowSizeIsReadStrictly) {
     ASSERT_TRUE(app::parseWindowSize("720x1280", w, h));
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(720, 1280));
     EXPECT_TRUE(app::parseWindowSize("8192x1", w, h));
+}
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The first start reads the system's language (LANG on Linux); --lang overrides it. The
+// settings dialog drawn alone shows which texts were read.
+TEST(CommandLine, TheSystemsLanguageChoosesTheTextsUnlessLangIsGiven) {
+    TempDir dir;
+    auto render = [&](const std::string& name, const std::string& lang,
+                      std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--data",          kAssets,
+                                         "--writable",      dir.path() + name,
+                                         "--render-layout", "scene/SettingsDlg.csb",
+                                         "--out",           dir.path() + name + ".png"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome run = runGemlore(args, {"LANG=" + lang, "LANGUAGE", "LC_ALL", "LC_MESSAGES"});
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+        return fileBytes(dir.path() + name + ".png");
+    };
+    const std::string english = render("c", "C.UTF-8", {});
+    const std::string chinese = render("system", "zh_CN.UTF-8", {});
+    ASSERT_FALSE(english.empty());
+    EXPECT_NE(chinese, english) << "LANG=zh_CN.UTF-8 reads Chinese";
+    EXPECT_EQ(render("lang", "C.UTF-8", {"--lang", "zh"}), chinese);
+    EXPECT_EQ(render("override", "zh_CN.UTF-8", {"--lang", "en"}), english)
+        << "--lang wins over the system";
+}
+
+// A translator's path: one more table in texts/ and the game has one more language.
+TEST(CommandLine, ATableAddedToTheAssetsIsALanguage) {
+    TempDir dir;
+    const std::string data = dir.path() + "data/";
+    fs::create_directories(data + "texts");
+    for (const auto& entry : fs::directory_iterator(kAssets)) {
+        if (entry.path().filename() != "texts")
+            fs::create_symlink(entry.path(), data + entry.path().filename().string());
+    }
+    for (const auto& entry : fs::directory_iterator(kAssets + "/texts"))
+        fs::create_symlink(entry.path(), data + "texts/" + entry.path().filename().string());
+    std::ofstream(data + "texts/Esperanto.txt")
+        << "language.code = eo\nlanguage.name = Esperanto\nsettings_title = Agordoj\n";
+
+    const Outcome unknown = runGemlore({"--data", data, "--writable", dir.path() + "w", "--lang",
+                                        "xx", "--headless", "--frames", "1"});
+    EXPECT_EQ(unknown.exitCode, app::kExitUsage);
+    EXPECT_NE(unknown.err.find("(the game has en, eo, zh)"), std::string::npos) << unknown.err;
+    const Outcome chosen =
+        runGemlore({"--data", data, "--writable", dir.path() + "w", "--lang", "eo",
+                    "--render-layout", "scene/SettingsDlg.csb", "--out", dir.path() + "eo.png"});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_EQ(chosen.err, "") << "a table with few texts is no error: the rest reads English";
 }

@@ -4,114 +4,26 @@
 // must reach the board through its own touch code: a move made is a move counted.
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
-#include "e2e/GameFlowFixture.h"
+#include "e2e/DesktopControlsFixture.h"
 #include "engine/core/WindowInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/ui/DesktopControls.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Widgets.h"
 #include "game/dialogs/Popup.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/Level.h"
+#include "game/services/Localization.h"
+#include "game/services/SoundManager.h"
 
 namespace {
 
-using engine::GridCell;
-using engine::KeyCode;
-
-struct Swap {
-    GridCell from, to;
-};
-
-template <class T>
-T* findNode(engine::Node* root) {
-    if (auto* t = dynamic_cast<T*>(root))
-        return t;
-    for (engine::Node* child : root->getChildren())
-        if (T* t = findNode<T>(child))
-            return t;
-    return nullptr;
-}
-
-bool isUnder(const engine::Node* root, const engine::Node* node) {
-    for (; node; node = node->getParent())
-        if (node == root)
-            return true;
-    return false;
-}
-
-class DesktopControlsFlow : public GameFlowFixture {
-protected:
-    void SetUp() override {
-        GameFlowFixture::SetUp();
-        controls = std::make_unique<engine::DesktopControls>();
-    }
-    void TearDown() override {
-        controls.reset();
-        GameFlowFixture::TearDown();
-    }
-    void startLevel() {
-        GameOptions options;
-        options.startLevel = 1;
-        launch(options);
-        ASSERT_TRUE(waitForLevel());
-    }
-    bool waitForLevel() {
-        for (int i = 0; i < 600; ++i) {
-            step();
-            if (game() && waitForMove(game()->getBoard()))
-                return true;
-        }
-        return false;
-    }
-    // A swap that matches (to the right or down), as the board judges it.
-    std::optional<Swap> findSwap() {
-        Board* board = game()->getBoard();
-        for (int r = 0; r < board->rows; ++r)
-            for (int c = 0; c < board->cols; ++c)
-                for (Direction d : {Direction::Right, Direction::Down})
-                    if (board->canSwapCandies(pro::IntVec2(r, c), d, nullptr, false, false, nullptr,
-                                              nullptr) > 0)
-                        return Swap{{c, r},
-                                    {c + (d == Direction::Right), r + (d == Direction::Down)}};
-        return std::nullopt;
-    }
-    engine::Vec2 centreOf(const GridCell& cell) { return controls->grid().grid()->centreOf(cell); }
-    void click(const engine::Vec2& p) {
-        controls->touchBegan(p);
-        controls->touchEnded(p);
-        step();
-    }
-    void key(KeyCode k) {
-        controls->keyPressed(k);
-        controls->keyReleased(k);
-        step();
-    }
-    // Arrows from the cursor to `cell` (the cursor shows on the first key).
-    void walkTo(const GridCell& cell) {
-        key(KeyCode::Enter);  // shows the cursor
-        key(KeyCode::Enter);  // and leaves nothing picked
-        if (controls->grid().picked())
-            key(KeyCode::Enter);
-        for (int i = 0; i < 20 && controls->grid().cursor()->col != cell.col; ++i)
-            key(controls->grid().cursor()->col < cell.col ? KeyCode::Right : KeyCode::Left);
-        for (int i = 0; i < 20 && controls->grid().cursor()->row != cell.row; ++i)
-            key(controls->grid().cursor()->row < cell.row ? KeyCode::Down : KeyCode::Up);
-    }
-    int movesLeft() { return game()->getLevel()->remainMove; }
-    // Frames for the swap to be judged and the turn to start.
-    void settle() { step(40); }
-    // Runs `frame` until the moves left come down to `target` (a swap takes its turn).
-    template <class F>
-    void countedWithin(int target, F frame) {
-        for (int i = 0; i < 300 && movesLeft() > target; ++i)
-            frame();
-    }
-
-    std::unique_ptr<engine::DesktopControls> controls;
-};
+using namespace desktop_flow;
 
 TEST_F(DesktopControlsFlow, ClickAGemThenItsNeighbourSwapsThem) {
     startLevel();
@@ -193,6 +105,75 @@ TEST_F(DesktopControlsFlow, PauseDialogButtonsTakeTheFocusAndEnterPressesThem) {
     EXPECT_FALSE(play().paused) << "the resume button was pressed";
 }
 
+TEST_F(DesktopControlsFlow, KeysReachTheBoostersAndThePauseButtonAndComeBackToTheBoard) {
+    startLevel();
+    key(KeyCode::Down);  // shows the cursor
+    ASSERT_TRUE(controls->grid().cursor());
+    for (int i = 0; i < 12 && !controls->focusedWidget(); ++i)
+        key(KeyCode::Down);
+    engine::Widget* item = controls->focusedWidget();
+    ASSERT_TRUE(item) << "down past the bottom row reaches the booster bar";
+    EXPECT_FALSE(controls->grid().cursor()) << "the cursor leaves the board with the keys";
+    for (int i = 0; i < 6; ++i)
+        key(KeyCode::Left);
+    const int hammer = int(BoosterType::Hammer);
+    ASSERT_EQ(controls->focusedWidget(), game()->getItemButton(hammer))
+        << "left along the bar to the first booster";
+    controls->updateMarkers();
+    EXPECT_TRUE(controls->focusBox()) << "the ring shows on the booster";
+    key(KeyCode::Enter);
+    step(20);
+    EXPECT_EQ(game()->getSelectedItem(), hammer) << "Enter selects the booster";
+
+    key(KeyCode::Up);  // back onto the board, at the cell nearest the booster
+    EXPECT_FALSE(controls->focusedWidget());
+    ASSERT_TRUE(controls->grid().cursor());
+    EXPECT_EQ(controls->grid().cursor()->col, 0) << "the cell above the first booster";
+    const int hammers = data().getBoosterCount(BoosterType::Hammer);
+    key(KeyCode::Enter);  // the hammer's piece, picked with the keys
+    EXPECT_EQ(data().getBoosterCount(BoosterType::Hammer), hammers - 1) << "the hammer fired";
+    for (int i = 0; i < 600 && game()->getSelectedItem() != GamePlayScene::kNoItem; ++i)
+        step();
+    ASSERT_TRUE(waitForMove(game()->getBoard()));
+
+    for (int i = 0; i < 12 && !controls->focusedWidget(); ++i)
+        key(KeyCode::Up);
+    ASSERT_EQ(controls->focusedWidget(), game()->getPauseButton())
+        << "up past the top row reaches the pause button";
+    key(KeyCode::Enter);
+    step(30);
+    ASSERT_TRUE(findNode<GamePauseDialog>(director->getRunningScene()));
+    key(KeyCode::Back);
+    step(30);
+    EXPECT_FALSE(play().paused);
+    EXPECT_EQ(controls->focusedWidget(), game()->getPauseButton())
+        << "the focus is back on the button that opened the pause dialog";
+    key(KeyCode::Down);
+    EXPECT_FALSE(controls->focusedWidget());
+    EXPECT_TRUE(controls->grid().cursor()) << "and down goes back to the board";
+}
+
+TEST_F(DesktopControlsFlow, ThePauseDialogsSlidersTakeTheFocusAndTheArrows) {
+    startLevel();
+    pro::SoundManager::setBgMusicVolume(0.5f);
+    key(KeyCode::Back);  // Esc pauses
+    step(30);
+    auto* pause = findNode<GamePauseDialog>(director->getRunningScene());
+    ASSERT_TRUE(pause);
+    auto* music = dynamic_cast<engine::Slider*>(find(pause, "slider_music"));
+    ASSERT_TRUE(focusOn(music)) << "a slider takes the focus";
+    key(KeyCode::Right);
+    EXPECT_NEAR(pro::SoundManager::_bgMusicVolume, 0.6f, 0.01f) << "right turns it up";
+    EXPECT_EQ(controls->focusedWidget(), music) << "and the focus stays on it";
+    key(KeyCode::Left);
+    key(KeyCode::Left);
+    EXPECT_NEAR(pro::SoundManager::_bgMusicVolume, 0.4f, 0.01f);
+    key(KeyCode::Enter);
+    EXPECT_NEAR(pro::SoundManager::_bgMusicVolume, 0.4f, 0.01f) << "Enter does not jump it";
+    key(KeyCode::Up);
+    EXPECT_NE(controls->focusedWidget(), music) << "up and down leave it";
+}
+
 TEST_F(DesktopControlsFlow, LosingTheWindowFocusInALevelOpensThePauseDialog) {
     startLevel();
     app->applicationDidEnterBackground();
@@ -226,6 +207,34 @@ TEST_F(DesktopControlsFlow, TheWheelScrollsTheMapAndArrowsFocusItsButtons) {
     step(30);
     EXPECT_TRUE(findNode<pro::Popup>(director->getRunningScene()))
         << "Enter pressed the focused map button: its dialog opens";
+}
+
+// The settings' language button is reached with the arrows and Enter takes the next
+// language, as a tap does; the dialog keeps the focus.
+TEST_F(DesktopControlsFlow, TheSettingsLanguageButtonWorksWithTheKeyboard) {
+    launch();
+    goToMap();
+    tap(find(map(), "btn_setting"));
+    auto* settings = findNode<SettingsDialog>(director->getRunningScene());
+    ASSERT_TRUE(settings);
+    engine::Node* language = find(settings, "btn_language");
+    ASSERT_TRUE(language);
+    const engine::Rect target = engine::FocusNavigator::worldBox(language);
+    key(KeyCode::Down);
+    for (int i = 0; i < 12 && controls->focusedWidget() != language; ++i) {
+        ASSERT_TRUE(controls->focusedWidget());
+        ASSERT_TRUE(isUnder(settings, controls->focusedWidget()));
+        const engine::Rect at = engine::FocusNavigator::worldBox(controls->focusedWidget());
+        const float dx = target.getMidX() - at.getMidX(), dy = target.getMidY() - at.getMidY();
+        key(std::abs(dx) > std::abs(dy) ? (dx > 0 ? KeyCode::Right : KeyCode::Left)
+                                        : (dy > 0 ? KeyCode::Up : KeyCode::Down));
+    }
+    ASSERT_EQ(controls->focusedWidget(), language);
+    key(KeyCode::Enter);
+    step(30);
+    EXPECT_EQ(pro::Localization::getInstance()->getLanguageCode(), "zh");
+    EXPECT_EQ(textOf(find(map(), "btn_dailydlg/caption")), "每日奖励");
+    EXPECT_EQ(controls->focusedWidget(), language) << "the focus stays on the button";
 }
 
 // A game controller on SDL's virtual joystick, through the window's event loop: plugged in

@@ -2,11 +2,13 @@
 #include <cstdio>
 
 #include "e2e/GameFlowFixture.h"
+#include "engine/platform/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "game/board/CandySprite.h"
 #include "game/bridge/GDPRManager.h"
+#include "game/bridge/GGBridge.h"
 #include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/OutofMovesDialog.h"
@@ -282,6 +284,8 @@ TEST_F(GameFlow, TheDailyBonusOpensOnTheFirstVisitToTheMap) {
     goToMap();
     EXPECT_TRUE(find(map(), "btnClaim")) << "the daily bonus dialog is open";
     EXPECT_TRUE(data().isShowedDailyBonusDlg());
+    EXPECT_EQ(textOf(find(map(), "btn_dailydlg/time")), "Claim now")
+        << "the map's button says a bonus waits, not 00:00:00";
 }
 
 TEST_F(GameFlow, TheDailyBonusOpensByItselfOnceADayWhileABonusCanBeClaimed) {
@@ -325,4 +329,80 @@ TEST_F(GameFlow, NoRateDialogBelowLevel21) {
     launch();
     goToMap();
     EXPECT_FALSE(find(map(), "btn_rate"));
+}
+
+TEST_F(GameFlow, ATapOnPlayWhileItPopsInIsTaken) {
+    // From the moment Play appears (scale 0, then 0 → 1.1 → 1.0 in 0.3 s), a tap where the
+    // whole button will be, well off its middle, presses it.
+    for (int framesIntoPopIn : {0, 8, 14, 30}) {
+        SCOPED_TRACE(framesIntoPopIn);
+        launch();
+        engine::Node* play = nullptr;
+        for (int i = 0; i < 600 && !(play && play->isVisible()); ++i) {
+            step();
+            play = find(director->getRunningScene(), "btn_play");
+        }
+        ASSERT_TRUE(play && play->isVisible());
+        step(framesIntoPopIn);
+        const engine::Size s = play->getContentSize();
+        const engine::Vec2 offMiddle = play->nodeToParentTransformAtScale(1.0f, 1.0f)
+                                           .concat(play->getParent()->getNodeToWorldTransform())
+                                           .apply(Vec2(s.width * 0.85f, s.height * 0.3f));
+        tapAt(offMiddle);
+        step(90);
+        EXPECT_TRUE(map()) << "the tap pressed Play";
+        app.reset();
+        engine::Director::destroyInstance();
+    }
+}
+
+TEST_F(GameFlow, AStartLevelThatMustBeReachedOpensOnlyALevelThePlayerHasReached) {
+    engine::UserDefault::getInstance()->setIntegerForKey("toplevel", 3);
+    for (int level : {3, 4, 400}) {
+        SCOPED_TRACE(level);
+        engine::LogCapture log;
+        GameOptions options;
+        options.startLevel = level;
+        options.onlyReachedLevel = true;
+        launch(options);
+        step(30);
+        if (level <= 3) {
+            ASSERT_TRUE(game() && game()->getLevel()) << "a reached level starts";
+            EXPECT_EQ(game()->getLevel()->number, level);
+        } else {
+            EXPECT_FALSE(game()) << "a level not reached does not start";
+            EXPECT_FALSE(map()) << "the title screen opens";
+            EXPECT_TRUE(log.contains("not reached")) << "and says why";
+        }
+        EXPECT_EQ(data()._topLevel, 3) << "nothing was won on the way";
+        app.reset();
+        engine::Director::destroyInstance();
+    }
+}
+
+TEST_F(GameFlow, WhereTheGameCannotQuitItOffersNoExit) {
+    int exitPrompts = 0;
+    HostMethods::getInstance()->addVoid(GGBridge::kCPControllerClass, "exitAlert",
+                                        [&exitPrompts] { ++exitPrompts; });
+    for (bool quitOffered : {true, false}) {
+        SCOPED_TRACE(quitOffered);
+        exitPrompts = 0;
+        GameOptions options;
+        options.quitOffered = quitOffered;
+        launch(options);
+        step(120);
+        input().keyReleased(engine::KeyCode::Back);  // on the title screen
+        step();
+        EXPECT_EQ(exitPrompts, quitOffered ? 1 : 0);
+        goToMap();
+        input().keyReleased(engine::KeyCode::Back);  // on the map
+        step();
+        EXPECT_EQ(exitPrompts, quitOffered ? 2 : 0);
+        tap(find(map(), "btn_setting"));
+        engine::Node* exit = find(map(), "row_exit");
+        ASSERT_TRUE(exit) << "the settings dialog is open";
+        EXPECT_EQ(exit->isVisible(), quitOffered) << "Exit game";
+        app.reset();
+        engine::Director::destroyInstance();
+    }
 }

@@ -5,11 +5,13 @@
 #include "e2e/GameFlowFixture.h"
 
 #include "engine/event/Event.h"
+#include "engine/event/EventDispatcher.h"
 #include "game/board/CandySprite.h"
 #include "game/board/SpawnManager.h"
 #include "game/bridge/GGBridge.h"
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
+#include "game/dialogs/SmallDialogs.h"
 #include "game/level/Level.h"
 #include "game/scenes/SwapTutorial.h"
 #include "game/services/Localization.h"
@@ -119,6 +121,18 @@ TEST_F(InLevel, TheGlovesSecondPieceMustBeMovable) {
     EXPECT_EQ(data().getBoosterCount(BoosterType::Glove), 2) << "the glove fired";
 }
 
+TEST_F(InLevel, WithTheIdleHintTurnedOffOnlyTheHKeyShowsAHint) {
+    data().setIdleHintOn(false);  // as the settings' switch leaves it
+    startLevel();
+    Board* board = game()->getBoard();
+    bool shown = false;
+    for (int i = 0; i < 5 * 60 && !shown; ++i, step())
+        shown = board->hint.shown;
+    EXPECT_FALSE(shown) << "no hint by itself after 3 idle seconds";
+    key(engine::KeyCode::H);
+    EXPECT_TRUE(board->hint.shown) << "the H key still asks for one";
+}
+
 TEST_F(InLevel, DeveloperKeysDecideALevelOnlyInADeveloperRun) {
     startLevel(false);
     for (engine::KeyCode k :
@@ -144,13 +158,24 @@ TEST_F(InLevel, WithDeveloperKeysTwoEmptiesTheMovesAndTheTopBarShowsIt) {
     EXPECT_EQ(textOf(find(game(), "move")), "0");
 }
 
-TEST_F(InLevel, BackKeyPausesWithTheQuitDialogAndQuitEndsTheLevel) {
+TEST_F(InLevel, BackKeyPausesAndThePauseDialogLeadsOutOfTheLevel) {
     startLevel();
     key(engine::KeyCode::Back);
     EXPECT_TRUE(play().paused);
     step(30);
-    engine::Node* quit = find(game(), "btn_quit");
-    ASSERT_TRUE(quit) << "the quit dialog is open";
+    auto* pause = dynamic_cast<GamePauseDialog*>(
+        director->getEventDispatcher()->topModal(director->getRunningScene()));
+    ASSERT_TRUE(pause) << "Esc pauses, as the controls table says";
+    key(engine::KeyCode::Back);
+    step(30);
+    EXPECT_FALSE(play().paused) << "and back again resumes";
+    key(engine::KeyCode::Back);
+    step(30);
+    tap(find(game(), "btn_quit"));
+    step(30);
+    engine::Node* quit =
+        find(director->getEventDispatcher()->topModal(director->getRunningScene()), "btn_quit");
+    ASSERT_TRUE(quit) << "the pause dialog's quit asks to confirm";
     tap(quit);
     key(engine::KeyCode::Back);
     EXPECT_TRUE(play().paused) << "the back key cannot resume a level that has ended";

@@ -6,6 +6,7 @@
 #include "e2e/GameFlowFixture.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/DesktopControls.h"
 #include "support/PixelMean.h"
 
 namespace {
@@ -67,6 +68,38 @@ TEST_F(SceneScreenshot, LevelShowsItsBoardBetweenTheBars) {
     const Mean bottomBar = mean(0, 20, 720, 120);
     EXPECT_GT(board.r + board.g + board.b, 150.0) << "gems fill the middle of the screen";
     EXPECT_GT(bottomBar.r + bottomBar.g + bottomBar.b, 100.0) << "the booster bar is drawn";
+}
+
+TEST_F(SceneScreenshot, TheKeysFocusFrameIsDrawnOnTheBoosterAndInThePauseDialog) {
+    engine::DesktopControls controls;
+    GameOptions options;
+    options.startLevel = 1;
+    launch(options);
+    step(150);
+    auto press = [&](engine::KeyCode k) {
+        controls.keyPressed(k);
+        controls.keyReleased(k);
+        controls.updateMarkers();
+        step();
+    };
+    for (int i = 0; i < 14 && !controls.focusedWidget(); ++i)
+        press(engine::KeyCode::Down);  // down the board and past its edge
+    ASSERT_TRUE(controls.focusedWidget()) << "the keys reach the booster bar";
+    step(2);
+    keep("level_booster_focus.png");
+    // The frame's top bar, just above the focused booster: the focus colour, drawn.
+    ASSERT_TRUE(controls.focusBox());
+    const engine::Rect box = *controls.focusBox();
+    const Mean bar = mean(box.getMinX() + 10, box.getMaxY() + 1, box.size.width - 20, 4);
+    EXPECT_GT(bar.r, 200) << "the focus frame shows round the booster";
+    EXPECT_LT(bar.b, 140);
+
+    press(engine::KeyCode::Back);  // Esc pauses
+    step(30);
+    press(engine::KeyCode::Down);  // the first key shows the focus in the dialog
+    step(2);
+    keep("pause_focus.png");
+    EXPECT_TRUE(controls.focusBox()) << "the pause dialog's first control has the focus";
 }
 
 }  // namespace

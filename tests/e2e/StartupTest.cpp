@@ -15,6 +15,8 @@
 #include "engine/platform/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/ui/Widgets.h"
+#include "game/scenes/StartScene.h"
 
 namespace {
 
@@ -194,4 +196,35 @@ TEST_F(Startup, WebTitleDrawsOnlyTheFirstPackageAndPlayWaitsForTheSecond) {
     EXPECT_TRUE(renderer.drawn.count("images/map/map_seg0.png")) << "with its pictures";
     EXPECT_NE(audio->currentMusic().find("sounds/MapMusic.ogg"), std::string::npos)
         << "and its music";
+}
+
+TEST_F(Startup, WebTitleBarFollowsTheSecondPackagesDownload) {
+    engine::LateAssets* late = engine::LateAssets::getInstance();
+    late->parse(lateManifest(), engine::LateAssets::kManifest);
+    launch();
+    auto* bar =
+        dynamic_cast<engine::LoadingBar*>(find(director->getRunningScene(), "loadingControl"));
+    ASSERT_TRUE(bar);
+    pageFrames(300);
+    EXPECT_EQ(bar->getPercent(), StartScene::kLoadingWaitFrom) << "nothing fetched yet";
+    // A slow link: the bar moves with the bytes (never back: a retried fetch starts again
+    // from nothing) and stops short of the end.
+    const float from = StartScene::kLoadingWaitFrom, to = StartScene::kLoadingWaitTo;
+    const struct {
+        float fetched, percent;
+    } steps[] = {{0.25f, from + (to - from) * 0.25f},
+                 {0.5f, from + (to - from) * 0.5f},
+                 {0.1f, from + (to - from) * 0.5f},
+                 {1.0f, to}};
+    for (const auto& s : steps) {
+        late->setProgress(s.fetched);
+        pageFrames(120);
+        EXPECT_NEAR(bar->getPercent(), s.percent, 0.01f) << "fetched " << s.fetched;
+    }
+    EXPECT_EQ(bar->getPercent(), StartScene::kLoadingWaitTo) << "all fetched, not unpacked";
+    EXPECT_FALSE(find(director->getRunningScene(), "btn_play")->isVisible());
+    late->arrived();
+    pageFrames(30);
+    EXPECT_EQ(bar->getPercent(), 100.0f);
+    EXPECT_TRUE(find(director->getRunningScene(), "btn_play")->isVisible());
 }

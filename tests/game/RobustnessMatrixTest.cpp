@@ -123,6 +123,12 @@ const std::vector<Row>& rows() {
         {"archive", "entry leaving its folder", "@archive/unsafe_names.zip",
          "entry \"../escape.txt\" refused: unsafe path"},
         {"archive", "symbolic link", "@archive/unsafe_names.zip", "skipped: symbolic link"},
+        // Pictures are decoded twice, as a layout's image and as a particle file's texture.
+        {"picture", "BMP under a PNG name", "@picture/bmp-as-png.png", "(a BMP file)", 2},
+        {"picture", "PNG declaring 30000 x 30000", "@picture/png-30000x30000.png",
+         "too large: declares 30000x30000 pixels, more than 4096 on a side", 2},
+        {"settings_ini", "control characters in values", "@settings_ini/control_characters.ini",
+         "refused: it holds a control character", 5},
     };
     return s_rows;
 }

@@ -32,17 +32,48 @@ def free_port():
 
 
 class PageServer:
-    """The page's folder served on 127.0.0.1 from a thread; stop() cuts the network."""
+    """The page's folder served on 127.0.0.1 from a thread; stop() cuts the network.
+
+    requests lists the paths asked for. hold(name, fraction) sends only that part of a file
+    and holds the rest back until release(): a slow link, step by step."""
 
     def __init__(self, folder, port=None):
         self.folder = folder
         self.port = port or free_port()
         self.server = None
+        self.requests = []
+        self.held = {}  # file name -> (fraction sent at once, event that releases the rest)
 
     def start(self):
-        self.server = serve.serve(self.folder, self.port, verbose=False, tries=1)
+        self.server = serve.serve(self.folder, self.port, verbose=False, tries=1,
+                                  handler=self._handler())
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         return self
+
+    def hold(self, name, fraction):
+        self.held[name] = (fraction, threading.Event())
+
+    def release(self, name):
+        self.held[name][1].set()
+
+    def _handler(self):
+        page = self
+
+        class Handler(serve.Handler):
+            def send_head(self):
+                page.requests.append(self.path)
+                return super().send_head()
+
+            def copyfile(self, source, output):
+                held = page.held.get(self.path.split("?")[0].rsplit("/", 1)[-1])
+                if held:
+                    size = os.fstat(source.fileno()).st_size
+                    output.write(source.read(int(size * held[0])))
+                    output.flush()
+                    held[1].wait(120)
+                shutil.copyfileobj(source, output)
+
+        return Handler
 
     def stop(self):
         if self.server:
@@ -67,9 +98,10 @@ def find_program(*names):
 
 
 class Browser:
-    """One headless Chromium session with a fresh profile, sized like `viewport`."""
+    """One headless Chromium session with a fresh profile, sized like `viewport`; `languages`
+    ("zh-CN,zh") are the browser's preferred languages (navigator.languages)."""
 
-    def __init__(self, viewport):
+    def __init__(self, viewport, languages=None):
         self.viewport = viewport
         self.seen = []  # console lines read so far (console_lines)
         self.profile = tempfile.mkdtemp(prefix="gemlore-chromium-")
@@ -91,7 +123,11 @@ class Browser:
                 f"--window-size={viewport['width']},{viewport['height']}"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        if languages:
+            args.append("--lang=" + languages.split(",")[0])
         options = {"args": args, "binary": find_program("chromium")}
+        if languages:
+            options["prefs"] = {"intl.accept_languages": languages}
         if viewport["touch"]:
             options["mobileEmulation"] = {"deviceMetrics": {
                 "width": viewport["width"], "height": viewport["height"],
@@ -195,6 +231,14 @@ class Browser:
             }
             return out;""", what)
 
+    def design_point(self, what):
+        """Where `what` is in design points (y up), as the game places it; None when it is
+        not shown."""
+        return self.js("""
+            return JSON.parse(Module.UTF8ToString(Module.ccall('gemlore_tap_point', 'number',
+                                                               ['string'], ['design:' + arguments[0]])));""",
+                       what)
+
     def _pointer(self, moves):
         kind = "touch" if self.viewport["touch"] else "mouse"
         actions = []
@@ -222,6 +266,43 @@ class Browser:
             steps.append(("move", ax + (bx - ax) * i / 4, ay + (by - ay) * i / 4, 40))
         steps += [("pause", 50), ("up",)]
         self._pointer(steps)
+
+    def wheel(self, x, y, steps):
+        """The mouse wheel over (x, y): `steps` notches down (negative: up)."""
+        self.cmd("POST", "/actions", {"actions": [{"type": "wheel", "id": "wheel", "actions": [
+            {"type": "scroll", "x": int(x), "y": int(y), "deltaX": 0, "deltaY": 100 * steps,
+             "origin": "viewport", "duration": 100}]}]})
+
+    def set_window(self, width, height):
+        """A desktop window resized to width x height (its outer size)."""
+        self.cmd("POST", "/window/rect", {"width": width, "height": height})
+
+    def emulate(self, width, height, ratio, mobile=True):
+        """The page as on a device of width x height CSS pixels at `ratio` device pixels each,
+        held that way up (landscape when wider), as DevTools' rotation does."""
+        landscape = width > height
+        self.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile,
+            "screenOrientation": {"type": "landscapePrimary" if landscape else "portraitPrimary",
+                                  "angle": 90 if landscape else 0}})
+
+    def page_metrics(self):
+        """The page's inner size in CSS pixels and its device pixel ratio."""
+        return self.js("return [innerWidth, innerHeight, devicePixelRatio]")
+
+    def screenshot_small(self, side=480, save=None):
+        """The viewport at most `side` pixels on its longer side, as (scale, width, height,
+        rows): image pixels per CSS pixel, and the RGB rows (see decode_png). With `save`, the
+        PNG is also written there."""
+        w, h, _ = self.page_metrics()
+        scale = min(1.0, side / max(w, h))
+        shot = self.cdp("Page.captureScreenshot", {"format": "png", "clip": {
+            "x": 0, "y": 0, "width": w, "height": h, "scale": scale}})
+        data = base64.b64decode(shot["data"])
+        if save:
+            Path(save).write_bytes(data)
+        width, height, rows = decode_png(data)
+        return width / w, width, height, rows
 
     def key(self, value):
         self.cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [

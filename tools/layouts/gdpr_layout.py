@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Writes the privacy consent dialog's layout (assets/scene/GdprDlg.csb).
 
-The dialog asks for the privacy policy to be accepted before it lets the player go on:
-a cream panel with the title ribbon, a short explanation, the "Privacy policy" button
-(btn_ppweb) that opens the policy page, the check box (cb_agree) with its caption, and
-the accept button (btn_play). There is no close button: the dialog stays until the box
-is ticked and accepted. The hint hand (img_hand) starts hidden just below and right of
-the box, its fingers towards it; the dialog nudges it by (5, -5) and back.
+The dialog asks whether the adverts may be personalised: a cream panel with the title
+ribbon, a short explanation, the "Privacy policy" button (btn_ppweb) that opens the policy
+page (hidden when none is configured), the check box (cb_agree) with its caption, the
+accept button (btn_play) and the close button (btn_close), which leaves without agreeing.
+The hint hand (img_hand) starts hidden just below and right of the box, its fingers towards
+it; the dialog nudges it by (5, -5) and back when accept is pressed without the tick.
 
 It uses the helpers and style of make_dialog_layouts.py (same panel, ribbon, fonts and
 colours).
@@ -18,28 +18,29 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_dialog_layouts import (CX, UI, button, node, panel, ribbon, root,  # noqa: E402
-                                 sprite, text)
+from make_dialog_layouts import (CX, UI, button, close_button, node, panel,  # noqa: E402
+                                 ribbon, root, sprite, text)
 
-BOX = (150, 520)  # the check box's centre
+BOX = (120, 610)  # the check box's centre
 
 
 def gdpr():
     return root([panel(620, 800, 640)] + ribbon(1020, "lbl_title", "Your Privacy",
                                                "gdpr_title") + [
         sprite("icon", (CX, 900), UI + "icons/icon_lock.png", color=[150, 90, 40]),
-        text("lbl_text", (CX, 775), "We use your data to show you ads that fit you. Please "
-             "read our privacy policy and agree to continue.", size=28, key="gdpr_text",
-             area=[540, 160]),
-        button("btn_ppweb", (CX, 635), UI + "common/btn_purple.png", "Privacy policy",
+        text("lbl_text", (CX, 765), "With your agreement, the adverts in this game may use data "
+             "about you to suit you. Without it you play all the same, with adverts that are "
+             "not personalised.", size=26, key="gdpr_text", area=[540, 190]),
+        button("btn_ppweb", (CX, 345), UI + "common/btn_purple.png", "Privacy policy",
                "gdpr_policy", 26),
         node("CheckBox", "cb_agree", BOX, background=UI + "common/checkbox_bg.png",
              cross=UI + "common/checkbox_tick.png", selected=False, scale=[1.1, 1.1]),
-        text("lbl_agree", (BOX[0] + 46, BOX[1]), "I agree to the privacy policy", size=26,
+        text("lbl_agree", (BOX[0] + 46, BOX[1]), "I agree to personalised adverts", size=25,
              key="gdpr_agree", align="left", anchor=[0, 0.5]),
-        button("btn_play", (CX, 380), UI + "common/btn_green.png", "Play", "gdpr_play", 40),
+        button("btn_play", (CX, 475), UI + "common/btn_green.png", "Play", "gdpr_play", 40),
         sprite("img_hand", (BOX[0] + 34, BOX[1] - 40), UI + "common/hand.png",
                rotation=-25, visible=False, z=10),
+        close_button(640, 1000),
     ])
 
 

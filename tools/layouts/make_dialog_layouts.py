@@ -4,7 +4,11 @@
 Every dialog is a full-screen tree (720 x 1280) built from the game's UI art: a cream panel
 with a red title ribbon, coloured buttons, target slots and icons. The names of the
 children, the timeline animations and the texts are the ones the dialogs' code looks up;
-captions carry a "textKey" so the text tables can translate them.
+captions carry a "textKey" so the text tables can translate them. A translation may be longer
+than the English: every one-line text has a "maxWidth" (the room it has; a longer text is
+drawn smaller), texts in a box shrink to fit it, and the samples the game replaces (level
+captions, counters) carry their key with "textNumber" or "textSample" so that a layout drawn
+alone reads in the chosen language too.
 
     python3 tools/layouts/make_dialog_layouts.py [assets folder]
 """
@@ -39,14 +43,26 @@ def node(kind, name="", pos=None, **keys):
     return n
 
 
+# The room a one-line text has in a dialog unless said otherwise: the panel's inside.
+PANEL_TEXT_WIDTH = 560
+
+
 def text(name, pos, value, size=30, color=None, key=None, area=None, align="center",
-         outline=None, **more):
+         outline=None, max_width=None, number=None, sample=False, **more):
+    """A label; `number` fills the key's "%d" (and picks its plural form), `sample` marks a
+    text the game replaces (both are drawn from the key in the chosen language)."""
     t = node("Text", name, pos, text=value, font=FONT, fontSize=size, align=align,
              valign="center", color=color or BROWN, **more)
     if key:
         t["textKey"] = key
+        if number is not None:
+            t["textNumber"] = number
+        elif sample:
+            t["textSample"] = True
     if area:
         t["areaSize"] = list(area)
+    else:
+        t["maxWidth"] = max_width or PANEL_TEXT_WIDTH
     if outline:
         t["outline"] = {"color": outline, "size": 2}
     return t
@@ -56,13 +72,16 @@ def sprite(name, pos, image, **more):
     return node("Sprite", name, pos, image=image, **more)
 
 
-def button(name, pos, image, title=None, key=None, size=34, children=None, **more):
+def button(name, pos, image, title=None, key=None, size=34, children=None, sample=False,
+           **more):
     disabled = more.pop("disabled", GREY)
     b = node("Button", name, pos, normal=image, disabled=disabled, **more)
     if title is not None:
         b.update(title=title, titleFont=FONT, titleSize=size, titleColor=WHITE)
         if key:
             b["titleKey"] = key
+            if sample:
+                b["textSample"] = True
     if children:
         b["children"] = children
     return b
@@ -78,10 +97,16 @@ def inner(pos, size, name="inner"):
     return node("ImageView", name, pos, image=INNER, scale9=[30, 30, 30, 30], size=list(size))
 
 
-def ribbon(y, caption_name, caption, key=None, size=40):
+def ribbon(y, caption_name, caption, key=None, size=40, number=None):
+    # The ribbon is 480 wide; its folded ends take 60 on each side.
     return [sprite("ribbon", (CX, y), RIBBON),
             text(caption_name, (CX, y + 6), caption, size=size, color=WHITE, key=key,
-                 outline=[120, 20, 30])]
+                 outline=[120, 20, 30], max_width=360, number=number)]
+
+
+def level_ribbon(y):
+    """The ribbon with the level's caption; the dialogs write the level's number into it."""
+    return ribbon(y, "lbl_level", "Level 1", "level_caption", number=1)
 
 
 def close_button(x, y):
@@ -95,7 +120,7 @@ def target_slots(y, with_counts, xs=(CX, CX - 90, CX + 90)):
                     sprite("img_icon", (65, 70), UI + "icons/objectiveIcon_ClearGems.png")]
         if with_counts:
             children.append(text("lbl_count", (65, 14), "0/0", size=26, color=WHITE,
-                                 outline=DARK))
+                                 outline=DARK, max_width=124))
         slots.append(node("Node", "target%d" % i, (x, y), size=[130, 130], anchor=[0.5, 0.5],
                           visible=False, children=children))
     return slots
@@ -114,7 +139,7 @@ def promotion_table(y):
     frames = [node("ImageView", "frame%d" % i, (90 + 180 * i, 70), image=INNER,
                    scale9=[30, 30, 30, 30], size=[150, 150], opacity=110) for i in range(4)]
     caption = text("lbl_more", (CX, 165), "More Games", size=26, color=WHITE,
-                   key="dlg_more_games", outline=DARK)
+                   key="dlg_more_games", outline=DARK, max_width=680)
     return node("Node", "image_bp_table", (0, y), size=[W, 140], visible=False,
                 children=frames + [caption])
 
@@ -124,17 +149,17 @@ def promotion_table(y):
 def level_start():
     stars = [sprite("star%d" % i, (CX + (i - 2) * 120, 880 + (20 if i == 2 else 0)),
                     UI + "dlg/starEmpty.png") for i in (1, 2, 3)]
-    return root([panel(600, 720, 650)] + ribbon(1010, "lbl_level", "Level 1") + stars + [
+    return root([panel(600, 720, 650)] + level_ribbon(1010) + stars + [
         text("lbl_targets", (CX, 770), "Targets", size=34, key="dlg_targets"),
         inner((CX, 640), (460, 190)),
-    ] + target_slots(640, False) + [
+    ] + target_slots(640, True) + [
         button("btn_play", (CX, 420), UI + "common/btn_green.png", "Play", "dlg_play", 40),
         close_button(630, 980),
     ])
 
 
 def level_retry():
-    return root([panel(600, 720, 650)] + ribbon(1010, "lbl_level", "Level 1") + [
+    return root([panel(600, 720, 650)] + level_ribbon(1010) + [
         sprite("icon", (CX, 850), UI + "icons/icon_heart.png", scale=[1.3, 1.3]),
         text("lbl_slogan", (CX, 720), "Don't give up!", size=42, key="dlg_retry_slogan"),
         text("lbl_content", (CX, 610), "You did not reach the targets.\nTry the level again!",
@@ -172,7 +197,7 @@ def level_success():
     timeline = {"fps": 60, "duration": start - 1, "animations": animations,
                 "tracks": [{"node": "star%d" % i, "property": "scale", "frames": tracks[i]}
                            for i in (1, 2, 3)]}
-    return root([panel(600, 760, 640)] + ribbon(1020, "lbl_level", "Level 1") + stars + [
+    return root([panel(600, 760, 640)] + level_ribbon(1020) + stars + [
         text("lbl_slogan", (CX, 730), "Well done!", size=44, key="dlg_success_slogan"),
         text("lbl_score_caption", (CX, 660), "Score", size=28, key="dlg_score"),
         text("lbl_score", (CX, 610), "0", size=46, color=[200, 90, 20]),
@@ -187,15 +212,17 @@ def level_success():
 
 # ---- shop --------------------------------------------------------------------------------
 
-def cost_button(pos, caption="0", with_coin=True, image="btn_green.png", scale=0.8):
+def cost_button(pos, caption="0", with_coin=True, image="btn_green.png", scale=0.8,
+                cost_key=None):
+    # Beside the coin the text has the button's right part; without one, all but its ends.
     children = [text("cost", (140 if with_coin else 120, 52), caption, size=36, color=WHITE,
-                     outline=DARK)]
+                     outline=DARK, max_width=150 if with_coin else 190, **(cost_key or {}))]
     if with_coin:
         children.append(sprite("coin", (60, 52), UI + "level/coin.png", scale=[0.7, 0.7]))
     return button("button", pos, UI + "common/" + image, scale=[scale, scale], children=children)
 
 
-def shop_item(name, pos, icon, caption, key=None, coin_label=False):
+def shop_item(name, pos, icon, caption, key=None, coin_label=False, number=None, cost=None):
     children = [node("ImageView", "slot", (100, 110), image=UI + "dlg/item_slot.png"),
                 sprite("icon", (100, 160), icon, color=[150, 90, 40] if "video" in icon else None)]
     label_pos = (100, 80)
@@ -203,11 +230,11 @@ def shop_item(name, pos, icon, caption, key=None, coin_label=False):
         children.append(sprite("coin", (60, 80), UI + "level/coin.png", scale=[0.6, 0.6]))
         label_pos = (115, 80)
     label = text("label", label_pos, caption, size=24 if not coin_label else 34, key=key,
-                 color=DARK)
+                 color=DARK, number=number, max_width=190)
     children.append(label)
     children.append(cost_button((100, -10), with_coin=not coin_label,
                                 image="btn_blue.png" if coin_label else "btn_green.png",
-                                scale=0.75))
+                                scale=0.75, **(cost or {})))
     return node("Node", name, pos, size=[200, 220], anchor=[0.5, 0.5], children=children)
 
 
@@ -224,15 +251,19 @@ def shop():
                              button("button", (100, 40), UI + "dlg/dlg_tab_on.png"),
                              sprite("icon", (45, 44), tab_icons[i], scale=[0.45, 0.45]),
                              text("caption", (120, 42), tab_texts[i][0], size=24, color=WHITE,
-                                  key=tab_texts[i][1], outline=DARK),
+                                  key=tab_texts[i][1], outline=DARK, max_width=150),
                          ]))
     hearts = [shop_item("item%d" % k, (150 + 210 * (k - 1), 560),
-                        UI + "icons/icon_infinite.png", "Infinite Hearts\nfor %d hours" % k)
+                        UI + "icons/icon_infinite.png",
+                        "Infinite Hearts\nfor %d hour%s" % (k, "" if k == 1 else "s"),
+                        key="shop_infinite_hours", number=k)
               for k in (1, 2, 3)]
-    ads = [shop_item("item1", (255, 560), UI + "icons/icon_video.png", "50", coin_label=True),
-           shop_item("item2", (465, 560), UI + "icons/icon_gift.png", "10", coin_label=True)]
-    for item in ads:
-        item["children"][-1]["children"][0]["text"] = "Get"
+    # The shop writes "Get" or the time until the next advert into the cost.
+    get = {"caption": "Get", "cost_key": {"key": "shop_get", "sample": True}}
+    ads = [shop_item("item1", (255, 560), UI + "icons/icon_video.png", "50", coin_label=True,
+                     cost=get),
+           shop_item("item2", (465, 560), UI + "icons/icon_gift.png", "10", coin_label=True,
+                     cost=get)]
     booster_names = [("Hammer x3", "shop_hammer"), ("Scrambler x3", "shop_scrambler"),
                      ("Flame x3", "shop_flame"), ("Hyper x3", "shop_hyper"),
                      ("Glove x3", "shop_glove")]
@@ -252,7 +283,11 @@ def shop():
                  key="shop_hearts_hint")] + hearts),
         node("Node", "view2", (0, 0), size=[W, H], visible=False, children=[
             text("hint", (CX, 760), "Watch an advert for free coins!", size=28,
-                 key="shop_coins_hint")] + ads),
+                 key="shop_coins_hint", area=[580, 110]),
+            # In the advert items' place while the host has none to offer.
+            node("Node", "no_ads", (0, 0), visible=False, children=[
+                sprite("icon", (CX, 580), UI + "icons/icon_gift.png", scale=[1.3, 1.3])]),
+        ] + ads),
         node("Node", "view3", (0, 0), size=[W, H], visible=False, children=boosters),
     ]
     return root([
@@ -263,6 +298,9 @@ def shop():
              size=[640, 720]),
     ] + views + ribbon(1140, "lbl_title", "Shop", "shop_title") + [
         close_button(655, 1110),
+        # Shown for a moment when a purchase lacks coins.
+        text("lbl_notice", (CX, 870), "Not enough coins!", size=34, color=[210, 40, 40],
+             key="shop_no_coins", visible=False),
     ])
 
 
@@ -294,13 +332,13 @@ def daily_bonus_group():
         "Node", "root", children=[
             sprite("dayLblBack", (0, 0), UI + "level/UI_stage block in hole.png"),
             text("dayCaption", (-20, 62), "Day", size=20, key="daily_day", color=WHITE,
-                 outline=DARK),
+                 outline=DARK, max_width=130),
             text("dayLbl", (28, 62), "1", size=24, color=WHITE, outline=DARK),
             node("Node", "bonusItem1", (-34, 0)),
             node("Node", "bonusItem2", (34, 0)),
             sprite("tick", (48, -52), UI + "icons/icon_tick.png", scale=[0.6, 0.6]),
             text("lblTomorrow", (0, -68), "Tomorrow", size=20, key="daily_tomorrow",
-                 color=[255, 240, 120], outline=DARK),
+                 color=[255, 240, 120], outline=DARK, max_width=130),
         ])}
 
 
@@ -310,7 +348,7 @@ def daily_bonus_node():
         "Node", "root", children=[
             node("Node", "icon_box", (0, 10), scale=[1.6, 1.6], children=[
                 sprite("centerSprite", (0, 0), UI + "level/coin.png")]),
-            text("count", (0, -40), "x 1", size=22, color=WHITE, outline=DARK),
+            text("count", (0, -40), "x 1", size=22, color=WHITE, outline=DARK, max_width=70),
         ])}
 
 
@@ -333,19 +371,62 @@ def sliders(y_sound, y_music):
     ]
 
 
-def settings():
-    return root([panel(620, 820, 640)] + ribbon(1040, "lbl_title", "Settings",
-                                               "settings_title") + [
-        text("lbl_sound", (CX, 930), "Sound and music", size=28, key="settings_sound"),
-    ] + sliders(850, 750) + [
-        button("btn_exit", (CX, 600), UI + "common/btn_red.png", "Exit game", "settings_exit",
-               32),
-        button("btn_gdpr", (CX, 470), UI + "common/btn_blue.png", "Privacy settings",
-               "settings_gdpr", 26),
-        button("btn_ppweb", (CX, 350), UI + "common/btn_purple.png", "Privacy policy",
-               "settings_policy", 26),
-        close_button(640, 1020),
+def row(name, height, children):
+    """One row of a dialog's column: children placed from the row's bottom edge."""
+    return node("Node", name, (0, 0), size=[W, height], children=children)
+
+
+def toggle(name, caption, key, height=90):
+    """A check box with its caption on the left of a row."""
+    return row("row_" + name, height, [
+        node("CheckBox", "cb_" + name, (170, height // 2),
+             background=UI + "common/checkbox_bg.png", cross=UI + "common/checkbox_tick.png",
+             selected=False, scale=[0.9, 0.9]),
+        text("lbl_" + name, (216, height // 2), caption, size=28, key=key, align="left",
+             anchor=[0, 0.5]),
     ])
+
+
+def settings():
+    """A column of rows under the title: the dialog hides the rows that do not apply (full
+    screen without a window, privacy without a consent service or a policy page) and stacks
+    the rest, fitting the panel round them."""
+    sound = row("row_sound", 260, [
+        text("lbl_sound", (CX, 220), "Sound and music", size=28, key="settings_sound"),
+    ] + sliders(140, 45))
+    rows = [
+        sound,
+        toggle("fullscreen", "Full screen", "settings_fullscreen"),
+        toggle("hint", "Hint after 3 seconds", "settings_hint"),
+        # The language is named in itself; a press takes the next one the game has.
+        row("row_language", 110, [
+            text("lbl_language", (210, 55), "Language", size=28, key="settings_language",
+                 max_width=220),
+            button("btn_language", (470, 55), UI + "common/btn_orange.png", "English",
+                   "language.name", 30, sample=True, scale=[0.9, 0.9]),
+        ]),
+        row("row_exit", 120, [button("btn_exit", (CX, 60), UI + "common/btn_red.png",
+                                     "Exit game", "settings_exit", 32)]),
+        row("row_gdpr", 120, [button("btn_gdpr", (CX, 60), UI + "common/btn_blue.png",
+                                     "Privacy settings", "settings_gdpr", 26)]),
+        row("row_ppweb", 120, [button("btn_ppweb", (CX, 60), UI + "common/btn_purple.png",
+                                      "Privacy policy", "settings_policy", 26)]),
+    ]
+    # As the dialog stacks them with every row shown (SettingsDialog's kTopRoom and
+    # kBottomRoom), so the file drawn alone (--render-layout) looks as the full dialog does.
+    top_room, bottom_room = 90, 40
+    height = top_room + sum(r["size"][1] for r in rows) + bottom_room
+    top = CY + height // 2
+    y = top - top_room
+    for r in rows:
+        y -= r["size"][1]
+        r["position"] = [0, y]
+    column = node("Node", "column", (0, 0), size=[W, H], children=rows)
+    header = node("Node", "header", (0, top), children=ribbon(-10, "lbl_title", "Settings",
+                                                              "settings_title") + [
+        close_button(640, -30),
+    ])
+    return root([panel(620, height, CY), column, header])
 
 
 def rate():
@@ -382,18 +463,21 @@ def share():
             {"frame": 50, "value": [1.3, 1.3]}]}]})
 
 
-def tutorial_box(y, caption, size=34):
+def tutorial_box(y, caption, size=34, key=None, sample=False):
     return [
         node("ImageView", "bubble", (CX, y), image=PANEL, scale9=[40, 40, 40, 40],
              size=[620, 250]),
-        text("lbl_text", (CX, y + 10), caption, size=size, area=[580, 210]),
+        text("lbl_text", (CX, y + 10), caption, size=size, area=[580, 210], key=key,
+             sample=sample),
         text("lbl_tap", (CX, y - 150), "Tap to continue", size=26, color=WHITE,
              key="tutorial_tap", outline=DARK),
     ]
 
 
 def tutorial():
-    return root(tutorial_box(330, "That CLOUD is so\nfluffy and floaty!") + [
+    # The dialog writes each step's text.
+    return root(tutorial_box(330, "That CLOUD is so\nfluffy and floaty!", key="tutorial_cloud1",
+                             sample=True) + [
         sprite("hand", (470, 560), UI + "common/hand.png", rotation=-20),
     ], {"fps": 60, "duration": 60, "animations": [{"name": "hand", "start": 0, "end": 60}],
         "tracks": [{"node": "hand", "property": "position", "frames": [
@@ -450,11 +534,11 @@ def tutorial_blackhole():
              "1": [(0, False), (60, True), (90, False)]}
     for value, frames in shown.items():
         counters.append(text("count" + value, (x0, y0 - 2), value, size=34, color=WHITE,
-                             outline=DARK, visible=frames[0][1]))
+                             outline=DARK, visible=frames[0][1], max_width=90))
         tracks.append({"node": "count" + value, "property": "visible",
                        "frames": [{"frame": f, "value": v} for f, v in frames]})
     return root(tutorial_box(330, "Watch the BLACKHOLE!\nEvery few turns it swallows\n"
-                             "the gems of its block.", 30) + [
+                             "the gems of its block.", 30, key="tutorial_blackhole") + [
         node("ImageView", "board", (CX, y0), image=INNER, scale9=[30, 30, 30, 30],
              size=[360, 160]),
     ] + cells + [hole] + gems + counters, {
@@ -465,7 +549,7 @@ def tutorial_blackhole():
 # ---- in-level dialogs ------------------------------------------------------------------
 
 def game_pause():
-    return root([panel(620, 860, 640)] + ribbon(1060, "lbl_level", "Level 1") + [
+    return root([panel(620, 860, 640)] + level_ribbon(1060) + [
         text("lbl_paused", (CX, 960), "Paused", size=34, key="pause_title"),
         inner((CX, 830), (460, 190)),
     ] + target_slots(830, True) + sliders(670, 580) + [
@@ -500,20 +584,21 @@ def out_of_moves():
     ])
     buy = button("btn_continue_1", (CX - 140, 500), UI + "common/btn_green.png", children=[
         sprite("coin", (60, 52), UI + "level/coin.png", scale=[0.7, 0.7]),
-        text("lbl_coin", (112, 52), "50", size=34, color=WHITE, outline=DARK),
-        text("lbl_moves", (185, 52), "+5", size=34, color=[255, 240, 120], outline=DARK),
+        text("lbl_coin", (112, 52), "50", size=34, color=WHITE, outline=DARK, max_width=70),
+        text("lbl_moves", (185, 52), "+5", size=34, color=[255, 240, 120], outline=DARK,
+             max_width=70),
     ])
     video = button("btn_continue_2", (CX + 140, 500), UI + "common/btn_blue.png", children=[
         sprite("icon", (60, 52), UI + "icons/icon_video.png", scale=[0.6, 0.6]),
         text("lbl_free", (150, 52), "Free +5", size=30, color=WHITE, key="oom_free",
-             outline=DARK),
+             outline=DARK, max_width=150),
     ])
     return root([
         node("Node", "top_bar", (CX, 1220), children=[
             node("ImageView", "bar", (0, 0), image=UI + "level/header_slot.png",
                  size=[240, 64], scale9=[20, 20, 20, 20]),
             sprite("coin", (-80, 0), UI + "level/coin.png", scale=[0.8, 0.8]),
-            text("lbl_coin", (25, 0), "0", size=32, color=WHITE, outline=DARK),
+            text("lbl_coin", (25, 0), "0", size=32, color=WHITE, outline=DARK, max_width=150),
         ]),
         panel(620, 740, 680),
     ] + ribbon(1030, "lbl_title", "Out of moves!", "oom_title") + [
@@ -544,7 +629,7 @@ def map_nav_node():
                      size=[150, 40], scale9=[20, 20, 20, 20]),
                 sprite("star", (-52, 0), UI + "level/level_star.png", scale=[0.8, 0.8]),
                 text("lbl_starnumber", (14, 0), "0 / 45", size=22, color=WHITE,
-                     outline=DARK),
+                     outline=DARK, max_width=110),
             ]),
         ])}
 

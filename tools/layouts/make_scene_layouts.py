@@ -55,11 +55,18 @@ def node(kind, name="", pos=None, **keys):
     return n
 
 
-def text(name, pos, value, size=30, color=None, key=None, outline=DARK, **more):
+def text(name, pos, value, size=30, color=None, key=None, outline=DARK, max_width=None,
+         sample=False, **more):
+    """A one-line label; a longer translation than `max_width` allows is drawn smaller, and
+    a `sample` (a text the screen replaces) is drawn from its key in the chosen language."""
     t = node("Text", name, pos, text=value, font=FONT, fontSize=size, align="center",
              valign="center", color=color or WHITE, **more)
     if key:
         t["textKey"] = key
+        if sample:
+            t["textSample"] = True
+    if max_width:
+        t["maxWidth"] = max_width
     if outline:
         t["outline"] = {"color": outline, "size": 2}
     return t
@@ -90,7 +97,8 @@ def start_scene():
             node("ImageView", "loading_bg", (250, 22), image=UI + "splash/loading_bg.png"),
             node("LoadingBar", "loadingControl", (250, 22), image=UI + "splash/loading_fill.png",
                  percent=0, direction="left"),
-            text("lbl_loading", (250, 80), "Loading...", size=30, key="start_loading"),
+            text("lbl_loading", (250, 80), "Loading...", size=30, key="start_loading",
+                 max_width=600),
         ]),
         node("Button", "btn_play", (CX, 400), normal=UI + "splash/btn_play.png", title="Play",
              titleKey="start_play", titleFont=FONT, titleSize=52, titleColor=WHITE),
@@ -107,8 +115,9 @@ def start_scene():
 # ---- level map header --------------------------------------------------------------------
 
 def round_button(name, pos, icon, caption, key, extra=None):
+    # The buttons stand 75 from the screen's edge: a caption centred under one has 140.
     children = [sprite("icon", (48, 50), UI + "icons/" + icon, scale=[0.8, 0.8]),
-                text("caption", (48, -4), caption, size=20, key=key)]
+                text("caption", (48, -4), caption, size=20, key=key, max_width=140)]
     if extra:
         children += extra
     return node("Button", name, pos, normal=UI + "common/btn_round_blue.png", children=children)
@@ -118,16 +127,18 @@ def level_select():
     heart = node("Button", "btn_heart", (145, 1222), normal=UI + "level/header_slot.png",
                  size=[220, 60], scale9=[30, 30, 30, 30], children=[
                      sprite("icon", (20, 32), UI + "level/heart.png", scale=[0.9, 0.9]),
-                     text("count", (20, 30), "5", size=26),
+                     text("count", (20, 30), "5", size=26, max_width=40),
                      sprite("infinite", (20, 32), UI + "icons/icon_infinite.png",
                             scale=[0.45, 0.45], visible=False),
-                     text("time", (122, 30), "FULL", size=26),
+                     # "FULL", or the time until the next heart.
+                     text("time", (122, 30), "FULL", size=26, key="map_full", sample=True,
+                          max_width=140),
                      sprite("plus", (205, 30), UI + "icons/icon_plus.png", scale=[0.4, 0.4]),
                  ])
     coin = node("Button", "btn_coin", (420, 1222), normal=UI + "level/header_slot.png",
                 size=[220, 60], scale9=[30, 30, 30, 30], children=[
                     sprite("icon", (20, 32), UI + "level/coin.png"),
-                    text("count", (112, 30), "0", size=28),
+                    text("count", (112, 30), "0", size=28, max_width=140),
                     sprite("plus", (205, 30), UI + "icons/icon_plus.png", scale=[0.4, 0.4]),
                 ])
     setting = node("Button", "btn_setting", (650, 1222), normal=UI + "common/btn_round_orange.png",
@@ -137,7 +148,7 @@ def level_select():
         sprite("header", (CX, 1220), UI + "level/header_bar.png"),
         heart, coin, setting,
         round_button("btn_dailydlg", (75, 250), "icon_gift.png", "Daily Bonus", "map_daily",
-                     [text("time", (48, -32), "00:00:00", size=20)]),
+                     [text("time", (48, -32), "00:00:00", size=20, max_width=140)]),
         round_button("btn_store", (75, 95), "icon_shop.png", "Shop", "map_store"),
         round_button("btn_map", (645, 95), "icon_map.png", "Map", "map_map"),
         node("ImageView", "image_bp", (645, 260), image=UI + "dlg/target_slot.png",
@@ -203,7 +214,7 @@ def target_node(name, pos):
                     sprite("plate", (70, 60), UI + "ingame/target_plate.png"),
                     sprite("icon", (70, 70), UI + "icons/objectiveIcon_ClearGems.png",
                            scale=[0.75, 0.75]),
-                    text("count", (70, 20), "0", size=30),
+                    text("count", (70, 20), "0", size=30, max_width=120),
                     sprite("check", (104, 28), UI + "ingame/check.png", visible=False),
                 ])
 
@@ -226,8 +237,8 @@ def game_scene():
     meter_c = (330, 128)
     tab_meter = node("Node", "tab_meter", (0, 0), size=[W, 220], children=[
         sprite("move_plate", (158, 108), UI + "ingame/move_plate.png", scale=[0.9, 0.9]),
-        text("lbl_moves", (158, 136), "Moves", size=22, key="game_moves"),
-        text("move", (158, 92), "0", size=46),
+        text("lbl_moves", (158, 136), "Moves", size=22, key="game_moves", max_width=110),
+        text("move", (158, 92), "0", size=46, max_width=110),
         node("Node", "prog", meter_c, scale=[0.82, 0.82], children=[
             sprite("frame", (0, 0), UI + "ingame/meter_frame.png", z=-1),
             sprite("bg", (0, 0), UI + "ingame/meter_fill.png"),
@@ -240,7 +251,7 @@ def game_scene():
         sprite("bar", (CX, 110), UI + "ingame/top_bar.png"),
         tab_meter,
         sprite("score_plate", (330, 30), UI + "ingame/score_plate.png", scale=[0.8, 0.8]),
-        text("score", (330, 30), "0", size=28),
+        text("score", (330, 30), "0", size=28, max_width=170),
         target_node("target1", (505, 110)),
         target_node("target2", (635, 110)),
         node("Button", "btn_pause", (46, 184), normal=UI + "ingame/btn_pause.png",

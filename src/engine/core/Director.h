@@ -91,6 +91,8 @@ public:
     Scene* getRunningScene() const { return _runningScene; }
     // Number of scenes on the stack.
     size_t getSceneCount() const { return _scenes.size(); }
+    // The stack, bottom first (the running scene is the last once a change is done).
+    const std::vector<Scene*>& getScenes() const { return _scenes; }
     // Whether the current scene change cleans up the outgoing scene (replace, pop).
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
 

@@ -441,6 +441,12 @@ void Node::resume() {
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (!_transformDirty)
         return _transform;
+    _transform = nodeToParentTransformAtScale(_scaleX, _scaleY);
+    _transformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::nodeToParentTransformAtScale(float scaleX, float scaleY) const {
     // parent ← translate(position) · rotate · scale · translate(−anchor), with the anchor
     // added back to the position when it is ignored for positioning.
     Vec2 anchor = getAnchorPointInPoints();
@@ -455,10 +461,8 @@ const AffineTransform& Node::getNodeToParentTransform() const {
         ca = std::cos(r);
         sa = std::sin(r);
     }
-    float a = ca * _scaleX, b = -sa * _scaleX, c = sa * _scaleY, d = ca * _scaleY;
-    _transform = {a, b, c, d, x - (a * anchor.x + c * anchor.y), y - (b * anchor.x + d * anchor.y)};
-    _transformDirty = false;
-    return _transform;
+    float a = ca * scaleX, b = -sa * scaleX, c = sa * scaleY, d = ca * scaleY;
+    return {a, b, c, d, x - (a * anchor.x + c * anchor.y), y - (b * anchor.x + d * anchor.y)};
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {

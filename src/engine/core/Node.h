@@ -239,6 +239,8 @@ public:
     // ---- transforms and space conversion ------------------------------------------------
     // Node space → parent space; kept until a property it depends on changes.
     const AffineTransform& getNodeToParentTransform() const;
+    // The same as if the node's scale were `scaleX` × `scaleY` (its other properties as they are).
+    AffineTransform nodeToParentTransformAtScale(float scaleX, float scaleY) const;
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().invert(); }
     // Node space → world (scene, i.e. design) space.
     AffineTransform getNodeToWorldTransform() const;

@@ -196,6 +196,52 @@ void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) 
     setPausedForTarget(node, recursive, false);
 }
 
+// ---- modals ----------------------------------------------------------------------------
+
+namespace {
+
+const Node* rootOf(const Node* node) {
+    while (node->getParent())
+        node = node->getParent();
+    return node;
+}
+
+bool isUnder(const Node* node, const Node* ancestor) {
+    for (; node; node = node->getParent())
+        if (node == ancestor)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void EventDispatcher::addModal(Node* node) {
+    if (!node)
+        return;
+    removeModal(node);
+    _modals.push_back(node);
+}
+
+void EventDispatcher::removeModal(Node* node) {
+    _modals.erase(std::remove(_modals.begin(), _modals.end(), node), _modals.end());
+}
+
+Node* EventDispatcher::topModal(const Node* scene) const {
+    if (!scene)
+        return nullptr;
+    for (auto it = _modals.rbegin(); it != _modals.rend(); ++it)
+        if ((*it)->getParent() && rootOf(*it) == scene)
+            return *it;
+    return nullptr;
+}
+
+bool EventDispatcher::isBlockedByModal(const Node* node) const {
+    if (!node || _modals.empty())
+        return false;
+    const Node* modal = topModal(rootOf(node));
+    return modal && !isUnder(node, modal);
+}
+
 // ---- ordering --------------------------------------------------------------------------
 
 void EventDispatcher::collectSceneGraph(Node* node, EventListener::Type type,
@@ -244,8 +290,11 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
     });
 
     std::vector<EventListener*> ordered = std::move(before);
+    const Node* modal = topModal(scene);
     for (const auto& [node, index] : nodes) {
         (void)index;
+        if (modal && !isUnder(node, modal))
+            continue;  // behind an open dialog
         for (EventListener* l : _nodeListeners.at(node)) {
             if (l->_type == type && usable(l))
                 ordered.push_back(l);
@@ -321,9 +370,13 @@ void EventDispatcher::dispatchTouch(EventTouch::Phase phase, int id, const Vec2&
                 if (!usable(tl))
                     continue;
                 event.setCurrentTarget(tl->_node);
-                const auto& handler = phase == EventTouch::Phase::Moved   ? tl->onTouchMoved
-                                      : phase == EventTouch::Phase::Ended ? tl->onTouchEnded
-                                                                          : tl->onTouchCancelled;
+                // A press that a dialog opened over ends as cancelled: a button behind the
+                // dialog must not be clicked by it.
+                const bool ended =
+                    phase == EventTouch::Phase::Ended && !isBlockedByModal(tl->_node);
+                const auto& handler = phase == EventTouch::Phase::Moved ? tl->onTouchMoved
+                                      : ended                           ? tl->onTouchEnded
+                                                                        : tl->onTouchCancelled;
                 if (handler)
                     handler(touch, &event);
                 if (event.isStopped())

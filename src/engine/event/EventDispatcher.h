@@ -15,6 +15,11 @@
 // Listeners may be added or removed from inside a handler: additions hear from the next
 // event on, removals take effect at once (a removed listener is released when the
 // dispatch ends). Cleanup and destruction of a node remove its listeners.
+//
+// A modal node (an open dialog) owns the input of its scene: while it is the newest modal
+// of the running scene, scene-graph listeners of that scene outside its subtree hear
+// nothing, whenever they were registered and whatever paused or resumed them. Modals are
+// not retained; a modal removes itself before it goes.
 #pragma once
 
 #include <string>
@@ -53,6 +58,16 @@ public:
     // Pauses the listeners of `node` (and its subtree with `recursive`) until resumed.
     void pauseEventListenersForTarget(Node* node, bool recursive = false);
     void resumeEventListenersForTarget(Node* node, bool recursive = false);
+    // Makes `node` the newest modal of its scene (see above), until removeModal.
+    void addModal(Node* node);
+    void removeModal(Node* node);
+    // The newest modal whose scene is `scene` (attached under it), or null.
+    Node* topModal(const Node* scene) const;
+    // Whether an open modal keeps input from `node`: true when the newest modal of the
+    // node's scene is neither `node` nor one of its ancestors.
+    bool isBlockedByModal(const Node* node) const;
+    const std::vector<Node*>& modals() const { return _modals; }
+
     // A disabled dispatcher drops touches and keys (used during scene transitions);
     // disabling cancels the touches that are down, so no claimer waits for an end.
     void setEnabled(bool enabled);
@@ -90,6 +105,7 @@ private:
     std::unordered_map<int, Touch*> _touches;  // active touches by id, retained
     std::unordered_map<int, std::vector<EventListenerTouchOneByOne*>> _claimers;
     std::vector<EventListener*> _pendingRelease;
+    std::vector<Node*> _modals;  // open modals, oldest first; not retained
     unsigned long _nextOrder = 0;
     int _dispatchDepth = 0;
     bool _enabled = true;

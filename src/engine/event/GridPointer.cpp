@@ -38,6 +38,8 @@ void GridPointer::touchBegan(const Vec2& point) {
     _dragged = false;
     _swallowed = false;
     _cursorShown = false;
+    if (isActive() && _grid->tapsPieces())
+        _picked.reset();  // a booster's pick: the touch is the grid's own tap
     if (isActive() && _picked) {
         const std::optional<GridCell> here = _grid->pieceAt(point);
         if (here && neighbours(*here, *_picked)) {
@@ -67,11 +69,39 @@ void GridPointer::touchEnded(const Vec2& point) {
         _picked.reset();  // a drag plays by itself and lets a picked piece go
         return;
     }
+    if (_grid->tapsPieces())
+        return;
     const std::optional<GridCell> here = _grid->pieceAt(_downAt);
     if (here && (!_picked || *_picked != *here))
         _picked = here;
     else
         _picked.reset();  // a click on the picked piece again, or off the pieces
+}
+
+std::optional<GridCell> GridPointer::stepFrom(const GridCell& from, KeyCode arrow) const {
+    const int dc = arrow == KeyCode::Left ? -1 : arrow == KeyCode::Right ? 1 : 0;
+    const int dr = arrow == KeyCode::Up ? -1 : arrow == KeyCode::Down ? 1 : 0;
+    if (!_grid || (dc == 0 && dr == 0))
+        return std::nullopt;
+    // Holes in the grid are stepped over.
+    GridCell next = from;
+    for (int step = 0; step < 16; ++step) {
+        next = {next.col + dc, next.row + dr};
+        if (_grid->isCell(next))
+            return next;
+    }
+    return std::nullopt;
+}
+
+bool GridPointer::canStep(KeyCode arrow) const {
+    return stepFrom(_cursor, arrow).has_value();
+}
+
+void GridPointer::showCursorAt(const GridCell& cell) {
+    if (!_grid || !_grid->isCell(cell))
+        return;
+    _cursor = cell;
+    _cursorShown = true;
 }
 
 bool GridPointer::keyPressed(KeyCode key) {
@@ -80,6 +110,8 @@ bool GridPointer::keyPressed(KeyCode key) {
     if (key != KeyCode::Left && key != KeyCode::Right && key != KeyCode::Up &&
         key != KeyCode::Down && key != KeyCode::Enter && key != KeyCode::Space)
         return false;
+    if (_grid->tapsPieces())
+        _picked.reset();
     if (!_cursorShown) {
         // The first key shows where the cursor is (on the picked piece, if any).
         _cursorShown = true;
@@ -89,6 +121,10 @@ bool GridPointer::keyPressed(KeyCode key) {
             _cursor = _grid->firstCell();
         if (key == KeyCode::Enter || key == KeyCode::Space || !_picked)
             return true;
+    }
+    if ((key == KeyCode::Enter || key == KeyCode::Space) && _grid->tapsPieces()) {
+        _queue.tap(_grid->centreOf(_cursor));
+        return true;
     }
     if (key == KeyCode::Enter || key == KeyCode::Space) {
         const std::optional<GridCell> here = _grid->pieceAt(_grid->centreOf(_cursor));
@@ -110,15 +146,9 @@ bool GridPointer::keyPressed(KeyCode key) {
         _picked.reset();
         return true;
     }
-    // Holes in the grid are stepped over; at the edge the cursor stays.
-    GridCell next = _cursor;
-    for (int step = 0; step < 16; ++step) {
-        next = {next.col + dc, next.row + dr};
-        if (_grid->isCell(next)) {
-            _cursor = next;
-            break;
-        }
-    }
+    // At the edge the cursor stays.
+    if (const std::optional<GridCell> next = stepFrom(_cursor, key))
+        _cursor = *next;
     return true;
 }
 

@@ -6,6 +6,9 @@
 // the grid, Enter picks the piece under it and an arrow then swaps it that way. A swap is
 // queued as a short drag from the piece's centre to its neighbour's, so the grid's own touch
 // code judges it: there is no second set of rules here. Every other touch passes unchanged.
+// While the grid taps pieces (a booster waiting for its pieces), nothing is picked and Enter
+// taps the cell under the cursor. At the grid's edge an arrow goes nowhere (canStep): the
+// desktop controls then take the keys to the buttons around the grid.
 //
 // The grid (a PointerGrid, set while it is on screen) says where its cells are; points are in
 // design coordinates, cells counted from the top left (row grows downwards).
@@ -41,6 +44,12 @@ public:
     virtual float pitch() const = 0;
     // Where the cursor first shows.
     virtual GridCell firstCell() const = 0;
+    // The grid's extent: cells lie in columns 0..columns()-1 and rows 0..rows()-1.
+    virtual int columns() const = 0;
+    virtual int rows() const = 0;
+    // Whether a press on a piece is a plain tap (a booster choosing its pieces) instead of
+    // the start of a swap: nothing is picked, and Enter taps the cell under the cursor.
+    virtual bool tapsPieces() const { return false; }
 };
 
 class GridPointer {
@@ -59,6 +68,12 @@ public:
     // Arrows, Enter and Space; true when the key was used.
     bool keyPressed(KeyCode key);
 
+    // Whether an arrow would move the cursor (a cell lies that way); false at the edge.
+    bool canStep(KeyCode arrow) const;
+    // Shows the cursor on `cell` (keys coming back to the grid); hides it (keys leaving it).
+    void showCursorAt(const GridCell& cell);
+    void hideCursor() { _cursorShown = false; }
+
     std::optional<GridCell> picked() const { return _picked; }
     // The key cursor, once a key has shown it (a click hides it again).
     std::optional<GridCell> cursor() const {
@@ -67,6 +82,8 @@ public:
 
 private:
     void swap(const GridCell& from, const GridCell& to);
+    // The next cell from the cursor that way, stepping over holes.
+    std::optional<GridCell> stepFrom(const GridCell& from, KeyCode arrow) const;
     static bool neighbours(const GridCell& a, const GridCell& b);
 
     InputQueue& _queue;

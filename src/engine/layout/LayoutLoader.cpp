@@ -1,7 +1,6 @@
 #include "engine/layout/LayoutLoader.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/ParticleSystem.h"
@@ -30,9 +30,19 @@ using Value = rapidjson::Value;
 // What a layout node keeps from its file besides its properties.
 class LayoutNodeData : public Ref {
 public:
-    explicit LayoutNodeData(std::string text) : customProperty(std::move(text)) {}
     std::string customProperty;
+    std::optional<LayoutLoader::TextRef> text;
 };
+
+LayoutNodeData* nodeData(Node* node) {
+    auto* data = dynamic_cast<LayoutNodeData*>(node->getUserObject());
+    if (!data) {
+        data = new LayoutNodeData();
+        node->setUserObject(data);
+        data->release();
+    }
+    return data;
+}
 
 struct ParsedLayout {
     bool ok = false;
@@ -186,10 +196,10 @@ std::shared_ptr<ParsedLayout> parsed(const std::string& file) {
         logf(LogLevel::Warn, kTag, "%s: layout file missing or empty", file.c_str());
         return p;
     }
-    p->doc.Parse(text.c_str(), text.size());
-    if (p->doc.HasParseError()) {
-        logf(LogLevel::Warn, kTag, "%s: not valid JSON at byte %zu: %s", file.c_str(),
-             p->doc.GetErrorOffset(), rapidjson::GetParseError_En(p->doc.GetParseError()));
+    JsonError error;
+    if (!parseJson(p->doc, text, &error)) {
+        logf(LogLevel::Warn, kTag, "%s: not valid JSON at byte %zu: %s", file.c_str(), error.offset,
+             error.reason.c_str());
         return p;
     }
     if (!p->doc.IsObject() || !p->doc.HasMember("root") || !p->doc["root"].IsObject()) {
@@ -327,14 +337,28 @@ private:
         warn(path, std::string("\"") + key + "\": no sprite frame or image \"" + out + "\"");
         return false;
     }
-    std::string text(const Value& v, const char* textKey, const char* plainKey,
+    // The node's text: the key's text in the current language, else the file's own text.
+    // The key is remembered with the node, so that retranslate() can redraw it.
+    std::string text(Node* node, const Value& v, const char* textKey, const char* plainKey,
                      const std::string& path) const {
-        std::string result, key;
+        std::string result;
         str(v, plainKey, result, path);
-        if (str(v, textKey, key, path) && textLookup()) {
-            if (std::optional<std::string> t = textLookup()(key))
+        LayoutLoader::TextRef ref;
+        if (!str(v, textKey, ref.key, path) || ref.key.empty())
+            return result;
+        if (const Value* n = member(v, "textNumber")) {
+            if (n->IsInt())
+                ref.number = n->GetInt();
+            else
+                warn(path, "\"textNumber\" must be an integer");
+        }
+        boolean(v, "textSample", ref.sample, path);
+        ref.sample = ref.sample || ref.number.has_value();
+        if (textLookup()) {
+            if (std::optional<std::string> t = textLookup()(ref.key, ref.number))
                 result = *t;
         }
+        nodeData(node)->text = std::move(ref);
         return result;
     }
 
@@ -406,13 +430,17 @@ private:
                     t->enableOutline(Color4B(oc, 255), int(size));
                 }
             }
-            t->setString(text(v, "textKey", "text", path));
+            if (num(v, "maxWidth", f, path))
+                t->setMaxWidth(f);
+            t->setString(text(t, v, "textKey", "text", path));
             return t;
         }
         if (type == "TextBMFont") {
             std::string font;
             str(v, "font", font, path);
-            return TextBMFont::create(text(v, "textKey", "text", path), font);
+            TextBMFont* t = TextBMFont::create("", font);
+            t->setString(text(t, v, "textKey", "text", path));
+            return t;
         }
         if (type == "Button") {
             Button* bt = Button::create();
@@ -431,7 +459,7 @@ private:
                 bt->setTitleFontSize(f);
             if (color(v, "titleColor", c, path))
                 bt->setTitleColor(c);
-            std::string title = text(v, "titleKey", "title", path);
+            std::string title = text(bt, v, "titleKey", "title", path);
             if (!title.empty())
                 bt->setTitleText(title);
             if (boolean(v, "enabled", b, path)) {
@@ -594,11 +622,8 @@ private:
                 warn(path, "\"z\" must be an integer");
             }
         }
-        if (str(v, "customProperty", s, path) && !s.empty()) {
-            auto* data = new LayoutNodeData(s);
-            node->setUserObject(data);
-            data->release();
-        }
+        if (str(v, "customProperty", s, path) && !s.empty())
+            nodeData(node)->customProperty = s;
     }
 
 public:
@@ -640,6 +665,32 @@ Timeline* LayoutLoader::createTimeline(const std::string& file) {
 
 bool LayoutLoader::preload(const std::string& file) {
     return parsed(file)->ok;
+}
+
+const LayoutLoader::TextRef* LayoutLoader::getTextRef(const Node* node) {
+    auto* data = node ? dynamic_cast<LayoutNodeData*>(node->getUserObject()) : nullptr;
+    return data && data->text ? &*data->text : nullptr;
+}
+
+int LayoutLoader::retranslate(Node* root) {
+    if (!root || !textLookup())
+        return 0;
+    int count = 0;
+    const TextRef* ref = getTextRef(root);
+    if (ref && !ref->sample) {
+        if (std::optional<std::string> t = textLookup()(ref->key, std::nullopt)) {
+            if (auto* button = dynamic_cast<Button*>(root))
+                button->setTitleText(*t);
+            else if (auto* label = dynamic_cast<Text*>(root))
+                label->setString(*t);
+            else if (auto* bmLabel = dynamic_cast<TextBMFont*>(root))
+                bmLabel->setString(*t);
+            ++count;
+        }
+    }
+    for (Node* child : root->getChildren())
+        count += retranslate(child);
+    return count;
 }
 
 std::string LayoutLoader::getCustomProperty(const Node* node) {

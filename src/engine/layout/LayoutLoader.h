@@ -8,7 +8,8 @@
 // without that part. A nested "Layout" node gets its file's timeline attached, paused on
 // frame 0, as an action tagged with the node's tag. Each node's "customProperty" text is
 // kept with the node (getCustomProperty). Texts with a "textKey" are looked up through the
-// text lookup the game installs (setTextLookup).
+// text lookup the game installs (setTextLookup); the key stays with the node, so that
+// retranslate() can give a built tree the texts of another language.
 #pragma once
 
 #include <functional>
@@ -37,9 +38,25 @@ public:
     // The first node of that name under `root`: direct children first, then each subtree.
     static Node* findChildRecursive(Node* root, const std::string& name);
 
-    // Looks up text-table keys for "textKey"; nothing found keeps the file's "text".
-    using TextLookup = std::function<std::optional<std::string>(const std::string& key)>;
+    // What a layout says about a node's text: its key in the text tables ("textKey" of
+    // texts, "titleKey" of buttons); for a sample that the game replaces (a level caption
+    // shown as "Level 1"), the number it is filled with ("textNumber") or "textSample".
+    struct TextRef {
+        std::string key;
+        std::optional<int> number;
+        bool sample = false;  // true as well when a number is given
+    };
+    // The text key of a node built from a layout file, or null.
+    static const TextRef* getTextRef(const Node* node);
+
+    // Looks up text-table keys, with the number for "%d" (and the plural form) when the
+    // layout gives one; nothing found keeps the file's "text".
+    using TextLookup =
+        std::function<std::optional<std::string>(const std::string& key, std::optional<int>)>;
     static void setTextLookup(TextLookup lookup);
+    // Gives every keyed text under `root` (samples aside) its key's current text, after the
+    // language changed; returns how many texts were set.
+    static int retranslate(Node* root);
     // Forgets every parsed file (after assets changed; tests).
     static void purgeCache();
 };

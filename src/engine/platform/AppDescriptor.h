@@ -21,6 +21,9 @@ struct AppDescriptor {
     std::string sourceAssetFolder;         // a source tree's asset folder, searched last
     int windowWidth = 480;                 // the window's default size, in points
     int windowHeight = 800;
+    // The menu entry's desktop id: the window's class (X11) and app id (Wayland) are named
+    // after it, so docks tie the window to its entry ("": the program's name).
+    std::string desktopId;
 };
 
 void setAppDescriptor(const AppDescriptor& descriptor);

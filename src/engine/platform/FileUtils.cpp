@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <system_error>
 
 #include "engine/platform/AppDescriptor.h"
@@ -81,6 +82,22 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
     std::string full = fullPathForFilename(path);
     std::error_code ec;
     return !full.empty() && fs::is_directory(full, ec);
+}
+
+std::vector<std::string> FileUtils::listFiles(const std::string& folder,
+                                              const std::string& suffix) const {
+    std::set<std::string> names;
+    for (const std::string& dir : _searchPaths) {
+        std::error_code ec;
+        for (fs::directory_iterator it(dir + folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                it->is_regular_file(ec))
+                names.insert(withSlash(folder) + name);
+        }
+    }
+    return {names.begin(), names.end()};
 }
 
 std::vector<std::uint8_t> FileUtils::getDataFromFile(const std::string& name) const {

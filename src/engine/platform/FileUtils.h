@@ -26,6 +26,10 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     bool isDirectoryExist(const std::string& path) const;
+    // The files of `folder` ("texts") whose names end in `suffix` (".txt"), over every
+    // search path (a name found twice counts once), as names the search finds
+    // ("texts/English.txt"), sorted.
+    std::vector<std::string> listFiles(const std::string& folder, const std::string& suffix) const;
 
     // Whole-file reads; a missing or unreadable file gives empty data.
     std::string getStringFromFile(const std::string& name) const;

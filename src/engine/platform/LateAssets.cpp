@@ -67,6 +67,12 @@ void LateAssets::parse(const std::string& text, const std::string& source) {
     }
 }
 
+void LateAssets::setProgress(float fraction) {
+    // Never backwards (a retried fetch starts again from nothing) and never past the end.
+    if (fraction > _progress)
+        _progress = fraction < 1.0f ? fraction : 1.0f;
+}
+
 void LateAssets::arrived() {
     FileUtils* files = FileUtils::getInstance();
     size_t missing = 0;

@@ -11,7 +11,8 @@
 // there. Without a manifest (the desktop) nothing is ever pending. Main thread only.
 //
 //   LateAssets::getInstance()->load();      // before the first screen is built
-//   ...                                     // the page unpacks the second package
+//   LateAssets::getInstance()->setProgress(0.4f);   // the page fetches the second package
+//   ...                                     // the page unpacks it
 //   LateAssets::getInstance()->arrived();   // what is there now stops being pending
 #pragma once
 
@@ -36,6 +37,11 @@ public:
     // One that still does not is named in one log line and stays pending.
     void arrived();
 
+    // How much of the second package has been fetched, 0 to 1 (the page tells it as the bytes
+    // come); the title's loading bar follows it, so a slow link shows a bar that still moves.
+    void setProgress(float fraction);
+    float progress() const { return _progress; }
+
     bool hasPending() const { return !_pending.empty(); }
     size_t pendingCount() const { return _pending.size(); }
     // `name`: an asset name ("sounds/Drop.mp3") or a full path in a search path.
@@ -52,6 +58,7 @@ private:
     const Entry* find(const std::string& name) const;
 
     std::map<std::string, Entry> _pending;  // by asset name
+    float _progress = 0.0f;
     static LateAssets* _instance;
 };
 

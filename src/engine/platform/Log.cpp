@@ -77,10 +77,40 @@ void removeLogSink(int id) {
     std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
 }
 
+LogLevel logStderrLevel() {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.stderrLevel;
+}
+
 void setLogStderrLevel(LogLevel level) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.stderrLevel = level;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
 }
 
 LogCapture::LogCapture() {

@@ -31,6 +31,11 @@ void removeLogSink(int id);
 // Lines below this level are not written to standard error (sinks still see them).
 // The environment variable GEMLORE_QUIET_LOG=1 starts it at Error (tests use it).
 void setLogStderrLevel(LogLevel level);
+LogLevel logStderrLevel();
+
+// `text` as a log line can show it whole: control characters, DEL and backslashes become
+// escapes (\x00, \t, \\), so outside text with a NUL inside is neither cut nor garbled.
+std::string printable(std::string_view text);
 
 // Collects the lines logged during its lifetime; for tests.
 class LogCapture {

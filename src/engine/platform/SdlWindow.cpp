@@ -1,12 +1,14 @@
 #include "engine/platform/SdlWindow.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/platform/Cores.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Picture.h"
 
 namespace engine {
 namespace {
@@ -76,10 +78,40 @@ bool padKeyOf(Uint8 button, WindowKey& key) {
 constexpr int kStickPress = 16384;
 constexpr int kStickRelease = 10922;
 
+// The window's icon from a PNG file, drawn with its straight alpha as the file has it.
+void setIcon(SDL_Window* window, const std::string& path) {
+    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(path);
+    Picture icon;
+    PictureError error;
+    if (bytes.empty()) {
+        error.reason = "file missing or empty";
+    } else if (decodePicture(bytes.data(), bytes.size(), PictureFormats::Png, 1024, icon, error)) {
+        if (SDL_Surface* surface =
+                SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                   icon.width * 4, SDL_PIXELFORMAT_ABGR8888)) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+            return;
+        }
+        error.reason = SDL_GetError();
+    }
+    logf(LogLevel::Warn, kTag, "no window icon: %s: %s", path.c_str(),
+         error.tooLarge ? "more than 1024 pixels on a side" : error.reason.c_str());
+}
+
 }  // namespace
 
 void SdlWindow::useOffscreenDriver() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+}
+
+void SdlWindow::nameWindowClass(const std::string& id) {
+    if (id.empty())
+        return;
+    // SDL takes the class from these (else from the program's file name); 0: a value the
+    // player set wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", id.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", id.c_str(), 0);
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
@@ -124,14 +156,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
              SDL_GetError());
         return nullptr;
     }
-    if (!config.iconPath.empty()) {
-        if (SDL_Surface* icon = IMG_Load(config.iconPath.c_str())) {
-            SDL_SetWindowIcon(w->_window, icon);
-            SDL_FreeSurface(icon);
-        } else {
-            logf(LogLevel::Warn, kTag, "no window icon: %s", IMG_GetError());
-        }
-    }
+    if (!config.iconPath.empty())
+        setIcon(w->_window, config.iconPath);
     w->_windowedWidth = config.width;
     w->_windowedHeight = config.height;
     // Game controllers are optional: without the subsystem the game plays by mouse and keys.
@@ -181,11 +207,21 @@ bool SdlWindow::isFullscreen() const {
     return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void SdlWindow::setFullscreen(bool on) {
+    if (on != isFullscreen())
+        toggleFullscreen();
+}
+
 void SdlWindow::toggleFullscreen() {
     const bool leaving = isFullscreen();
     if (!leaving && !(SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED))
         SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);  // to come back to
     SDL_SetWindowFullscreen(_window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::setSize(int width, int height) {
+    if (width > 0 && height > 0)
+        SDL_SetWindowSize(_window, width, height);
 }
 
 void SdlWindow::openPad(int deviceIndex) {

@@ -25,14 +25,23 @@ public:
     static std::unique_ptr<SdlWindow> create(const WindowConfig& config);
     // Asks SDL for its offscreen video driver (EGL pbuffers, no X server). Call before create().
     static void useOffscreenDriver();
+    // Names the window's class (X11 WM_CLASS) and app id (Wayland) `id`, unless the player's
+    // environment names them already. Call early in main, before any thread starts: it sets
+    // environment variables SDL reads when video starts.
+    static void nameWindowClass(const std::string& id);
     ~SdlWindow() override;
 
     void pollEvents(WindowEventHandler& handler) override;
     void swapBuffers() override;
     void getDrawableSize(int& width, int& height) const override;
     void getRestoreState(int& width, int& height, bool& fullscreen) const override;
-    bool isFullscreen() const;
+    bool canSwitchFullscreen() const override { return true; }
+    bool isFullscreen() const override;
+    void setFullscreen(bool on) override;
     void toggleFullscreen();
+    // Gives the window this size in points. In a web page it also takes the device pixel
+    // ratio afresh (the canvas's pixels), even when the size stays: call it when either changes.
+    void setSize(int width, int height);
     // Game controllers open now.
     int padCount() const { return int(_pads.size()); }
     // False with SDL's offscreen driver: a swap there shows nothing and waits for nothing, so

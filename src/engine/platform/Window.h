@@ -86,6 +86,16 @@ public:
         getDrawableSize(width, height);
         fullscreen = false;
     }
+    // Full screen on and off from inside the game (its settings); a window that cannot
+    // change it answers false to canSwitchFullscreen and ignores setFullscreen.
+    virtual bool canSwitchFullscreen() const { return false; }
+    virtual bool isFullscreen() const { return false; }
+    virtual void setFullscreen(bool on) { (void)on; }
+
+    // The window the game is shown in, when the program made it known (the desktop's run
+    // loop does; offscreen and headless runs do not). Main thread only.
+    static Window* current();
+    static void setCurrent(Window* window);
 };
 
 }  // namespace engine

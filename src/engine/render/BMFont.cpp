@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -404,23 +405,30 @@ void purgeCache() {
 }
 
 bool applyGreyPageChannels(const BMFontConfig& font, Image& image) {
-    if (font.alphaChnl < 0 || font.alphaChnl > 2)
+    if (font.alphaChnl < 0 || font.alphaChnl > 4)
         return false;
     std::vector<uint8_t>& px = image.pixels();
     for (size_t i = 0; i + 3 < px.size(); i += 4)
         if (px[i + 3] != 255 || px[i] != px[i + 1] || px[i] != px[i + 2])
             return false;
-    auto colour = [](int content, uint8_t grey) -> uint8_t {
-        return content == 4 ? 255 : content == 3 ? 0 : grey;
-    };
+    // The page's one grey is the glyph. Alpha takes what its channel holds: the glyph's
+    // coverage for glyph, outline or both (a grey page has no outline of its own), else
+    // zero or one. A colour channel holding the glyph shows it at full brightness wherever
+    // it covers (the grey is the glyph drawn over black, already weighted by its coverage),
+    // so it is kept as the premultiplied value; one is full brightness, zero black. A
+    // channel the file does not name counts as the glyph.
+    auto shape = [](int content) { return content < 0 || content <= 2; };
     for (size_t i = 0; i + 3 < px.size(); i += 4) {
-        uint8_t grey = px[i];
-        px[i] = colour(font.redChnl, grey);
-        px[i + 1] = colour(font.greenChnl, grey);
-        px[i + 2] = colour(font.blueChnl, grey);
-        px[i + 3] = grey;
+        const uint8_t grey = px[i];
+        const uint8_t alpha = shape(font.alphaChnl) ? grey : font.alphaChnl == 4 ? 255 : 0;
+        auto colour = [&](int content) -> uint8_t {
+            return shape(content) ? std::min(grey, alpha) : content == 4 ? alpha : 0;
+        };
+        px[i] = colour(font.redChnl);
+        px[i + 1] = colour(font.greenChnl);
+        px[i + 2] = colour(font.blueChnl);
+        px[i + 3] = alpha;
     }
-    Image::premultiply(px);
     return true;
 }
 
@@ -429,9 +437,10 @@ Texture2D* pageTexture(const BMFontConfig& font, size_t page) {
         return nullptr;
     const std::string& path = font.pages[page];
     TextureCache* cache = TextureCache::getInstance();
-    if (font.alphaChnl < 0 || font.alphaChnl > 2)
+    if (font.alphaChnl < 0 || font.alphaChnl > 4)
         return cache->addImage(path);
-    // Pages of alpha-channel fonts are decoded here to see whether they are greyscale; the
+    // Pages of fonts that say what their channels hold are decoded here to see whether they
+    // are greyscale; the
     // converted ones are cached under a key of their own, the others under their path.
     const std::string greyKey = path + "#grey-coverage";
     if (Texture2D* t = cache->getTextureForKey(greyKey))

@@ -5,8 +5,10 @@
 // in the page textures (y down, pixels), their offsets and advances. Fonts are parsed once
 // and shared (BMFont::get). A malformed file gives one log line naming it and no font.
 // Glyphs missing from the font are skipped when a label lays out its text. A greyscale page
-// whose font keeps its glyphs in the alpha channel ("alphaChnl" 0, 1 or 2) is read with its
-// grey as coverage, as the exporter meant, not as an opaque picture.
+// (8-bit, no alpha) of a font that says what its channels hold ("alphaChnl", "redChnl"...)
+// is read by BMFont's channel rules, its grey being the glyph: the common exports (glyph in
+// alpha, colours one; or glyph in the colours, outline in alpha) give the grey as coverage
+// and the label's colour to the glyph, not an opaque picture or a dark fringe.
 #pragma once
 
 #include <cstdint>
@@ -58,10 +60,10 @@ void purgeCache();
 // The texture of page `page` of `font` from the TextureCache (null when it cannot be loaded,
 // logged by the image loader). Greyscale pages of alpha-channel fonts are converted first.
 Texture2D* pageTexture(const BMFontConfig& font, size_t page);
-// Turns a greyscale page without alpha (every pixel opaque, red = green = blue) into coverage
-// when the font keeps its glyphs in the alpha channel: alpha takes the grey, each colour
-// channel what the font says it holds (one, zero or the glyph). False, leaving the image as
-// it is, for any other page or font.
+// Turns a greyscale page without alpha (every pixel opaque, red = green = blue) into the
+// premultiplied pixels its font's channel rules mean, channel by channel: glyph, outline or
+// both take the grey, zero and one their value. False, leaving the image as it is, for any
+// other page or a font that does not say what its alpha holds.
 bool applyGreyPageChannels(const BMFontConfig& font, Image& image);
 }  // namespace BMFont
 

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/QuadUtil.h"
+#include "engine/render/TextLines.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
@@ -18,13 +21,11 @@ namespace {
 
 constexpr const char* kTag = "Label";
 
-// CJK-capable fonts Debian installs (fonts-wqy-microhei, fonts-noto-cjk), tried in order.
-const char* const kFallbackFonts[] = {
-    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-};
+// Asset fonts for what a label's own font cannot draw (setFallbackFonts).
+std::vector<std::string>& fallbackFonts() {
+    static std::vector<std::string> s_files;
+    return s_files;
+}
 
 // Open fonts by (path, pixel size, outline); they live for the process.
 class FontCache {
@@ -53,18 +54,9 @@ public:
         _fonts[key] = font;
         return font;
     }
-    // A CJK-capable system font; its path goes to `path`.
-    TTF_Font* fallback(int size, std::string& path) {
-        for (const char* p : kFallbackFonts) {
-            if (!FileUtils::getInstance()->isFileExist(p))
-                continue;
-            if (TTF_Font* f = get(p, size)) {
-                path = p;
-                return f;
-            }
-        }
-        return nullptr;
-    }
+    // The first fallback font that can draw every character of `text` (the first that opens
+    // for an empty one), or null; its path goes to `path`.
+    TTF_Font* fallback(int size, const std::vector<uint32_t>& text, std::string& path);
 
 private:
     std::map<std::string, TTF_Font*> _fonts;
@@ -85,8 +77,36 @@ bool fontHasAll(TTF_Font* font, const std::vector<uint32_t>& text) {
     return true;
 }
 
-SDL_Surface* renderText(TTF_Font* font, const std::string& text, SDL_Color colour, int wrapWidth) {
-    return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, Uint32(wrapWidth));
+TTF_Font* FontCache::fallback(int size, const std::vector<uint32_t>& text, std::string& path) {
+    for (const std::string& file : fallbackFonts()) {
+        std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+        TTF_Font* f = full.empty() ? nullptr : get(full, size);
+        if (f && fontHasAll(f, text)) {
+            path = full;
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+// One warning for a text with characters that neither the label's font nor a fallback font
+// has, naming those not named before, so that a table's new character shows in the log
+// rather than only as a box (and a table of them does not flood it).
+void reportMissingGlyphs(TTF_Font* font, const std::vector<uint32_t>& text,
+                         const std::string& shown) {
+    static std::set<uint32_t> s_reported;
+    std::string codes;
+    for (uint32_t cp : text) {
+        if (cp == '\n' || cp == ' ' || TTF_GlyphIsProvided32(font, cp) ||
+            !s_reported.insert(cp).second)
+            continue;
+        char code[16];
+        std::snprintf(code, sizeof code, " U+%04X", unsigned(cp));
+        codes += code;
+    }
+    if (!codes.empty())
+        logf(LogLevel::Warn, kTag, "no font has%s (in \"%s\"): shown as boxes", codes.c_str(),
+             shown.c_str());
 }
 
 // Code points that are space, whatever box the font gives them.
@@ -285,18 +305,20 @@ void Label::renderTTF() {
     std::string path = FileUtils::getInstance()->fullPathForFilename(_fontFile);
     if (!path.empty())
         font = fonts().get(path, px);
+    std::vector<uint32_t> cps = decodeUtf8(_text);
     if (!font) {
         if (!_fontFile.empty())
-            logf(LogLevel::Warn, kTag, "%s: font cannot be opened; using a system font",
+            logf(LogLevel::Warn, kTag, "%s: font cannot be opened; using a fallback font",
                  _fontFile.c_str());
-        font = fonts().fallback(px, path);
+        font = fonts().fallback(px, {}, path);
     }
-    std::vector<uint32_t> cps = decodeUtf8(_text);
     if (font && !fontHasAll(font, cps)) {
         std::string fbPath;
-        if (TTF_Font* fb = fonts().fallback(px, fbPath); fb && fontHasAll(fb, cps)) {
+        if (TTF_Font* fb = fonts().fallback(px, cps, fbPath)) {
             font = fb;
             path = fbPath;
+        } else {
+            reportMissingGlyphs(font, cps, _text);
         }
     }
     if (!font || _text.empty()) {
@@ -312,7 +334,7 @@ void Label::renderTTF() {
     // rendering it.
     if (wrap == 0 && _text.find('\n') == std::string::npos) {
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(outlineFont ? outlineFont : font, _text.c_str(), &w, &h) == 0 && w > 0 &&
+        if (measureLine(font, outlineFont, outlineFont ? _outlineSize : 0, _text, w, h) && w > 0 &&
             h > 0) {
             _ttfFont = font;
             _ttfOutlineFont = outlineFont;
@@ -332,43 +354,35 @@ void Label::renderTTF() {
 }
 
 Texture2D* Label::rasteriseTTF(TTF_Font* font, TTF_Font* outlineFont, int wrap) const {
-    auto align = _hAlign == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                 : _hAlign == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                    : TTF_WRAPPED_ALIGN_LEFT;
-    TTF_SetFontWrappedAlign(font, align);
-    SDL_Color fg{_textColor.r, _textColor.g, _textColor.b, _textColor.a};
-    SDL_Surface* text = renderText(font, _text, fg, wrap);
-    if (!text) {
+    const int outline = outlineFont ? _outlineSize : 0;
+    // The outline grows every line by its width on both sides; the letters get the rest.
+    const std::vector<std::string> lines =
+        breakLines(font, _text, wrap > 0 ? std::max(1, wrap - 2 * outline) : 0);
+    LinePixels drawn;
+    std::string error;
+    if (!renderLines(font, outlineFont, outline, lines, wrap, _hAlign, _textColor, _outlineColor,
+                     drawn, error)) {
         logf(LogLevel::Warn, kTag, "%s: cannot render \"%s\": %s", _fontFile.c_str(), _text.c_str(),
-             TTF_GetError());
+             error.c_str());
         return nullptr;
-    }
-    SDL_Surface* composed = text;
-    if (outlineFont) {
-        TTF_SetFontWrappedAlign(outlineFont, align);
-        SDL_Color oc{_outlineColor.r, _outlineColor.g, _outlineColor.b, _outlineColor.a};
-        SDL_Surface* outline = renderText(outlineFont, _text, oc, wrap);
-        if (outline) {
-            SDL_Rect at{_outlineSize, _outlineSize, text->w, text->h};
-            SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_BLEND);
-            SDL_BlitSurface(text, nullptr, outline, &at);
-            SDL_FreeSurface(text);
-            composed = outline;
-        }
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(composed, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(composed);
-    if (!rgba)
-        return nullptr;
-    std::vector<uint8_t> pixels(size_t(rgba->w) * size_t(rgba->h) * 4);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::copy_n(static_cast<uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                    size_t(rgba->w) * 4, pixels.data() + size_t(y) * size_t(rgba->w) * 4);
     }
     Image image;
-    image.initWithRGBA(rgba->w, rgba->h, std::move(pixels), false);
-    SDL_FreeSurface(rgba);
+    image.initWithRGBA(drawn.width, drawn.height, std::move(drawn.rgba), false);
     return Texture2D::createWithImage(std::move(image));
+}
+
+void Label::setFallbackFonts(std::vector<std::string> fontFiles) {
+    fallbackFonts() = std::move(fontFiles);
+}
+
+const std::vector<std::string>& Label::getFallbackFonts() {
+    return fallbackFonts();
+}
+
+Size Label::getTextSize() const {
+    if (_bmfont || !_ttfTexture)
+        return _bmfont ? getContentSize() : Size::ZERO;
+    return Size(float(_ttfTexture->getPixelsWide()), float(_ttfTexture->getPixelsHigh()));
 }
 
 void Label::placeTTF(float tw, float th) {

@@ -4,10 +4,11 @@
 // lacks are skipped. TTF labels render through SDL2_ttf into a texture of their own, made
 // again when the text or style changes (a single unwrapped line is only measured then, and
 // rendered when a renderer that needs geometry first draws it, so headless runs never
-// rasterise text); text with characters the font lacks (Chinese, say)
-// is drawn with a CJK-capable system font when one is installed. "\n" breaks lines; a
-// dimensions width > 0 wraps TTF text and aligns both kinds inside that box. The content
-// size is the text's box (or the dimensions). Anchor (0.5, 0.5); tinted by the displayed
+// rasterise text). A text with characters its font lacks (Chinese, say) is drawn whole in
+// the first fallback font that has them all (setFallbackFonts: fonts of the asset folder,
+// never the system's); a character no font has is logged once. "\n" breaks lines; a
+// dimensions width > 0 wraps TTF text (TextLines) and aligns both kinds inside that box. The
+// content size is the text's box (or the dimensions). Anchor (0.5, 0.5); tinted by the displayed
 // colour. A font that cannot be loaded gives a log line and an empty label, never null.
 #pragma once
 
@@ -54,6 +55,15 @@ public:
     // TTF outline of `size` pixels around the glyphs.
     void enableOutline(const Color4B& color, int size);
     void disableOutline() { enableOutline(_outlineColor, 0); }
+
+    // The size of the text itself (its lines and outline), which may be less or more than
+    // the box that dimensions give.
+    Size getTextSize() const;
+
+    // The asset fonts ("fonts/....ttf") that TTF labels fall back to, in order; also what a
+    // label whose own font cannot be opened uses.
+    static void setFallbackFonts(std::vector<std::string> fontFiles);
+    static const std::vector<std::string>& getFallbackFonts();
 
     void draw(Renderer* renderer, const AffineTransform& transform) override;
     // Glyph quads of a BMFont label, in node space (tests and hit tests).

@@ -77,7 +77,7 @@ std::vector<uint8_t> decodeBase64(const std::string& text) {
     return out;
 }
 
-// The picture of a "textureImageData" value: base64 of a PNG, gzip-packed or plain. False
+// The picture of a "textureImageData" value: base64 of a PNG or TIFF, gzip-packed or plain. False
 // (logged) when it cannot be read.
 bool decodeEmbeddedPicture(const std::string& data, const std::string& plistFile, Image& image) {
     std::vector<uint8_t> bytes = decodeBase64(data);
@@ -92,7 +92,8 @@ bool decodeEmbeddedPicture(const std::string& data, const std::string& plistFile
         }
         bytes.swap(unpacked);
     }
-    return image.initWithEncodedData(bytes.data(), bytes.size(), plistFile);
+    return image.initWithEncodedData(bytes.data(), bytes.size(), plistFile, false,
+                                     PictureFormats::PngOrTiff);
 }
 
 Color4F readColor(const PlistValue& d, const char* prefix) {

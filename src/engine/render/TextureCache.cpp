@@ -1,7 +1,5 @@
 #include "engine/render/TextureCache.h"
 
-#include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +16,8 @@ namespace {
 
 enum class Header { Png, NotPng, Unreadable };
 
-// The size a PNG file declares in its IHDR chunk, without decoding it.
+// The size a PNG file declares in its IHDR chunk, without decoding it. A file that is no PNG
+// of a size a texture can have is NotPng: decoding it at once logs what is wrong with it.
 Header readPngSize(const std::string& path, int& width, int& height) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     std::FILE* f = full.empty() ? nullptr : std::fopen(full.c_str(), "rb");
@@ -32,10 +31,9 @@ Header readPngSize(const std::string& path, int& width, int& height) {
         if (n < 8 || h[i] != kSignature[i])
             return Header::NotPng;
     uint32_t w = 0, hh = 0;
-    if (!Image::declaredSize(h, n, w, hh))
-        return Header::Unreadable;
-    if (w == 0 || hh == 0 || w > uint32_t(Image::kMaxSide) || hh > uint32_t(Image::kMaxSide))
-        return Header::Unreadable;
+    if (!Image::declaredSize(h, n, w, hh) || w == 0 || hh == 0 || w > uint32_t(Image::kMaxSide) ||
+        hh > uint32_t(Image::kMaxSide))
+        return Header::NotPng;
     width = int(w);
     height = int(hh);
     return Header::Png;
@@ -152,8 +150,6 @@ void TextureCache::decodeAllDeferred() {
 void TextureCache::startDecodeThread() {
     if (_thread.joinable())
         return;
-    // SDL_image sets up its PNG loader on first use; that happens here, not on two threads.
-    IMG_Init(IMG_INIT_PNG);
     _stopping = false;
     for (Texture2D* t : _deferred)
         if (!t->pendingPixels() && !t->isWaitingForFile())

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/Text.h"
+
 namespace engine {
 
 Button::Button() {
@@ -63,11 +65,19 @@ void Button::setCapInsets(const Rect& insets) {
 void Button::setContentSize(const Size& size) {
     _sizeSet = true;
     Widget::setContentSize(size);
+    fitTitle();
 }
 
 void Button::adaptSize() {
     if (!_sizeSet && !_normal.empty())
         Widget::setContentSize(_normal.size());
+    fitTitle();
+}
+
+void Button::fitTitle() {
+    // The picture's rounded ends take about a tenth of its width on each side.
+    if (_title && getContentSize().width > 0)
+        fitLabel(_title, _titleSize, getContentSize().width * 0.84f, 0);
 }
 
 void Button::ensureTitle() {
@@ -88,6 +98,7 @@ void Button::setTitleText(const std::string& text) {
         return;
     ensureTitle();
     _title->setString(text);
+    fitTitle();
 }
 
 std::string Button::getTitleText() const {
@@ -111,6 +122,7 @@ void Button::setTitleFontSize(float size) {
     _titleSize = size;
     if (_title)
         _title->setFontSize(size);
+    fitTitle();
 }
 
 void Button::setTitleColor(const Color3B& color) {

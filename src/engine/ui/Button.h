@@ -4,7 +4,8 @@
 // a touch that began on the button is held inside it (without a pressed picture the normal
 // one shows, slightly enlarged); the disabled look shows when the button is disabled or not
 // bright. The content size follows the normal picture unless set; pictures stretch to it
-// (scale-9 when insets are set). The title is a TTF or BMFont label centred on the button.
+// (scale-9 when insets are set). The title is a TTF or BMFont label centred on the button;
+// a TTF title too wide for the button is drawn smaller (fitLabel).
 #pragma once
 
 #include <string>
@@ -47,6 +48,7 @@ protected:
     ~Button() override;
     void adaptSize();
     void ensureTitle();
+    void fitTitle();
     const WidgetImage& currentImage() const;
 
     WidgetImage _normal, _pressed, _disabled;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -74,27 +75,85 @@ DesktopControls* DesktopControls::active() {
 }
 
 bool DesktopControls::navigationKey(KeyCode key) const {
+    return isArrow(key) || key == KeyCode::Enter || key == KeyCode::Space;
+}
+
+bool DesktopControls::isArrow(KeyCode key) {
     return key == KeyCode::Left || key == KeyCode::Right || key == KeyCode::Up ||
-           key == KeyCode::Down || key == KeyCode::Enter || key == KeyCode::Space;
+           key == KeyCode::Down;
+}
+
+void DesktopControls::touchBegan(const Vec2& point) {
+    _keysInUse = false;
+    _focus.focus(nullptr);
+    _grid.touchBegan(point);
 }
 
 void DesktopControls::keyPressed(KeyCode key) {
-    Director* d = Director::getInstance();
     bool used = false;
-    if (navigationKey(key)) {
-        if (_grid.isActive()) {
-            used = _grid.keyPressed(key);
-        } else if (key == KeyCode::Enter || key == KeyCode::Space) {
-            // Enter with nothing focused shows the focus first.
-            used = _focus.press(d->getRunningScene()) ||
-                   _focus.move(KeyCode::Down, d->getRunningScene());
-        } else {
-            used = _focus.move(key, d->getRunningScene());
-        }
-    }
+    if (navigationKey(key))
+        used = navigate(key);
     _held[int(key) % 64] = used;
     if (!used)
-        d->getInputQueue()->keyPressed(key);
+        Director::getInstance()->getInputQueue()->keyPressed(key);
+}
+
+bool DesktopControls::navigate(KeyCode key) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    Widget* focused = _focus.focused(scene);
+    const bool firstKey = !_keysInUse;
+    _keysInUse = true;
+    if (focused) {
+        if (firstKey)
+            return true;  // shows the focus where it is
+        if (focused->onFocusKey(key))
+            return true;
+        if (!isArrow(key))
+            return _focus.press(scene);
+        if (_grid.isActive())
+            moveAroundGrid(focused, key);
+        else
+            _focus.move(key, scene);
+        return true;
+    }
+    if (_grid.isActive()) {
+        // At the edge, with nothing picked, the arrow leaves the grid for the buttons.
+        if (!firstKey && isArrow(key) && _grid.cursor() && !_grid.picked() && !_grid.canStep(key)) {
+            if (_focus.moveFrom(_grid.grid()->centreOf(*_grid.cursor()), key, scene))
+                _grid.hideCursor();
+            return true;
+        }
+        return _grid.keyPressed(key);
+    }
+    if (key == KeyCode::Enter || key == KeyCode::Space)
+        return _focus.move(KeyCode::Down, scene);  // nothing focused: show the focus first
+    return _focus.move(key, scene);
+}
+
+void DesktopControls::moveAroundGrid(Widget* from, KeyCode arrow) {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    const Vec2 here = FocusNavigator::centreOf(from);
+    float widgetScore = 0;
+    Widget* widget = _focus.nearest(here, arrow, scene, from, &widgetScore);
+    const PointerGrid* grid = _grid.grid();
+    std::optional<GridCell> cell;
+    float cellScore = std::numeric_limits<float>::infinity();
+    for (int r = 0; r < grid->rows(); ++r)
+        for (int c = 0; c < grid->columns(); ++c) {
+            if (!grid->isCell({c, r}))
+                continue;
+            const float s = FocusNavigator::score(here, grid->centreOf({c, r}), arrow);
+            if (s < cellScore) {
+                cellScore = s;
+                cell = GridCell{c, r};
+            }
+        }
+    if (cell && cellScore < widgetScore) {
+        _focus.focus(nullptr);
+        _grid.showCursorAt(*cell);
+    } else if (widget) {
+        _focus.focus(widget);
+    }
 }
 
 void DesktopControls::keyReleased(KeyCode key) {
@@ -155,9 +214,11 @@ void DesktopControls::updateMarkers() {
             _cursorBox = cellBox(*cursor);
             placeFrame(_cursorFrame, *_cursorBox);
         }
-        return;
     }
-    if (Widget* w = focusedWidget()) {
+    // Checked every frame even while hidden: the focus follows the dialogs and forgets a
+    // control that went.
+    Widget* w = focusedWidget();
+    if (w && _keysInUse) {
         _focusBox = FocusNavigator::worldBox(w);
         placeFrame(_focusFrame, *_focusBox);
     }

@@ -1,5 +1,8 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -12,6 +15,27 @@ void drawLabel(Label* label, Node* owner, Renderer* renderer, const AffineTransf
 }
 
 }  // namespace
+
+void fitLabel(Label* label, float fontSize, float maxWidth, float maxHeight) {
+    if (!label || label->isBMFont())
+        return;
+    label->setFontSize(fontSize);
+    const float smallest = std::max(1.0f, std::floor(fontSize * 0.5f));
+    // Each step shrinks by what the overflow asks, but by at least a pixel and at most a
+    // tenth: wrapped text fills its lines anew at every size, so a big jump overshoots.
+    for (int step = 0; step < 12 && label->getFontSize() > smallest; ++step) {
+        const Size text = label->getTextSize();
+        float scale = 1;
+        if (maxWidth > 0 && text.width > maxWidth)
+            scale = std::min(scale, maxWidth / text.width);
+        if (maxHeight > 0 && text.height > maxHeight)
+            scale = std::max(0.9f, std::min(scale, maxHeight / text.height));
+        if (scale >= 1)
+            return;
+        const float current = label->getFontSize();
+        label->setFontSize(std::max(smallest, std::min(current - 1, std::floor(current * scale))));
+    }
+}
 
 Text::Text() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -31,6 +55,7 @@ Text* Text::create() {
 
 Text* Text::create(const std::string& text, const std::string& fontFile, float fontSize) {
     Text* t = create();
+    t->_fontSize = fontSize;
     t->_label->setTTFFont(fontFile, fontSize);
     t->setString(text);
     return t;
@@ -42,13 +67,27 @@ void Text::setString(const std::string& text) {
 }
 
 void Text::setFontName(const std::string& fontFile) {
-    _label->setTTFFont(fontFile, _label->getFontSize());
+    _label->setTTFFont(fontFile, _fontSize);
     adapt();
 }
 
 void Text::setFontSize(float size) {
-    _label->setFontSize(size);
+    _fontSize = size;
     adapt();
+}
+
+void Text::setMaxWidth(float width) {
+    _maxWidth = std::max(0.0f, width);
+    adapt();
+}
+
+void Text::adapt() {
+    const Size& box = _label->getDimensions();
+    float maxWidth = box.width > 0 ? box.width : 0;
+    if (_maxWidth > 0)
+        maxWidth = maxWidth > 0 ? std::min(maxWidth, _maxWidth) : _maxWidth;
+    fitLabel(_label, _fontSize, maxWidth, box.height);
+    Widget::setContentSize(_label->getContentSize());
 }
 
 void Text::enableOutline(const Color4B& color, int size) {

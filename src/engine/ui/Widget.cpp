@@ -81,7 +81,15 @@ void Widget::onEnter() {
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
-    Vec2 p = convertToNodeSpace(worldPoint);
+    Vec2 p;
+    if (_touchScale > 0.0f) {
+        AffineTransform toWorld = nodeToParentTransformAtScale(_touchScale, _touchScale);
+        if (getParent())
+            toWorld = toWorld.concat(getParent()->getNodeToWorldTransform());
+        p = toWorld.invert().apply(worldPoint);
+    } else {
+        p = convertToNodeSpace(worldPoint);
+    }
     if (!Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(p))
         return false;
     for (Node* n = getParent(); n; n = n->getParent()) {
@@ -102,6 +110,9 @@ bool Widget::acceptsTouchesNow() const {
         return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible())
+            return false;
+    if (Director* d = Director::peekInstance())
+        if (d->getEventDispatcher()->isBlockedByModal(this))
             return false;
     return _contentSize.width > 0 && _contentSize.height > 0;
 }

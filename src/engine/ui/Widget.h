@@ -37,18 +37,31 @@ public:
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchEnabled; }
     void setSwallowTouches(bool swallow);
-    // Whether touches reach the widget now: it takes touches, is enabled and shown, and its
-    // touch listener is registered and not paused (an open dialog pauses the listeners under
-    // it). Clipping is not looked at.
+    // Whether touches reach the widget now: it takes touches, is enabled and shown, its
+    // touch listener is registered and not paused, and no open dialog stands in front of it
+    // (EventDispatcher's modals). Clipping is not looked at.
     bool acceptsTouchesNow() const;
     // The same, for a widget with a click or touch listener: a button a tap would press.
     bool isTappable() const { return acceptsTouchesNow() && (_clickCallback || _touchCallback); }
+    // Whether the keyboard focus may rest here: buttons a tap would press, and controls
+    // that take touches to change a value (check boxes, sliders).
+    virtual bool isFocusable() const { return isTappable(); }
+    // A key while the widget has the focus; true when the widget used it (a slider takes
+    // left and right). Enter and Space press the widget instead (a tap on its centre).
+    virtual bool onFocusKey(KeyCode key) {
+        (void)key;
+        return false;
+    }
     // True while a touch that began on the widget is held inside it.
     bool isHighlighted() const { return _highlighted; }
 
     // True when the world point lies inside the content rectangle and every clipping
     // ancestor's visible area.
     virtual bool hitTest(const Vec2& worldPoint) const;
+    // While `scale` > 0, touches are tested against the widget as drawn at that scale, not at
+    // its scale now: a button that grows in from nothing takes a tap where it is about to be.
+    // 0 (the default) tests it as it is.
+    void setTouchScale(float scale) { _touchScale = scale; }
     // Whether this widget clips its children (scroll views, clipping panels).
     virtual bool isClippingChildren() const { return false; }
 
@@ -76,6 +89,7 @@ protected:
     bool _swallow = true;
     bool _highlighted = false;
     bool _pressing = false;  // a touch that began here is still being tracked
+    float _touchScale = 0.0f;
     EventListenerTouchOneByOne* _listener = nullptr;
     ClickCallback _clickCallback;
     TouchCallback _touchCallback;

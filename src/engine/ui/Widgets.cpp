@@ -101,6 +101,20 @@ bool Slider::hitTest(const Vec2& worldPoint) const {
     return Rect(cx - b.width * 0.5f, cy - b.height * 0.5f, b.width, b.height).containsPoint(p);
 }
 
+bool Slider::onFocusKey(KeyCode key) {
+    if (key == KeyCode::Enter || key == KeyCode::Space)
+        return true;
+    if (key != KeyCode::Left && key != KeyCode::Right)
+        return false;
+    const int before = _percent;
+    setPercent(_percent + (key == KeyCode::Right ? kKeyStep : -kKeyStep));
+    if (_percent != before) {
+        emit(EventType::PercentChanged);
+        emit(EventType::SlideBallUp);
+    }
+    return true;
+}
+
 void Slider::emit(EventType type) {
     RefPtr<Slider> keep(this);
     if (_listener)

@@ -2,7 +2,8 @@
 //
 // - ImageView: one picture (sheet frame or image file), optionally scale-9 to its size.
 // - Slider: a bar, a progress bar filled to the percent (0..100) and a ball; dragging sets
-//   the percent. Events: percent changed, ball down, ball up, cancelled.
+//   the percent, and so do left and right while it has the keyboard focus. Events: percent
+//   changed, ball down, ball up, cancelled.
 // - CheckBox: background and cross pictures; a tap toggles "selected" and reports it.
 // - LoadingBar: a picture shown up to its percent (clamped 0..100), from the left or right.
 // - Panel: a container that may draw a colour or a picture behind its children and clip them.
@@ -54,6 +55,12 @@ public:
     int getPercent() const { return _percent; }
     void addEventListener(const Listener& listener) { _listener = listener; }
 
+    // With the focus: left and right move the ball by a tenth and report it as a slide that
+    // was let go (percent changed, ball up); Enter and Space do nothing (a tap would jump).
+    bool isFocusable() const override { return acceptsTouchesNow(); }
+    bool onFocusKey(KeyCode key) override;
+    static constexpr int kKeyStep = 10;
+
     bool hitTest(const Vec2& worldPoint) const override;
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
@@ -84,6 +91,9 @@ public:
     void setSelected(bool selected) { _selected = selected; }
     bool isSelected() const { return _selected; }
     void addEventListener(const Listener& listener) { _listener = listener; }
+
+    // It takes the focus; Enter or Space toggles it like a tap.
+    bool isFocusable() const override { return acceptsTouchesNow(); }
 
     void onTouchEnded(Touch* touch, Event* event) override;
     void draw(Renderer* renderer, const AffineTransform& transform) override;

@@ -93,6 +93,7 @@ struct Hint {
     float timer = 0.0f;
     pro::List<CandySprite*> candies;  // the current hint, moving piece first
     bool shown = false;               // the hint pieces pulse now
+    bool automatic = true;            // shown by itself after 3 idle seconds (a setting)
 };
 
 // Bonus time's phase: its steps alternate explosions and conversions.

@@ -38,6 +38,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "game/bot/AutoplayProgressBar.h"
 
@@ -412,8 +413,7 @@ private:
 
     void handleLine(Worker& w, const std::string& line) {
         rapidjson::Document d;
-        d.Parse(line.c_str(), line.size());
-        if (d.HasParseError() || !d.IsObject()) {
+        if (!engine::parseJson(d, line) || !d.IsObject()) {
             engine::log(engine::LogLevel::Warn, "Autoplay", "unreadable worker line");
             return;
         }

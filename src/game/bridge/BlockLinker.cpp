@@ -18,6 +18,7 @@
 #include "engine/platform/Background.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MD5.h"
 #include "game/bridge/GGBridge.h"
@@ -76,8 +77,12 @@ void onFeedReply(const engine::HttpResponse& response) {
         return;
     rapidjson::Document doc;
     std::string body = response.bodyText();
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsArray()) {
+    engine::JsonError error;
+    if (!engine::parseJson(doc, body, &error)) {
+        engine::logf(engine::LogLevel::Warn, kLogTag,
+                     "feed reply is not a JSON array (not valid JSON at byte %zu: %s)",
+                     error.offset, error.reason.c_str());
+    } else if (!doc.IsArray()) {
         engine::log(engine::LogLevel::Warn, kLogTag, "feed reply is not a JSON array");
     } else {
         std::string writable = engine::FileUtils::getInstance()->getWritablePath();

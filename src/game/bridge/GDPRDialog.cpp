@@ -48,7 +48,9 @@ GDPRDialog* GDPRDialog::create() {
 bool GDPRDialog::init() {
     if (!initWithMask(true, engine::Color4B(0, 0, 0, 180)))
         return false;
-    closeOnBackKey = false;
+    // Leaving without agreeing is always possible: back, like the close button, closes it and
+    // stores nothing.
+    closeOnBackKey = true;
     engine::Node* root = engine::LayoutLoader::createNode(kLayoutFile);
     if (!root) {
         engine::logf(engine::LogLevel::Error, kLogTag, "%s cannot be loaded; no consent dialog",
@@ -67,10 +69,18 @@ bool GDPRDialog::init() {
     _handHome = _imgHand->getPosition();
     _cbAgree->setSelected(false);
 
+    // A policy button that leads nowhere is not offered.
+    _btnPpweb->setVisible(!GDPRManager::getPrivacyPolicyUrl().empty());
     _btnPpweb->addClickEventListener([](engine::Ref*) {
         buttonSound();
         GGBridge::openGooglePlayApp(GDPRManager::getPrivacyPolicyUrl().c_str());
     });
+    _btnClose = engine::LayoutLoader::findChildRecursive(root, "btn_close");
+    if (auto* close = dynamic_cast<engine::Widget*>(_btnClose))
+        close->addClickEventListener([this](engine::Ref*) {
+            buttonSound();
+            this->close(nullptr);
+        });
     _cbAgree->addEventListener(
         [this](engine::Ref*, engine::CheckBox::EventType) { _imgHand->setVisible(false); });
     _btnPlay->addClickEventListener([this](engine::Ref*) { onPlay(); });
@@ -110,6 +120,8 @@ bool GDPRDialog::showIfNeeded(engine::Node* scene) {
 }
 
 bool GDPRDialog::withdrawConsent(engine::Node* parent) {
+    if (!GDPRManager::isConsentServiceConfigured())
+        return false;
     GDPRManager::undoAcceptPolicy();
     GDPRDialog* dialog = create();
     if (!dialog)

@@ -1,11 +1,13 @@
-// GDPRDialog: asks a player in the European Economic Area to accept the privacy policy.
+// GDPRDialog: asks a player in the European Economic Area to agree to personalised adverts.
 //
 // Built from "scene/GdprDlg.csb" with the check box "cb_agree", the privacy-policy button
-// "btn_ppweb", the hint hand "img_hand" and the accept button "btn_play". The back key does
-// not dismiss it and it stays open until the player ticks the box and accepts; accepting
-// stores the acceptance (GDPRManager::acceptPolicy) and closes it. Pressing accept without
-// the tick plays the hand hint instead. Shown at z-order 20, at the end of loading
-// (showIfNeeded) and after a withdrawal from the settings (withdrawConsent).
+// "btn_ppweb", the hint hand "img_hand", the accept button "btn_play" and the close button
+// "btn_close". Ticking the box and accepting stores the acceptance
+// (GDPRManager::acceptPolicy) and closes it; accepting without the tick plays the hand hint.
+// The close button and the back key leave it without agreeing: closing is not consent, and
+// nothing is stored. The policy button shows only when a privacy page is configured. Shown at
+// z-order 20, at the end of loading (showIfNeeded) and after a withdrawal from the settings
+// (withdrawConsent); both need a configured consent service.
 #pragma once
 
 #include "engine/core/Types.h"
@@ -29,7 +31,8 @@ public:
     // player in the EEA and the policy is not accepted yet. True when it was shown.
     static bool showIfNeeded(engine::Node* scene);
     // Withdrawal from the settings: the acceptance is dropped and a new dialog is shown
-    // over `parent` (the settings dialog's parent). True when it was shown.
+    // over `parent` (the settings dialog's parent). True when it was shown; nothing happens
+    // without a consent service.
     static bool withdrawConsent(engine::Node* parent);
 
     bool init() override;
@@ -38,6 +41,7 @@ public:
     engine::Button* _btnPpweb = nullptr;
     engine::Node* _imgHand = nullptr;
     engine::Button* _btnPlay = nullptr;
+    engine::Node* _btnClose = nullptr;  // optional in the layout; back closes all the same
 
 private:
     GDPRDialog() = default;

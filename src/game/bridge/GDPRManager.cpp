@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "game/bridge/OnlineSettings.h"
@@ -56,6 +57,11 @@ std::string GDPRManager::getPrivacyPolicyUrl() {
     return OnlineSettings::getInstance()->privacyUrl();
 }
 
+bool GDPRManager::isConsentServiceConfigured() {
+    const OnlineSettings* settings = OnlineSettings::getInstance();
+    return !settings->consentUrl().empty() && !settings->publisherId().empty();
+}
+
 void GDPRManager::loadEEAFromAdmob() {
     _state = 0;
     OnlineSettings* settings = OnlineSettings::getInstance();
@@ -99,8 +105,14 @@ void GDPRManager::onReply(const engine::HttpResponse& response) {
         return;
     rapidjson::Document doc;
     std::string body = response.bodyText();
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    engine::JsonError error;
+    if (!engine::parseJson(doc, body, &error)) {
+        engine::logf(engine::LogLevel::Warn, kLogTag,
+                     "%s: reply is not a JSON object (not valid JSON at byte %zu: %s)", kRequestTag,
+                     error.offset, error.reason.c_str());
+        return;
+    }
+    if (!doc.IsObject()) {
         engine::logf(engine::LogLevel::Warn, kLogTag, "%s: reply is not a JSON object",
                      kRequestTag);
         return;

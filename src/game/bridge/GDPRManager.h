@@ -36,6 +36,9 @@ public:
     static void undoAcceptPolicy();
     // The privacy-policy page (the "privacy_url" setting), "" when not configured.
     static std::string getPrivacyPolicyUrl();
+    // Whether a consent service is configured (consent_url and publisher_id): only then is
+    // there a consent to ask for or withdraw.
+    static bool isConsentServiceConfigured();
 
     // Sends the consent request (state 0), or fails at once (state 2) when not configured.
     void loadEEAFromAdmob();

@@ -1,5 +1,6 @@
 #include "game/bridge/OnlineSettings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -98,13 +99,27 @@ std::string OnlineSettings::joinAddress(const std::string& base, const std::stri
 
 bool OnlineSettings::set(const std::string& key, const std::string& value,
                          const std::string& origin) {
+    // No setting holds a control character; one inside an address or an id (a NUL above
+    // all) would make it mean something else to each library that reads it.
+    const auto control = std::find_if(value.begin(), value.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7f;
+    });
+    if (control != value.end()) {
+        engine::logf(engine::LogLevel::Warn, kTag,
+                     "%s: %s \"%s\" refused: it holds a control character (0x%02X at byte %zu)",
+                     origin.c_str(), engine::printable(key).c_str(),
+                     engine::printable(value).c_str(), static_cast<unsigned char>(*control),
+                     size_t(control - value.begin()) + 1);
+        return false;
+    }
     if (key == kConsentDebugGeo) {
         if (value.empty() || value == "on" || value == "1" || value == "off" || value == "0") {
             _consentDebugGeo = !(value == "off" || value == "0");
             return true;
         }
         engine::logf(engine::LogLevel::Warn, kTag, "%s: %s \"%s\" refused: on or off",
-                     origin.c_str(), key.c_str(), value.c_str());
+                     origin.c_str(), key.c_str(), engine::printable(value).c_str());
         return false;
     }
     std::string* target = nullptr;
@@ -122,13 +137,13 @@ bool OnlineSettings::set(const std::string& key, const std::string& value,
         target = &_publisherId;
     } else {
         engine::logf(engine::LogLevel::Warn, kTag, "%s: unknown setting \"%s\" ignored",
-                     origin.c_str(), key.c_str());
+                     origin.c_str(), engine::printable(key).c_str());
         return false;
     }
     // An empty value unsets the key; anything else must pass its check.
     if (!value.empty() && valid && !valid(value)) {
         engine::logf(engine::LogLevel::Warn, kTag, "%s: %s \"%s\" refused: %s", origin.c_str(),
-                     key.c_str(), value.c_str(),
+                     key.c_str(), engine::printable(value).c_str(),
                      valid == isServiceAddress
                          ? "a service address must be https (http only to the loopback host)"
                          : "a web link must be http or https");

@@ -126,6 +126,7 @@ DailyBonusDialog* DailyBonusDialog::create() {
 
 bool DailyBonusDialog::init() {
     initWithMask(true, engine::Color4B(0, 0, 0, 180));
+    closeOnBackKey = true;  // it has a close button: back does the same
     pro::DialogLayout layout = pro::ui::loadLayout("scene/DailyBonusDlg.csb");
     if (!layout.root)
         return false;
@@ -144,6 +145,7 @@ bool DailyBonusDialog::init() {
     pro::ui::setEnabled(_claimButton, false);
     pro::ui::onClick(_claimButton, [this] { onCollectBtnClicked(); });
     _timeLabel = pro::ui::find(root, "time");
+    _nextLabel = pro::ui::find(root, "lbl_next");
 
     for (int d = 1; d <= kDays; ++d) {
         char name[48];
@@ -180,11 +182,21 @@ std::string DailyBonusDialog::getCountdownText(long seconds) {
 void DailyBonusDialog::update(float dt) {
     (void)dt;
     long waiting = getWaitingSeconds(static_cast<long>(engine::Clock::now()), _lastClaimTime);
+    const bool claimable = waiting > 0;
     if (waiting > 0) {
         pro::ui::setEnabled(_claimButton, true);
         waiting = 0;
     }
     pro::ui::setText(_timeLabel, getCountdownText(-waiting));
+    // While a bonus waits, the caption says so instead of counting down to nothing.
+    if (claimable != _showsClaimNow || !_captionSet) {
+        _showsClaimNow = claimable;
+        _captionSet = true;
+        pro::ui::setText(_nextLabel, pro::Localization::getInstance()->getString(
+                                         claimable ? "daily_claim_now" : "daily_next"));
+        if (_timeLabel)
+            _timeLabel->setVisible(!claimable);
+    }
 }
 
 void DailyBonusDialog::refresh(bool markTomorrow) {

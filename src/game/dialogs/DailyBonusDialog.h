@@ -3,9 +3,11 @@
 // DailyBonusDialog shows the seven days as DailyBonusGroup tiles (each with two BonusNode
 // reward icons), counts down to the next claim and pays the day's two rewards when
 // "btnClaim" is pressed. A claim opens at the local midnight after the last claim and stays
-// open for a day; a later visit starts the streak again at day 1. The streak counter and the
-// last claim time are player data (GameData). The level map learns of a claim through
-// onClaimCallback (the new last claim time) and, 0.4 s later, onRefreshCallback.
+// open for a day; a later visit starts the streak again at day 1. While a claim is open the
+// caption reads "Claim now!" instead of a countdown. The back key closes it, as its close
+// button does. The streak counter and the last claim time are player data (GameData). The level map
+// learns of a claim through onClaimCallback (the new last claim time) and, 0.4 s later,
+// onRefreshCallback.
 #pragma once
 
 #include <functional>
@@ -95,5 +97,8 @@ protected:
     engine::Node* _claimButton = nullptr;
     engine::Node* _closeButton = nullptr;
     engine::Node* _timeLabel = nullptr;
+    engine::Node* _nextLabel = nullptr;  // "Next bonus in", or "Claim now!" while one waits
     long _lastClaimTime = 0;
+    bool _showsClaimNow = false;
+    bool _captionSet = false;
 };

@@ -131,7 +131,7 @@ int targetSlotNumber(int i, int n) {
     return n == 1 ? i : i + 1;
 }
 
-void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
+void fillTargetSlots(engine::Node* root, const Level* level, TargetCounts counts) {
     if (!root || !level)
         return;
     const int n = level->targetCount;
@@ -146,19 +146,61 @@ void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts) {
         if (engine::Node* icon = find(slot, "img_icon")) {
             const engine::Size box = Util::getSize(icon);
             const int code = isTargetCode(work.code) ? work.code : 0;
-            setFrame(icon, gTargetSpriteFrameNames[code]);
+            // The target bar's picture, not the dialog table's generic one: two colour
+            // targets must not look alike.
+            setFrame(icon, gInGameTargetSpriteFrameNames[code]);
             const engine::Size size = icon->getContentSize();
             // The icon fills the box the layout gave it, whatever the frame's own size.
             if (size.width > 0 && size.height > 0)
                 icon->setScale(box.width / size.width, box.height / size.height);
         }
-        if (withCounts) {
-            char count[48];
+        char count[48];
+        if (counts == TargetCounts::Required)
+            std::snprintf(count, sizeof count, "%d", level->targets[i].remaining);
+        else
             std::snprintf(count, sizeof count, "%d/%d", work.remaining,
                           level->targets[i].remaining);
-            setText(find(slot, "lbl_count"), count);
-        }
+        setText(find(slot, "lbl_count"), count);
     }
+}
+
+namespace {
+
+// A row that shows something: visible, and at least one child visible.
+bool showsAnything(const engine::Node* row) {
+    if (!row->isVisible())
+        return false;
+    for (const engine::Node* child : row->getChildren())
+        if (child->isVisible())
+            return true;
+    return row->getChildren().empty();
+}
+
+}  // namespace
+
+void stackColumn(engine::Node* panel, engine::Node* header, engine::Node* column, float centreY,
+                 float topRoom, float bottomRoom) {
+    if (!column)
+        return;
+    float rows = 0;
+    for (engine::Node* row : column->getChildren())
+        if (showsAnything(row))
+            rows += row->getContentSize().height;
+    const float height = topRoom + rows + bottomRoom;
+    const float top = centreY + height * 0.5f;
+    float y = top - topRoom;
+    for (engine::Node* row : column->getChildren()) {
+        if (!showsAnything(row))
+            continue;
+        y -= row->getContentSize().height;
+        row->setPosition(row->getPositionX(), y);
+    }
+    if (panel) {
+        panel->setContentSize(engine::Size(panel->getContentSize().width, height));
+        panel->setPosition(panel->getPositionX(), centreY);
+    }
+    if (header)
+        header->setPosition(header->getPositionX(), top);
 }
 
 std::string levelCaption(int number) {

@@ -65,16 +65,28 @@ void bindListener(Popup* dialog, engine::Node* button, std::function<void()> lis
 void bindVolumeSlider(engine::Node* slider, float volume, std::function<void(float)> apply,
                       std::function<void()> released = nullptr);
 
+// What a target slot's "lbl_count" shows: the number the level asks for ("20", before the
+// level), or what is left of it ("5/20", during it).
+enum class TargetCounts { Required, Progress };
+
 // Fills the "target%d" slots of `root` with the level's targets: one target goes to slot 0,
 // two targets to slots 1 and 2. Each used slot is shown and its "img_icon" takes the
-// target's icon scaled to the box the layout gave it; with `withCounts` its "lbl_count"
-// shows "remaining/required".
-void fillTargetSlots(engine::Node* root, const Level* level, bool withCounts);
+// target's own picture (a colour target its gem, as the target bar shows it) scaled to the
+// box the layout gave it; its "lbl_count" shows the count.
+void fillTargetSlots(engine::Node* root, const Level* level, TargetCounts counts);
 // The slot number of target i (0-based) of a level with n targets.
 int targetSlotNumber(int i, int n);
 
 // "Level %d".
 std::string levelCaption(int number);
+
+// A dialog laid out as a column of rows: the children of `column` (each a row whose content
+// height is its room) are stacked from the top in their order, skipping rows that are hidden
+// or show nothing; `panel` (a scale-9 picture) is fitted round them with `topRoom` above and
+// `bottomRoom` below, centred on `centreY`, and `header` (ribbon, title, close button) sits on
+// the panel's top edge. So a row a set-up leaves out leaves no gap.
+void stackColumn(engine::Node* panel, engine::Node* header, engine::Node* column, float centreY,
+                 float topRoom, float bottomRoom);
 
 // The end of every factory: `object` (from new (std::nothrow)) is handed to the reference
 // counting when `initialised`, else destroyed; null in that case.

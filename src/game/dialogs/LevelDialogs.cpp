@@ -135,7 +135,7 @@ bool LevelStartDialog::initWithLevel(Level* level) {
     pro::ui::bindClose(this, _closeButton);
     _levelLabel = pro::ui::find(root, "lbl_level");
     _playButton = pro::ui::find(root, "btn_play");
-    pro::ui::fillTargetSlots(root, level, false);
+    pro::ui::fillTargetSlots(root, level, pro::ui::TargetCounts::Required);
     const int stars = GameData::getInstance()->getLevelStar(level->number);
     for (int i = 1; i <= 3; ++i) {
         char name[48];

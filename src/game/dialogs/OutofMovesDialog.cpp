@@ -64,16 +64,21 @@ bool OutofMovesDialog::initWithLevel(Level* level, bool outOfMoves) {
 
     engine::Node* butterfly = pro::ui::find(root, "butterfly_escaped");
     engine::Node* noMove = pro::ui::find(root, "no_move");
-    // The failure flag is what a lost level sets when a butterfly escapes (and when no
-    // reshuffle could help, which this dialog shows the same way).
-    const bool escaped = level->isFailed;
+    // The butterfly panel only for an escaped butterfly; a board left without a swap says
+    // so over the targets, in place of the out-of-moves texts.
+    const bool escaped = level->isFailed && level->butterflyEscaped;
     if (butterfly)
         butterfly->setVisible(escaped);
     if (noMove)
         noMove->setVisible(!escaped);
     _contentLabel = pro::ui::find(escaped ? butterfly : noMove, "lbl_content");
     if (!escaped)
-        pro::ui::fillTargetSlots(noMove, level, true);
+        pro::ui::fillTargetSlots(noMove, level, pro::ui::TargetCounts::Progress);
+    if (level->isFailed && !escaped) {
+        pro::Localization* texts = pro::Localization::getInstance();
+        pro::ui::setText(_titleLabel, texts->getString("oom_no_swap_title"));
+        pro::ui::setText(_contentLabel, texts->getString("oom_no_swap"));
+    }
 
     engine::Node* buy = pro::ui::find(root, "btn_continue_1");
     char price[48];
@@ -109,15 +114,28 @@ bool OutofMovesDialog::initWithLevel(Level* level, bool outOfMoves) {
 }
 
 void OutofMovesDialog::setOnQuitListener(std::function<void()> listener) {
-    pro::ui::onClick(_closeButton, [this, listener = std::move(listener)] {
-        clearInstance();
-        pro::SoundManager::playEffectSound(pro::SoundManager::SoundEffect::Button);
-        pro::Util::doButtonClick(_closeButton, [this, listener] {
-            close(nullptr);
-            if (listener)
-                listener();
-        });
+    _quitListener = std::move(listener);
+    pro::ui::onClick(_closeButton, [this] { giveUp(); });
+}
+
+void OutofMovesDialog::giveUp() {
+    if (isClosing() || _givingUp)
+        return;
+    _givingUp = true;
+    clearInstance();
+    pro::SoundManager::playEffectSound(pro::SoundManager::SoundEffect::Button);
+    pro::Util::doButtonClick(_closeButton, [this] {
+        close(nullptr);
+        if (_quitListener)
+            _quitListener();
     });
+}
+
+void OutofMovesDialog::onKeyReleased(engine::KeyCode key, engine::Event* event) {
+    // Back is the close button here: the player gives up the level.
+    if (key == engine::KeyCode::Back || key == engine::KeyCode::Backspace)
+        giveUp();
+    event->stopPropagation();
 }
 
 void OutofMovesDialog::buyMoves() {
@@ -128,6 +146,7 @@ void OutofMovesDialog::buyMoves() {
         if (ShopDialog* shop = ShopDialog::create()) {
             shop->setTab(ShopDialog::TAB_COIN);
             shop->show(this, 1, nullptr);
+            shop->showNotEnoughCoins();
         }
         return;
     }

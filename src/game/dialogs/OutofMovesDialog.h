@@ -4,8 +4,10 @@
 // buys 5 moves for 50 coins (or opens the shop on its coin tab over this dialog when the
 // player has fewer), "btn_continue_2" asks the host for a rewarded video (tag 2; shown only
 // when the host had one at the moment the dialog opened), and "btn_close" gives up (the quit
-// listener). The back key does nothing here. While open, the dialog shows the coin total and
-// follows its changes; when it closes, the coin listener it replaced is put back.
+// listener); the back key does what the close button does. The texts say why the level is
+// lost: the moves ran out, a butterfly escaped (its own panel), or no swap is left on the
+// board. While open, the dialog shows the coin total and follows its changes; when it
+// closes, the coin listener it replaced is put back.
 //
 // _instance is the open dialog (null when none); the host's tag-2 reward reaches it there.
 //   auto* dlg = OutofMovesDialog::create();
@@ -33,7 +35,7 @@ public:
     static OutofMovesDialog* createWithLevel(Level* level, bool outOfMoves);
     ~OutofMovesDialog() override;
 
-    // `outOfMoves` is accepted and not used: the panel follows the level's failure flag.
+    // `outOfMoves` is accepted and not used: the panel follows the level's failure flags.
     virtual bool initWithLevel(Level* level, bool outOfMoves);
     void onLanguageChanged() override {}
 
@@ -46,8 +48,11 @@ public:
     // The host paid a tag-2 video: close and grant 5 moves.
     void onRewaredVideo();
     void setCoinText(const std::string& text);
+    // "btn_close" and the back key: the level is given up (once, however often pressed).
+    void giveUp();
 
     void onClose() override;
+    void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
 
     static OutofMovesDialog* _instance;
 
@@ -61,6 +66,8 @@ protected:
     engine::Node* _contentLabel = nullptr;
     engine::Node* _closeButton = nullptr;
     std::function<void(int)> _continueListener;
+    std::function<void()> _quitListener;
+    bool _givingUp = false;
     std::function<void(int)> _savedCoinListener;  // the listener in place before this dialog
     bool _coinListenerTaken = false;
 };

@@ -67,6 +67,10 @@ void Popup::show(engine::Node* parent, int z, engine::FiniteTimeAction* action) 
     dispatcher()->pauseEventListenersForTarget(parent, true);
     _pausedParent = parent;
     parent->addChild(this, z);
+    // Until it has gone, nothing behind it takes input, whatever registers or resumes later
+    // (a screen that builds its buttons after opening a dialog, a dialog closing under the
+    // one it opened).
+    dispatcher()->addModal(this);
     runAction(engine::Sequence::create(showAction, engine::CallFunc::create([this] { onShow(); })));
 }
 
@@ -86,11 +90,18 @@ void Popup::finishClose() {
     // while this very step is still running, and onClose() may still touch the dialog.
     retain();
     autorelease();
+    dispatcher()->removeModal(this);
     if (_pausedParent && _pausedParent == getParent())
         dispatcher()->resumeEventListenersForTarget(_pausedParent, true);
     _pausedParent = nullptr;
     removeFromParent();
     onClose();
+}
+
+Popup::~Popup() {
+    // Gone without closing (its scene went first): it no longer stands in front of anything.
+    if (engine::Director* director = engine::Director::peekInstance())
+        director->getEventDispatcher()->removeModal(this);
 }
 
 void Popup::onShow() {

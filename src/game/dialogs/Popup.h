@@ -6,7 +6,9 @@
 // running scene it listens for itself: touches that miss its buttons are swallowed (or
 // close it with closeOnTouchOutside), touches inside touchRect go to onTouchRectCallback,
 // and every key release stops here, closing the dialog on back/backspace only when
-// closeOnBackKey is set.
+// closeOnBackKey is set. From show() until it has gone it is the modal of its scene
+// (EventDispatcher::addModal): nothing behind it takes touches, keys or the keyboard focus,
+// even listeners that register or resume while it is open.
 //
 // The parent owns a shown dialog; the dialog owns nothing but its scene-graph children.
 //   auto* dlg = LevelQuitDialog::create();
@@ -77,7 +79,7 @@ public:
 
 protected:
     Popup() = default;
-    ~Popup() override = default;
+    ~Popup() override;
 
     // The final step of close: resume the paused subtree, detach, onClose().
     void finishClose();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/core/Action.h"
+#include "engine/core/ActionInterval.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/UserDefault.h"
 #include "game/bridge/AdsControl.h"
@@ -83,18 +85,22 @@ bool ShopDialog::init() {
     for (int k = 1; k <= kHeartItems; ++k) {
         engine::Node* item = pro::ui::find(_views[TAB_ENERGY], itemName(k));
         const int hours = kHeartHours[k - 1];
-        pro::ui::setText(pro::ui::find(item, "label"),
-                         pro::Localization::getInstance()->format(
-                             hours == 1 ? "shop_infinite_hour" : "shop_infinite_hours", hours));
+        pro::ui::setText(
+            pro::ui::find(item, "label"),
+            pro::Localization::getInstance()->formatPlural("shop_infinite_hours", hours));
         engine::Node* button = pro::ui::find(item, "button");
         pro::ui::onClickPulse(button, [this, k] { buyHearts(k); });
         pro::ui::setText(pro::ui::find(button, "cost"),
                          pro::Util::getCommaString(kHeartPrices[k - 1], ","));
     }
 
+    _coinHint = pro::ui::find(_views[TAB_COIN], "hint");
+    _noAdverts = pro::ui::find(_views[TAB_COIN], "no_ads");
+    _notice = pro::ui::find(root, "lbl_notice");
     const int now = static_cast<int>(engine::Clock::now());
     for (int ad = 0; ad < kAdItems; ++ad) {
         engine::Node* item = pro::ui::find(_views[TAB_COIN], itemName(ad + 1));
+        _adItems[ad] = item;
         pro::ui::setText(pro::ui::find(item, "label"),
                          pro::Util::getCommaString(kAdRewards[ad], ","));
         engine::Node* button = pro::ui::find(item, "button");
@@ -109,6 +115,7 @@ bool ShopDialog::init() {
             checkButtonState(button, ad);
         }
     }
+    updateAdsTime(0.0f);
     schedule([this](float dt) { updateAdsTime(dt); }, 1.0f, "shop_ads_time");
 
     for (int k = 1; k <= kBoosterItems; ++k) {
@@ -172,6 +179,7 @@ ShopDialog::BuyResult ShopDialog::purchaseBooster(int item) {
 void ShopDialog::buyHearts(int item) {
     switch (purchaseHearts(item)) {
         case BuyResult::NeedCoins:
+            showNotEnoughCoins();
             setTab(TAB_COIN);
             break;
         case BuyResult::Bought:
@@ -183,8 +191,31 @@ void ShopDialog::buyHearts(int item) {
 }
 
 void ShopDialog::buyBooster(int item) {
-    if (purchaseBooster(item) == BuyResult::NeedCoins)
+    if (purchaseBooster(item) == BuyResult::NeedCoins) {
+        showNotEnoughCoins();
         setTab(TAB_COIN);
+    }
+}
+
+void ShopDialog::showNotEnoughCoins() {
+    if (!_notice)
+        return;
+    _notice->stopAllActions();
+    _notice->setVisible(true);
+    _notice->setOpacity(255);
+    _notice->runAction(engine::Sequence::create(engine::DelayTime::create(kNoticeSeconds),
+                                                engine::FadeOut::create(0.3f),
+                                                engine::Hide::create()));
+}
+
+void ShopDialog::showAdvertItems(bool shown) {
+    for (engine::Node* item : _adItems)
+        if (item)
+            item->setVisible(shown);
+    if (_noAdverts)
+        _noAdverts->setVisible(!shown);
+    pro::ui::setText(_coinHint, pro::Localization::getInstance()->getString(
+                                    shown ? "shop_coins_hint" : "shop_coins_daily"));
 }
 
 int ShopDialog::getAdsNextAvailableTime(int item) {
@@ -239,6 +270,12 @@ void ShopDialog::checkButtonState(engine::Node* button, int item) {
 void ShopDialog::updateAdsTime(float dt) {
     (void)dt;
     const int now = static_cast<int>(engine::Clock::now());
+    bool anyAdvert = GGBridge::hasRewardVideoAds() || GGBridge::hasInterstitialAd();
+    for (int ad = 0; ad < kAdItems; ++ad) {
+        const int remaining = _adClickTimes[ad] + kAdCooldownSeconds - now;
+        anyAdvert = anyAdvert || (remaining > 0 && remaining <= kAdCooldownSeconds);
+    }
+    showAdvertItems(anyAdvert);
     for (int ad = 0; ad < kAdItems; ++ad) {
         engine::Node* button = _adCostLabels[ad] ? _adCostLabels[ad]->getParent() : nullptr;
         const int remaining = _adClickTimes[ad] + kAdCooldownSeconds - now;

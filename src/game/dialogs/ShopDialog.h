@@ -3,8 +3,10 @@
 // Tab 0 sells hours of infinite hearts, tab 1 pays coins for watching advertisements (a
 // rewarded video, paid when the host reports the reward, and an interstitial, paid at
 // once), each item cooling down for 15 minutes after a click, and tab 2 sells packs of
-// three boosters. A purchase the player cannot afford switches to tab 1. The click times of
-// the advertisement items are kept in the settings store ("Ad0", "Ad1"), so a cool-down
+// three boosters. A purchase the player cannot afford says "Not enough coins!" for a moment
+// and switches to tab 1. While the host has no advertisement to offer (and none is cooling
+// down), tab 1 shows no advert items and points to the daily bonus instead. The click times
+// of the advertisement items are kept in the settings store ("Ad0", "Ad1"), so a cool-down
 // survives closing the shop and restarting the game.
 //
 // _instance is the open shop (null when none); while it is set the host's shop video reward
@@ -66,6 +68,9 @@ public:
     void onRewardedVideoFinish();
 
     void onLanguageChanged() override {}
+    // Shows "Not enough coins!" for a moment.
+    void showNotEnoughCoins();
+    static constexpr float kNoticeSeconds = 1.6f;
 
     static ShopDialog* _instance;
 
@@ -77,6 +82,13 @@ protected:
     engine::Node* _tabs[kTabCount] = {};
     engine::Node* _views[kTabCount] = {};
     TAB _tab = TAB_ENERGY;
+    // Tab 1 offers its advert items, or the daily bonus when the host has none to offer.
+    void showAdvertItems(bool shown);
+
     engine::Node* _adCostLabels[kAdItems] = {};
     int _adClickTimes[kAdItems] = {};
+    engine::Node* _adItems[kAdItems] = {};
+    engine::Node* _coinHint = nullptr;
+    engine::Node* _noAdverts = nullptr;  // shown in the advert items' place
+    engine::Node* _notice = nullptr;
 };

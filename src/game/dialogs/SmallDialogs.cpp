@@ -5,10 +5,13 @@
 
 #include "engine/core/Action.h"
 #include "engine/layout/Timeline.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/Widgets.h"
 #include "game/bridge/GDPRManager.h"
 #include "game/bridge/GGBridge.h"
 #include "game/dialogs/DialogUi.h"
 #include "game/level/Level.h"
+#include "game/scenes/GameApplication.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
@@ -78,8 +81,71 @@ bool SettingsDialog::init() {
     pro::ui::onClickPulse(_privacyButton, [] {
         GGBridge::openGooglePlayApp(GDPRManager::getPrivacyPolicyUrl().c_str());
     });
+    _languageButton = pro::ui::find(root, "btn_language");
+    pro::ui::onClickPulse(_languageButton, [this] { nextLanguage(); });
+    // With one table there is nothing to choose.
+    setRowVisible(root, "row_language",
+                  pro::Localization::getInstance()->getLanguages().size() >= 2);
+    // Only what this set-up does is offered: no consent screen without a consent service,
+    // no policy link that leads nowhere, no full-screen switch without a window to switch.
+    setRowVisible(root, "row_gdpr", GDPRManager::isConsentServiceConfigured());
+    setRowVisible(root, "row_ppweb", !GDPRManager::getPrivacyPolicyUrl().empty());
+    engine::Window* window = engine::Window::current();
+    const bool canSwitch = window && window->canSwitchFullscreen();
+    setRowVisible(root, "row_fullscreen", canSwitch);
+    // No exit where the game cannot quit (a web page: the browser closes its tab).
+    setRowVisible(root, "row_exit", GameApplication::options().quitOffered);
+    _fullscreenBox = dynamic_cast<engine::CheckBox*>(pro::ui::find(root, "cb_fullscreen"));
+    if (_fullscreenBox && canSwitch) {
+        _fullscreenBox->setSelected(window->isFullscreen());
+        _fullscreenBox->addEventListener([](engine::Ref*, engine::CheckBox::EventType type) {
+            pro::SoundManager::playEffectSound(pro::SoundManager::SoundEffect::Button);
+            if (engine::Window* w = engine::Window::current())
+                w->setFullscreen(type == engine::CheckBox::EventType::Selected);
+        });
+        scheduleUpdate();  // F11 switches too while the dialog is open
+    }
+    _hintBox = dynamic_cast<engine::CheckBox*>(pro::ui::find(root, "cb_hint"));
+    if (_hintBox) {
+        _hintBox->setSelected(GameData::getInstance()->isIdleHintOn());
+        _hintBox->addEventListener([](engine::Ref*, engine::CheckBox::EventType type) {
+            pro::SoundManager::playEffectSound(pro::SoundManager::SoundEffect::Button);
+            GameData::getInstance()->setIdleHintOn(type == engine::CheckBox::EventType::Selected);
+        });
+    }
+    pro::ui::stackColumn(pro::ui::find(root, "panel"), pro::ui::find(root, "header"),
+                         pro::ui::find(root, "column"), 640.0f, kTopRoom, kBottomRoom);
     onLanguageChanged();
     return true;
+}
+
+void SettingsDialog::setRowVisible(engine::Node* root, const char* row, bool visible) {
+    if (engine::Node* node = pro::ui::find(root, row))
+        node->setVisible(visible);
+}
+
+void SettingsDialog::update(float dt) {
+    (void)dt;
+    engine::Window* window = engine::Window::current();
+    if (_fullscreenBox && window && _fullscreenBox->isSelected() != window->isFullscreen())
+        _fullscreenBox->setSelected(window->isFullscreen());
+}
+
+void SettingsDialog::onLanguageChanged() {
+    pro::ui::setText(_languageButton, pro::Localization::getInstance()->getCurrentLanguage().name);
+}
+
+void SettingsDialog::nextLanguage() {
+    pro::Localization* texts = pro::Localization::getInstance();
+    const std::vector<pro::LanguageInfo>& languages = texts->getLanguages();
+    if (languages.size() < 2)
+        return;
+    size_t next = 0;
+    for (size_t i = 0; i < languages.size(); ++i) {
+        if (languages[i].code == texts->getLanguageCode())
+            next = (i + 1) % languages.size();
+    }
+    texts->changeLanguage(languages[next].code);
 }
 
 void SettingsDialog::setOnQuitListener(std::function<void()> listener) {
@@ -104,7 +170,7 @@ RateDialog* RateDialog::create() {
 bool RateDialog::init() {
     engine::Timeline* timeline = nullptr;
     engine::Node* root =
-        attachLayout(this, "scene/RateDlg.csb", false, engine::Color4B(0, 0, 0, 180), &timeline);
+        attachLayout(this, "scene/RateDlg.csb", true, engine::Color4B(0, 0, 0, 180), &timeline);
     if (!root)
         return false;
     playOnce(root, timeline);
@@ -124,8 +190,8 @@ ShareAppDialog* ShareAppDialog::create() {
 
 bool ShareAppDialog::init() {
     engine::Timeline* timeline = nullptr;
-    engine::Node* root = attachLayout(this, "scene/ShareAppDlg.csb", false,
-                                      engine::Color4B(0, 0, 0, 180), &timeline);
+    engine::Node* root =
+        attachLayout(this, "scene/ShareAppDlg.csb", true, engine::Color4B(0, 0, 0, 180), &timeline);
     if (!root)
         return false;
     playOnce(root, timeline);
@@ -196,6 +262,13 @@ void TutorialDialog::nextStep() {
     }
 }
 
+void TutorialDialog::onKeyReleased(engine::KeyCode key, engine::Event* event) {
+    // It has no buttons: the keys that press one go on instead.
+    if (key == engine::KeyCode::Enter || key == engine::KeyCode::Space)
+        nextStep();
+    pro::Popup::onKeyReleased(key, event);
+}
+
 engine::FiniteTimeAction* TutorialDialog::getDefaultShowAction() {
     return engine::Show::create();
 }
@@ -223,7 +296,7 @@ bool GamePauseDialog::initWithLevel(Level* level) {
     if (!root)
         return false;
     _levelLabel = pro::ui::find(root, "lbl_level");
-    pro::ui::fillTargetSlots(root, level, true);
+    pro::ui::fillTargetSlots(root, level, pro::ui::TargetCounts::Progress);
     _soundSlider = pro::ui::find(root, "slider_sound");
     _musicSlider = pro::ui::find(root, "slider_music");
     bindVolumeSliders(_soundSlider, _musicSlider);

@@ -1,5 +1,6 @@
-// The small dialogs of the map and the level: SettingsDialog (volumes, exit, consent,
-// privacy policy), RateDialog and ShareAppDialog (ask the host to rate or share the app),
+// The small dialogs of the map and the level: SettingsDialog (volumes, full screen, the
+// idle hint, language, exit, consent, privacy policy; a column of rows of which it shows
+// only those that apply), RateDialog and ShareAppDialog (ask the host to rate or share the app),
 // TutorialDialog (a full-screen explanation the player taps through), GamePauseDialog
 // (targets, volumes, resume, quit) and LevelQuitDialog (confirm leaving the level).
 //
@@ -13,15 +14,27 @@
 #include "game/services/Localization.h"
 
 class Level;
+namespace engine {
+class CheckBox;
+}
 
 class SettingsDialog : public pro::Popup, public pro::ILocalized {
 public:
     static constexpr int kConsentZOrder = 20;
+    // Room in the panel above the first row (the ribbon) and below the last.
+    static constexpr float kTopRoom = 90.0f;
+    static constexpr float kBottomRoom = 40.0f;
 
     static SettingsDialog* create();
     bool init() override;
+    // Keeps the full-screen box in step with the window (F11 works while it is open).
+    void update(float dt) override;
     void setOnQuitListener(std::function<void()> listener);
-    void onLanguageChanged() override {}
+    // Names the current language on its button.
+    void onLanguageChanged() override;
+    // "btn_language": the next language the game has, at once (every text on screen
+    // follows: Localization::changeLanguage).
+    void nextLanguage();
 
     // Opens a fresh consent dialog over `parent` at z-order `z`; set by whoever owns the
     // consent dialog. Without it withdrawing consent only closes the settings.
@@ -31,6 +44,7 @@ protected:
     SettingsDialog() = default;
     // "btn_gdpr": closes, withdraws consent and asks again over the map.
     void withdrawConsent();
+    static void setRowVisible(engine::Node* root, const char* row, bool visible);
 
     engine::Node* _titleLabel = nullptr;
     engine::Node* _soundSlider = nullptr;
@@ -38,6 +52,9 @@ protected:
     engine::Node* _exitButton = nullptr;
     engine::Node* _gdprButton = nullptr;
     engine::Node* _privacyButton = nullptr;
+    engine::Node* _languageButton = nullptr;
+    engine::CheckBox* _fullscreenBox = nullptr;
+    engine::CheckBox* _hintBox = nullptr;
 };
 
 // Built by the constructor; the caller runs the layer initialisation (create() does both).
@@ -60,8 +77,9 @@ protected:
 };
 
 // Type 1 (level 115) explains the clouds in four texts; type 2 (level 374) shows an
-// animation of the blackhole. Every touch anywhere advances; the last one closes. It does
-// not move: it appears and goes in place.
+// animation of the blackhole. Every touch anywhere advances, and so do Enter and Space (a
+// controller's A) for a player without a pointer; the last one closes. Back does not. It
+// does not move: it appears and goes in place.
 class TutorialDialog : public pro::Popup, public pro::ILocalized {
 public:
     static constexpr int kStepCount = 4;
@@ -75,6 +93,7 @@ public:
     int getStep() const { return _step; }
 
     void onBeforeShow() override {}
+    void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
     engine::FiniteTimeAction* getDefaultShowAction() override;
     engine::FiniteTimeAction* getDefaultCloseAction() override;
 

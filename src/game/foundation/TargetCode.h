@@ -62,7 +62,9 @@ constexpr bool isTargetMetBy(int code, const CandyKind& k) {
     return r.color == CandyColor::None || k.color == r.color;
 }
 
-// Dialog icon by target code.
+// Dialog icon by target code, as the rules name them. The dialogs show the target bar's
+// pictures instead (gInGameTargetSpriteFrameNames): this table gives every colour the same
+// generic icon, and two colour targets would look alike.
 inline constexpr const char* gTargetSpriteFrameNames[kTargetCodeCount] = {
     "",
     "images/ui/icons/objectiveIcon_ClearGems.png",

@@ -134,6 +134,12 @@ bool checkEntry(const Value& entry, EntryCheck& check) {
     check.records(entry, "blocks", false, 0, "number", "next",
                   "is not an array of objects with integer \"number\" and \"next\"");
     check.integer(entry, "movecount");
+    if (check.ok() && entry["movecount"].GetInt() > Level::kMaxMoves) {
+        const std::string problem = "is " + std::to_string(entry["movecount"].GetInt()) +
+                                    ", more than the " + std::to_string(Level::kMaxMoves) +
+                                    " the moves box can show";
+        check.fail("movecount", problem.c_str());
+    }
     check.records(entry, "targets", true, Level::kMaxTargets, "target", "count",
                   "is not an array of 2 objects with integer \"target\" and \"count\"");
     check.integerArray(entry, "scores", 3, "is not an array of 3 integers");
@@ -230,7 +236,7 @@ bool Level::init(int levelNumber, const Value& entry, const std::string& source)
     // 4. Moves. Every level is limited by moves; at least one, or the level would be lost
     // before it starts (and the butterfly rate would divide by zero).
     isMoveLimited = true;
-    moveCount = check.clamp(entry["movecount"].GetInt(), 1, 1 << 20, "movecount");
+    moveCount = check.clamp(entry["movecount"].GetInt(), 1, kMaxMoves, "movecount");
 
     // 5. Targets: an entry with an unknown code or no count takes no slot.
     targetCount = 0;

@@ -31,6 +31,8 @@ public:
     static constexpr int kMaxCols = 11;
     static constexpr int kMaxTargets = 2;
     static constexpr int kMaxColors = 7;
+    // The most moves a level may give: all the moves box in the level's top bar can show.
+    static constexpr int kMaxMoves = 9999;
     // Fewer colours cannot be played: one colour matches wherever it falls, so the board
     // never settles, and two leave almost no arrangement without a ready-made line.
     static constexpr int kMinColors = 3;
@@ -63,6 +65,7 @@ public:
     int remainMove = 0;
     int score = 0;
     bool isFailed = false;                   // lost before the moves ran out
+    bool butterflyEscaped = false;           // ... because a butterfly flew off the top
     bool forceSuccess = false;               // counts as won; cleared only by loading
     Point targetIconPositions[kMaxTargets];  // written by the target bar
     int generatedTotal = 0;                  // pieces spawned since the last reset

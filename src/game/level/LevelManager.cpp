@@ -1,9 +1,9 @@
 #include "game/level/LevelManager.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/Log.h"
 
 namespace pro {
@@ -50,12 +50,10 @@ bool LevelManager::load() {
 bool LevelManager::loadFromText(const std::string& text, const std::string& source) {
     _source = source;
     _levelCount = 0;
-    _document->Parse(text.data(), text.size());
-    if (_document->HasParseError()) {
+    engine::JsonError error;
+    if (!engine::parseJson(*_document, text, &error)) {
         engine::logf(engine::LogLevel::Error, kTag, "%s: not valid JSON at offset %zu: %s",
-                     source.c_str(), _document->GetErrorOffset(),
-                     rapidjson::GetParseError_En(_document->GetParseError()));
-        _document->SetNull();
+                     source.c_str(), error.offset, error.reason.c_str());
         return false;
     }
     if (!_document->IsObject() || !_document->HasMember("levels") ||

@@ -87,6 +87,7 @@ void Level::incRemainMove(int n) {
 
 void Level::reset() {
     isFailed = false;
+    butterflyEscaped = false;
     remainMove = moveCount;
     score = 0;
     for (int i = 0; i < targetCount; ++i) {

@@ -150,7 +150,7 @@ void Board::update(float dt) {
             turn.state = TurnState::Explode;
             break;
         case TurnState::AwaitingSwap:
-            if (turn.idle && !touch.draggedBlock) {
+            if (turn.idle && !touch.draggedBlock && hint.automatic) {
                 hint.timer += dt;
                 if (hint.timer >= 3.0f) {
                     hint.timer = 0.0f;
@@ -351,6 +351,7 @@ bool Board::onBeforeExplode() {
             // It flies off: the level is lost unless it is won at the same settle.
             b->playAnim("explode", false, [b]() { b->explodeSelf(true, 0, nullptr); });
             level->isFailed = true;
+            level->butterflyEscaped = true;
             any = true;
             continue;
         }

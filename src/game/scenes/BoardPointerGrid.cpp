@@ -50,3 +50,15 @@ engine::GridCell BoardPointerGrid::firstCell() const {
                 return {c, r};
     return middle;
 }
+
+int BoardPointerGrid::columns() const {
+    return _board->cols;
+}
+
+int BoardPointerGrid::rows() const {
+    return _board->rows;
+}
+
+bool BoardPointerGrid::tapsPieces() const {
+    return _board->boosterMode;
+}

@@ -73,6 +73,13 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     initialize();
 
+    if (_options.startLevel > 0 && _options.onlyReachedLevel &&
+        _options.startLevel > s_GameData->_topLevel) {
+        engine::logf(engine::LogLevel::Warn, "Game",
+                     "level %d is not reached yet (the top level is %d); opening the title screen",
+                     _options.startLevel, int(s_GameData->_topLevel));
+        _options.startLevel = 0;
+    }
     if (_options.startLevel > 0) {
         // Trying a level: the map is the root as usual and the level starts over it.
         engine::Scene* map = LevelSelectScene::createScene();

@@ -31,6 +31,12 @@ struct GameOptions {
     int startLevel = 0;          // > 0: that level starts at once over the map
     bool openMap = false;        // open on the map (as after the title) instead of the title
     bool developerKeys = false;  // keys 0, 1, 2 win, fail or empty the moves of a level
+    // startLevel only when the player has reached it (a published web page's address);
+    // otherwise the title screen opens, with a warning.
+    bool onlyReachedLevel = false;
+    // Whether the game offers to quit ("Exit game", the back key on the title and the map):
+    // not in a web page, whose tab the browser closes.
+    bool quitOffered = true;
     // The level pack is read after the first frame (loadDeferred), unless a level starts at
     // once: the windowed game's title screen does not need it. Otherwise it is read at start.
     bool deferLevelPack = false;

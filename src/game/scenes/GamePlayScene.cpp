@@ -203,6 +203,7 @@ bool GamePlayScene::createChilds() {
         return false;
     _board->initWithLevel(_level, this);
     _board->effects = &_presentation;
+    _board->hint.automatic = _gameData->isIdleHintOn();
     _board->play.paused = true;  // until startGame (a tutorial may come first)
     // The board draws its grid around its own origin: centre it between the two bars
     // (the top bar ends at 1060, the booster ribbon at 170; the layout adds 40).
@@ -269,15 +270,15 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
         return;
     }
     if (key == KeyCode::Back || key == KeyCode::Backspace) {
+        // Back cancels a booster's selection, else pauses (Esc on a desktop, the controller's
+        // B): the pause dialog holds the way out of the level, so back never quits at once.
+        // Paused with no dialog (the failure sequence, a tutorial on its way) it does
+        // nothing: a key must not restart a board that is being lost.
         event->stopPropagation();
-        if (_selectedItem != kNoItem) {
+        if (_selectedItem != kNoItem)
             closeItemPopup();
-        } else if (_board->play.paused) {
-            resumeGame();
-        } else {
-            pauseGame(false);
-            showExitDlg();
-        }
+        else if (!_board->play.paused)
+            pauseGame(true);
         return;
     }
     if (key == KeyCode::Menu) {  // a game controller's Start
@@ -407,6 +408,7 @@ void GamePlayScene::showOutOfMoves(bool outOfMoves) {
     dlg->setOnContinueListener([this](int moves) {
         _level->incRemainMove(moves);
         _level->isFailed = false;
+        _level->butterflyEscaped = false;
         _board->play.paused = false;
     });
     dlg->setOnQuitListener([this, outOfMoves] {

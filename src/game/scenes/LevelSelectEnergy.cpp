@@ -55,10 +55,12 @@ void LevelSelectScene::update(float dt) {
         onTick();
     }
     if (_dailyButton) {
+        // While a bonus waits the button says so, instead of a countdown stuck at zero.
         const long d = Clock::now() - _lastRewardTime - GameData::kDaySeconds;
         Node* time = pro::ui::find(_dailyButton, "time");
-        pro::ui::setText(time,
-                         d > 0 ? std::string("00:00:00") : DailyBonusDialog::getCountdownText(-d));
+        pro::ui::setText(time, d > 0
+                                   ? pro::Localization::getInstance()->getString("map_daily_ready")
+                                   : DailyBonusDialog::getCountdownText(-d));
     }
 }
 

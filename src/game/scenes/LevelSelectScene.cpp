@@ -10,6 +10,7 @@
 #include "game/dialogs/DialogUi.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/LevelManager.h"
+#include "game/scenes/GameApplication.h"
 #include "game/scenes/LevelSelectParts.h"
 #include "game/scenes/Util.h"
 #include "game/services/GameData.h"
@@ -123,7 +124,8 @@ void LevelSelectScene::onEnterTransitionDidFinish() {
         _keysRegistered = true;
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyReleased = [this](KeyCode key, Event* event) {
-            if (key == KeyCode::Back || key == KeyCode::Backspace) {
+            if ((key == KeyCode::Back || key == KeyCode::Backspace) &&
+                GameApplication::options().quitOffered) {
                 event->stopPropagation();
                 showExitDlg();
             }

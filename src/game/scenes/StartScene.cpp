@@ -8,6 +8,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/Timeline.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Json.h"
 #include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -18,6 +19,7 @@
 #include "game/bridge/GDPRDialog.h"
 #include "game/bridge/GDPRManager.h"
 #include "game/bridge/GGBridge.h"
+#include "game/scenes/GameApplication.h"
 #include "game/scenes/LevelSelectScene.h"
 #include "game/scenes/ScaledLayer.h"
 #include "game/scenes/Util.h"
@@ -26,6 +28,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -46,7 +49,7 @@ Scene* StartScene::createScene() {
 void StartScene::prefetchPictures() {
     const std::string text = FileUtils::getInstance()->getStringFromFile(kLayout);
     rapidjson::Document doc;
-    if (text.empty() || doc.Parse(text.c_str()).HasParseError())
+    if (text.empty() || !engine::parseJson(doc, text))
         return;  // init() reports it when it builds the screen
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     TextureCache* textures = TextureCache::getInstance();
@@ -109,8 +112,14 @@ bool StartScene::init() {
 }
 
 void StartScene::onPlay() {
-    if (!_playButton || _playButton->getNumberOfRunningActions() > 0)
+    if (!_playButton || _playPressed)
         return;  // one press starts the map once
+    _playPressed = true;
+    // A press during the pop-in counts: the button stands at its size at once and swells
+    // from there.
+    _playButton->stopActionByTag(kPopInTag);
+    _playButton->setScale(1.0f);
+    _playButton->setTouchScale(0.0f);
     pro::SoundManager::playEffectSound(pro::SoundManager::SoundEffect::Button);
     _playButton->runAction(pro::Util::getButtonClickAction(_playButton, [] {
         Director::getInstance()->replaceScene(
@@ -122,12 +131,19 @@ void StartScene::onLoadingData(float) {
     if (!_loadingBar)
         return;
     if (_loadingBar->getPercent() < 100.0f) {
-        // The last step waits for the files still on their way (the web page's second
-        // package: the map's pictures and the sounds), so Play opens a complete map.
-        if (_loadingBar->getPercent() + kLoadingStep >= 100.0f &&
-            engine::LateAssets::getInstance()->hasPending())
-            return;
-        _loadingBar->setPercent(_loadingBar->getPercent() + kLoadingStep);
+        // While files are still on their way (the web page's second package: the map's
+        // pictures and the sounds) the bar goes no further than their download, and its end
+        // waits for them, so Play opens a complete map and a slow link shows a moving bar.
+        float next = _loadingBar->getPercent() + kLoadingStep;
+        const engine::LateAssets* late = engine::LateAssets::getInstance();
+        if (late->hasPending()) {
+            const float cap =
+                kLoadingWaitFrom + (kLoadingWaitTo - kLoadingWaitFrom) * late->progress();
+            next = std::min(next, cap);
+            if (next <= _loadingBar->getPercent())
+                return;
+        }
+        _loadingBar->setPercent(next);
         if (_loadingBar->getPercent() < 100.0f)
             return;
     }
@@ -137,8 +153,15 @@ void StartScene::onLoadingData(float) {
     if (_playButton) {
         _playButton->setVisible(true);
         _playButton->setScale(0.0f);
-        _playButton->runAction(Sequence::create(
-            DelayTime::create(0.1f), ScaleTo::create(0.1f, 1.1f), ScaleTo::create(0.1f, 1.0f)));
+        // It takes taps at its full size from the start: a player who taps as it appears
+        // presses it.
+        _playButton->setTouchScale(1.0f);
+        Button* button = _playButton;
+        Action* popIn = _playButton->runAction(Sequence::create(
+            DelayTime::create(0.1f), ScaleTo::create(0.1f, 1.1f), ScaleTo::create(0.1f, 1.0f),
+            CallFunc::create([button] { button->setTouchScale(0.0f); })));
+        if (popIn)
+            popIn->setTag(kPopInTag);
     }
     if (Node* bar = _loadingBar->getParent())
         bar->setVisible(false);
@@ -156,7 +179,9 @@ void StartScene::onEnterTransitionDidFinish() {
     _keysRegistered = true;
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [](KeyCode key, Event* event) {
-        if (key == KeyCode::Back || key == KeyCode::Backspace) {
+        // Where the game cannot quit (a web page) the back key leaves the title alone.
+        if ((key == KeyCode::Back || key == KeyCode::Backspace) &&
+            GameApplication::options().quitOffered) {
             event->stopPropagation();
             GGBridge::exitCP();
         }

@@ -7,8 +7,9 @@
 // otherwise a returning player (top level above 50) may see an interstitial. The back key
 // asks the host to run its exit flow.
 //
-// The bar's last step waits while files are still to arrive (engine::LateAssets: the web
-// page fetches the map's pictures and the sounds after the title's first frame).
+// While files are still to arrive (engine::LateAssets: the web page fetches the map's
+// pictures and the sounds after the title's first frame) the bar follows their download and
+// its last step waits for them.
 #pragma once
 
 #include "engine/core/Scene.h"
@@ -23,6 +24,10 @@ class StartScene : public engine::Layer {
 public:
     static constexpr float kLoadingInterval = 0.1f;
     static constexpr float kLoadingStep = 7.0f;
+    // While files are still to arrive the bar fills no further than from kLoadingWaitFrom
+    // (nothing fetched) to kLoadingWaitTo (all fetched, not yet unpacked) percent.
+    static constexpr float kLoadingWaitFrom = 35.0f;
+    static constexpr float kLoadingWaitTo = 98.0f;
     static constexpr int kAdvertMinTopLevel = 50;  // start-up adverts from level 51 on
 
     static StartScene* create() { return engine::createAutoreleased<StartScene>(); }
@@ -49,4 +54,6 @@ private:
     engine::Button* _playButton = nullptr;
     engine::Timeline* _timeline = nullptr;
     bool _keysRegistered = false;
+    bool _playPressed = false;
+    static constexpr int kPopInTag = 0x504f50;  // the play button's pop-in action
 };

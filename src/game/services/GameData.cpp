@@ -24,6 +24,7 @@ constexpr const char* kDailyShowedDay = "dailyBonusDlgDay";
 constexpr const char* kTutorial = "tutorial";
 constexpr const char* kTutorial1 = "tutorial1";
 constexpr const char* kTutorialSwap = "tutorial_swap";
+constexpr const char* kIdleHint = "idle_hint";
 constexpr const char* kLastDailyReward = "LastDailyRewardTime";
 constexpr const char* kTimeRate = "time_rate";
 constexpr const char* kTimeShare = "time_share";
@@ -324,6 +325,15 @@ bool GameData::isSwapTutorialShown() {
 
 void GameData::setSwapTutorialShown(bool shown) {
     _store.setBoolForKey(kTutorialSwap, shown);
+    _store.flush();
+}
+
+bool GameData::isIdleHintOn() {
+    return _store.getBoolForKey(kIdleHint, true);
+}
+
+void GameData::setIdleHintOn(bool on) {
+    _store.setBoolForKey(kIdleHint, on);
     _store.flush();
 }
 

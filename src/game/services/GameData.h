@@ -90,6 +90,11 @@ public:
     bool isSwapTutorialShown();  // level 1's hand showing the first swap
     void setSwapTutorialShown(bool shown);
 
+    // Whether a level shows a hint by itself after 3 seconds without a move (on unless the
+    // player turned it off in the settings; the H key shows one either way).
+    bool isIdleHintOn();
+    void setIdleHintOn(bool on);
+
     // Rate and share prompts: whole days since last offered, 7 when never.
     int getLastRateAbsDays();
     int getLastShareAppDays();

@@ -1,11 +1,18 @@
 // Localization: the display texts of one language and the objects that show them.
 //
-// The texts come from a plain table file per language ("texts/English.txt",
-// "texts/Chinese.txt"), one "key = value" entry a line. The chosen language slot is kept
-// in the settings store under "cur_lang_index". Screens that show translatable texts
-// derive from pro::ILocalized: they are in the registry exactly while they live, and
-// changeLanguage() calls their onLanguageChanged() in registration order so they redraw.
-// Texts the game fills in ("Level %d") are in the tables too, and are filled by format().
+// Each language is one plain table file under texts/ ("texts/English.txt", ...), one
+// "key = value" entry a line; its header entries name it: "language.code" (a BCP 47 tag
+// such as "en", "zh" or "pt-BR", matched against the system's preferred languages),
+// "language.name" (the name in the language itself, shown in the settings) and
+// "language.plural" (which plural form a number takes, see PluralRule). The game offers
+// the tables it finds at start; English is the base, so a key a table lacks reads as the
+// English text. The choice is kept in the settings store under "language"; without one the
+// system's preferred languages choose (a save from before keeps its old "cur_lang_index").
+//
+// Screens that show translatable texts derive from pro::ILocalized: they are in the
+// registry exactly while they live. changeLanguage() first gives every layout text on the
+// Director's scenes its key's new text, then calls the objects' onLanguageChanged() in
+// registration order so they redraw the texts they fill in themselves ("Level %d").
 //
 // One instance per process (getInstance); GameApplication deletes it at the end of the
 // run. The registry holds plain pointers and owns nothing.
@@ -13,39 +20,65 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/foundation/List.h"
-
-namespace engine {
-class Node;
-}
+#include "game/services/PluralRule.h"
 
 namespace pro {
 
 class ILocalized;
 
+// What a text table's header says about its language.
+struct LanguageInfo {
+    std::string code;  // "en", "zh", "pt-BR"
+    std::string name;  // in the language itself: "English", "中文"
+    std::string file;  // "texts/English.txt"
+    PluralRule plural;
+};
+
 class Localization {
 public:
-    // Language codes of the slots.
-    enum Language : std::int32_t { English = 0, Chinese = 1 };
+    // The base language: its table is read under every other, and it is the last resort.
+    static constexpr const char* kBaseLanguage = "en";
+    static constexpr const char* kLanguageKey = "language";
+    // Where saves from before the language files kept their choice: 0 English, 1 Chinese.
+    static constexpr const char* kOldSlotKey = "cur_lang_index";
 
-    static constexpr int kSlotCount = 3;
-
-    // Creates the singleton on first use: reads the stored slot and loads its table.
+    // Creates the singleton on first use: finds the tables, reads the choice, loads it.
     static Localization* getInstance();
     // The singleton if it exists, without creating it.
     static Localization* peekInstance() { return _instance; }
     ~Localization();
 
-    // Slot from "cur_lang_index"; a value outside 0..2 becomes 0.
+    // The system's preferred languages, most wanted first ("zh_CN", "en"); set by the
+    // platform before the singleton is made (tests set their own). Empty: none known.
+    static void setPreferredLanguages(std::vector<std::string> locales);
+    static const std::vector<std::string>& getPreferredLanguages();
+
+    // The tables found under texts/, by code. Tables without a "language.code" are skipped
+    // with a log line, as is a second table of the same code.
+    const std::vector<LanguageInfo>& getLanguages() const { return _languages; }
+    // The language of that code or name ("zh", "zh_CN", "zh-Hans", "中文", "Chinese" when a
+    // table is named so), or null.
+    const LanguageInfo* findLanguage(std::string_view name) const;
+    // The first of `locales` that a table serves ("pt_BR" takes "pt-BR", else "pt"), or null.
+    const LanguageInfo* matchLocales(const std::vector<std::string>& locales) const;
+    const LanguageInfo& getCurrentLanguage() const;
+    const std::string& getLanguageCode() const { return getCurrentLanguage().code; }
+
+    // The language from the store ("language", or an old "cur_lang_index"); without a stored
+    // choice the preferred languages, then English. Loads nothing.
     void readSettings();
-    // Stores the current slot under "cur_lang_index" and flushes the store.
+    // Stores the current language under "language" and flushes the store.
     void saveSettings();
-    // Reads the slot's table file and adds its entries (earlier entries stay).
-    void loadData(int slot);
-    // Parses a whole table; `source` names it in log lines.
+    // Reads the base table and then the language's table over it.
+    void loadData(const LanguageInfo& language);
+    // Parses a whole table into the current texts; `source` names it in log lines.
     void parseTextData(const char* text, std::string_view source = "text table");
     // The same over a buffer that may hold NUL bytes (they read as invalid text).
     void parseTextData(std::string_view text, std::string_view source);
@@ -55,23 +88,19 @@ public:
     // The text for `key` with every "%d" replaced by n and every "\n" (backslash, n) by a
     // line break. The table's text is never used as a printf format.
     std::string format(const char* key, int n = 0);
+    // format() of the plural form for n: "key[i]" with i from the language's rule, else the
+    // plain "key" (a language with one form), else "key[0]".
+    std::string formatPlural(const char* key, int n);
     bool hasString(const char* key) const { return _strings.count(key) > 0; }
 
-    // Switches to slot 0 or 1; false when the slot is invalid or already current.
-    bool changeLanguage(int slot);
-    // The same by language code (the code doubles as the slot number).
-    bool changeLanguage(Language language);
-    // The slot for a command-line name ("en", "zh", also "English", "Chinese"), or -1.
-    static int slotForName(std::string_view name);
+    // Switches to the language of that code, stores the choice and redraws every text;
+    // false when no table has the code or it is current.
+    bool changeLanguage(std::string_view code);
     // `gemlore --lang NAME`: switches to that language and stores the choice (a no-op when
-    // it is current). An unknown name logs one line and keeps the stored language.
+    // it is current). An unknown name logs one line and keeps the language.
     bool selectLanguageByName(std::string_view name);
-
-    static Language getSupportedLanguage(int slot);
-    static const char* getTableFile(int slot);
-
-    Language getLanguage() const { return static_cast<Language>(_language); }
-    int getLanguageIndex() const { return _languageIndex; }
+    // The codes of the tables, "en, zh", for messages.
+    std::string languageList() const;
 
     void registerLocalized(ILocalized* object);
     void unregisterLocalized(ILocalized* object);
@@ -79,11 +108,6 @@ public:
     // Tells every registered object, in registration order, to redraw its texts.
     void onLanguageChanged();
 
-    // Sets the texts of `root`, a tree built from `layoutFile`, whose layout nodes name a
-    // text key ("textKey" of labels, "titleKey" of buttons) to the key's current text; keys
-    // the table lacks keep the text the node shows. Screens call it from onLanguageChanged.
-    // Returns how many texts were set.
-    int applyLayoutTexts(engine::Node* root, const std::string& layoutFile);
     // Makes the layout loader look its text keys up in this table (getInstance does it).
     static void installLayoutTextLookup();
 
@@ -91,12 +115,16 @@ private:
     Localization();
     Localization(const Localization&) = delete;
     Localization& operator=(const Localization&) = delete;
+    // Reads the header of every table under texts/.
+    void findLanguages();
+    int indexOf(std::string_view code) const;
 
-    std::int32_t _language = English;
-    std::int32_t _languageIndex = 0;
+    std::vector<LanguageInfo> _languages;
+    int _current = -1;  // index into _languages; -1 when no table was found
     std::string _text;
     std::map<std::string, std::string, std::less<>> _strings;
-    List<ILocalized*> _listeners;  // in registration order
+    std::set<std::string> _ownStems;  // keys the current table gives (not English's)
+    List<ILocalized*> _listeners;     // in registration order
 
     static Localization* _instance;
 };

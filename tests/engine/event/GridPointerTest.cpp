@@ -31,7 +31,11 @@ public:
     }
     float pitch() const override { return 100; }
     GridCell firstCell() const override { return {0, 1}; }
+    int columns() const override { return 4; }
+    int rows() const override { return 3; }
+    bool tapsPieces() const override { return taps; }
     bool active = true;
+    bool taps = false;
 };
 
 class GridPointerTest : public ::testing::Test {
@@ -57,6 +61,7 @@ TEST_F(GridPointerTest, ArrowsStepOverHolesAndStopAtTheEdge) {
         {{0, 1}, KeyCode::Left, {0, 1}},   // the edge
         {{1, 0}, KeyCode::Down, {1, 2}},   // over the hole, downwards
         {{3, 2}, KeyCode::Down, {3, 2}},  {{3, 0}, KeyCode::Up, {3, 0}},
+        {{1, 2}, KeyCode::Up, {1, 0}},  // over the hole, upwards: not an edge
     };
     for (const Case& c : cases) {
         pointer.setGrid(nullptr);
@@ -70,6 +75,8 @@ TEST_F(GridPointerTest, ArrowsStepOverHolesAndStopAtTheEdge) {
         for (int i = 0; i < 4 && pointer.cursor()->col != c.from.col; ++i)
             pointer.keyPressed(KeyCode::Right);
         ASSERT_TRUE(*pointer.cursor() == c.from);
+        EXPECT_EQ(pointer.canStep(c.key), c.to != c.from)
+            << "at the edge an arrow goes nowhere, and the controls may leave the grid";
         pointer.keyPressed(c.key);
         EXPECT_TRUE(*pointer.cursor() == c.to)
             << "from " << c.from.col << "," << c.from.row << " to " << pointer.cursor()->col << ","
@@ -121,6 +128,25 @@ TEST_F(GridPointerTest, APickedPieceMovedOffTheGridStaysWithNoSwap) {
     pointer.keyPressed(KeyCode::Enter);
     pointer.keyPressed(KeyCode::Right);  // into the hole: no cell, no swap
     EXPECT_TRUE(queue.empty());
+}
+
+TEST_F(GridPointerTest, WhileTheGridTapsPiecesClicksAndEnterAreTapsAndPickNothing) {
+    click({0, 0});
+    ASSERT_TRUE(pointer.picked());
+    grid.taps = true;  // a booster waits for its pieces
+    queue.clear();
+    click({1, 0});  // the picked piece's neighbour: a tap for the booster, not a swap
+    EXPECT_FALSE(pointer.picked());
+    EXPECT_EQ(queue.size(), 2u) << "began and ended at one point";
+    queue.clear();
+    pointer.keyPressed(KeyCode::Enter);  // shows the cursor
+    EXPECT_TRUE(queue.empty());
+    pointer.keyPressed(KeyCode::Enter);  // taps the cell under it
+    EXPECT_FALSE(pointer.picked());
+    EXPECT_EQ(queue.size(), 2u);
+    pointer.keyPressed(KeyCode::Right);  // the arrows still walk
+    EXPECT_TRUE(*pointer.cursor() == GridCell({2, 1}));
+    EXPECT_EQ(queue.size(), 2u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/render/Label.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/RenderFixtures.h"
 #include "engine/render/Texture2D.h"
 
@@ -157,4 +158,84 @@ TEST(RenderUtf8, DecodesMultiByteTextAndReplacesBadBytes) {
     EXPECT_EQ(decodeUtf8("\xFF"
                          "a\xE4\xB8"),
               (std::vector<uint32_t>{0xFFFD, 'a', 0xFFFD, 0xFFFD}));
+}
+
+// The channel rules one by one on a grey page, at a coverage of 0.1 (grey 26): what each
+// combination of "alphaChnl" and the colour channels makes of it, premultiplied.
+TEST(RenderBMFont, GreyPagesFollowTheChannelRulesChannelByChannel) {
+    const struct {
+        int alpha, red, green, blue;
+        std::vector<uint8_t> pixel;
+    } cases[] = {
+        {0, 4, 4, 4, {26, 26, 26, 26}},     // glyph in alpha, colours one
+        {1, 0, 0, 0, {26, 26, 26, 26}},     // glyph in the colours, outline in alpha
+        {2, 2, 2, 2, {26, 26, 26, 26}},     // glyph and outline everywhere
+        {0, -1, -1, -1, {26, 26, 26, 26}},  // colours unnamed: the glyph
+        {1, 0, 0, 3, {26, 26, 0, 26}},      // blue zero
+        {0, 3, 3, 3, {0, 0, 0, 26}},        // a black glyph (a shadow)
+        {4, 0, 0, 0, {26, 26, 26, 255}},    // alpha one: the grey glyph on opaque black
+        {4, 4, 4, 4, {255, 255, 255, 255}}, {3, 0, 4, 0, {0, 0, 0, 0}},  // alpha zero draws nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.alpha << " " << c.red << c.green << c.blue);
+        BMFontConfig font;
+        font.alphaChnl = c.alpha, font.redChnl = c.red, font.greenChnl = c.green;
+        font.blueChnl = c.blue;
+        Image page;
+        page.initWithRGBA(1, 1, {26, 26, 26, 255}, true);
+        ASSERT_TRUE(BMFont::applyGreyPageChannels(font, page));
+        EXPECT_EQ(page.getPixels(), c.pixel);
+    }
+}
+
+namespace {
+
+class BMFontDraw : public OffscreenGLTest {
+protected:
+    FixtureScope fixtures;
+};
+
+}  // namespace
+
+// grey-outline.fnt (tools/testfiles/make-testfiles): the common 8-bit export with the glyph in
+// the colour channels and the outline in alpha, one glyph per edge value of coverage. Drawn
+// white over mid grey, no edge may come out darker than the grey under it (coverage 0.1 once
+// drew 118 over 128: the grey was taken as the glyph's colour and multiplied by itself).
+TEST_F(BMFontDraw, AGreyPageWithGlyphsInTheColoursDrawsCoverageWithoutADarkFringe) {
+    const BMFontConfig* font = BMFont::get("grey-outline.fnt");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(std::tie(font->alphaChnl, font->redChnl, font->greenChnl, font->blueChnl),
+              std::make_tuple(1, 0, 0, 0));
+    const int edges[] = {0, 1, 26, 128, 254, 255};
+    Texture2D* page = BMFont::pageTexture(*font, 0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->getPixels().size(), 6u * 4u);
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t v = uint8_t(edges[i]);
+        EXPECT_EQ(std::vector<uint8_t>(page->getPixels().begin() + i * 4,
+                                       page->getPixels().begin() + i * 4 + 4),
+                  (std::vector<uint8_t>{v, v, v, v}))
+            << "coverage " << edges[i] << " in white, premultiplied";
+    }
+
+    scene->addChild(LayerColor::create(Color4B(128, 128, 128, 255)));
+    Label* label = Label::createWithBMFont("grey-outline.fnt", "ABCDEF");
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint(Vec2(0, 0.5f));
+    label->setPosition(0, 640);
+    label->setScale(120);  // one glyph a 120-point square, 60 pixels in the 360-wide frame
+    scene->addChild(label);
+    step(1.0f / 60.0f, 2);
+    const std::vector<uint8_t> px = target->capture();
+    const int w = target->width(), h = target->height();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(edges[i]);
+        const int x = (i * 120 + 60) * w / 720;
+        const uint8_t* p = &px[(size_t(h / 2) * size_t(w) + size_t(x)) * 4];
+        const double expected = edges[i] + 128.0 * (255 - edges[i]) / 255;
+        EXPECT_NEAR(p[0], expected, 2);
+        EXPECT_GE(p[0] + 1, 128) << "never darker than the background";
+        EXPECT_EQ(p[0], p[1]);
+        EXPECT_EQ(p[1], p[2]);
+    }
 }

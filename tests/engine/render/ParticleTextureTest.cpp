@@ -17,11 +17,6 @@ using namespace engine;
 
 namespace {
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<uint8_t> gzipped(const std::vector<uint8_t>& data) {
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
@@ -34,32 +29,6 @@ std::vector<uint8_t> gzipped(const std::vector<uint8_t>& data) {
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
-}
-
-std::string base64(const std::vector<uint8_t>& in) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < in.size(); i += 3) {
-        unsigned v = unsigned(in[i]) << 16;
-        if (i + 1 < in.size())
-            v |= unsigned(in[i + 1]) << 8;
-        if (i + 2 < in.size())
-            v |= in[i + 2];
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < in.size() ? digits[(v >> 6) & 63] : '=';
-        out += i + 2 < in.size() ? digits[v & 63] : '=';
-    }
-    return out;
-}
-
-// Writes a particle file whose texture is `picture`, embedded as base64.
-void writeParticleFile(const std::string& path, const std::vector<uint8_t>& picture) {
-    std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                           "<key>maxParticles</key><real>5</real>"
-                           "<key>particleLifespan</key><real>1</real>"
-                           "<key>textureImageData</key><string>"
-                        << base64(picture) << "</string></dict></plist>";
 }
 
 class ParticleTexture : public engine::test::EngineTest {
@@ -124,7 +93,8 @@ TEST_F(ParticleTexture, EmbeddedTiffIsPremultipliedOncePlainOrGzipPacked) {
 TEST_F(ParticleTexture, PicturesDeclaringHugeSizesAreRefusedFromTheirHeader) {
     std::vector<uint8_t> png = readBytes(fixtureDir() + "images/white.png");
     ASSERT_GE(png.size(), 24u);
-    png[16] = 0, png[17] = 0, png[18] = 0x75, png[19] = 0x30;  // width 30000
+    for (size_t at : {16u, 20u})  // width and height 30000
+        png[at] = 0, png[at + 1] = 0, png[at + 2] = 0x75, png[at + 3] = 0x30;
     auto tiff = [](bool bigEndian, uint16_t type, uint32_t side) {
         auto u16 = [&](std::vector<uint8_t>& out, uint16_t v) {
             out.push_back(uint8_t(bigEndian ? v >> 8 : v));
@@ -137,7 +107,7 @@ TEST_F(ParticleTexture, PicturesDeclaringHugeSizesAreRefusedFromTheirHeader) {
         std::vector<uint8_t> out = {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')};
         u16(out, 42);
         u32(out, 8);  // the first image's directory follows
-        u16(out, 2);
+        u16(out, 4);
         for (uint16_t tag : {256, 257}) {
             u16(out, tag);
             u16(out, type);
@@ -148,6 +118,13 @@ TEST_F(ParticleTexture, PicturesDeclaringHugeSizesAreRefusedFromTheirHeader) {
             } else {
                 u32(out, side);
             }
+        }
+        // One strip of one byte: the least a TIFF reader takes as an image.
+        for (uint16_t tag : {273, 279}) {
+            u16(out, tag);
+            u16(out, 4);
+            u32(out, 1);
+            u32(out, tag == 273 ? 8 : 1);
         }
         u32(out, 0);
         return out;
@@ -165,10 +142,12 @@ TEST_F(ParticleTexture, PicturesDeclaringHugeSizesAreRefusedFromTheirHeader) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         Image image;
-        EXPECT_FALSE(image.initWithEncodedData(c.bytes.data(), c.bytes.size(), c.name));
-        EXPECT_EQ(log.count("more than 4096 on a side"), 1);
+        EXPECT_FALSE(image.initWithEncodedData(c.bytes.data(), c.bytes.size(), c.name, false,
+                                               PictureFormats::PngOrTiff));
+        EXPECT_EQ(log.count("too large: declares 30000x30000 pixels, more than 4096 on a side"), 1);
         const std::string path = dir.path() + c.name + ".plist";
         writeParticleFile(path, c.bytes);
         EXPECT_TRUE(ParticleSystem::create(path)) << "plain squares, not a failure";
+        EXPECT_EQ(log.count("too large"), 2) << "the particle file's texture, refused the same way";
     }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,39 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+
+// The bytes of a file; empty when it cannot be read.
+inline std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Base64 (RFC 4648), as particle editors embed textures.
+inline std::string base64(const std::vector<uint8_t>& in) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        unsigned v = unsigned(in[i]) << 16;
+        if (i + 1 < in.size())
+            v |= unsigned(in[i + 1]) << 8;
+        if (i + 2 < in.size())
+            v |= in[i + 2];
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += i + 1 < in.size() ? digits[(v >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+// Writes a particle file whose texture is `picture`, embedded as base64.
+inline void writeParticleFile(const std::string& path, const std::vector<uint8_t>& picture) {
+    std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                           "<key>maxParticles</key><real>5</real>"
+                           "<key>particleLifespan</key><real>1</real>"
+                           "<key>textureImageData</key><string>"
+                        << base64(picture) << "</string></dict></plist>";
+}
 
 inline std::string fixtureDir() {
     return std::string(GEMLORE_TEST_DIR) + "/engine/fixtures/";

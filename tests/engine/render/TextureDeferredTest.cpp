@@ -87,14 +87,19 @@ TEST(RenderTextureDeferred, BrokenFilesGiveOneLineAndASafeTexture) {
     header.insert(header.end(), garbage.begin(), garbage.end());
     ASSERT_TRUE(fu->writeDataToFile(header, dir.path() + "body.png"));
     ASSERT_TRUE(fu->writeStringToFile("plain text", dir.path() + "text.png"));
+    std::vector<std::uint8_t> huge(header.begin(), header.begin() + 33);
+    for (size_t at : {16u, 20u})  // 30000 x 30000
+        huge[at] = 0, huge[at + 1] = 0, huge[at + 2] = 0x75, huge[at + 3] = 0x30;
+    ASSERT_TRUE(fu->writeDataToFile(huge, dir.path() + "huge.png"));
 
     struct Case {
         const char* file;
         const char* problem;
     } refused[] = {
-        {"images/broken.png", "unreadable PNG header"},  // signature, then no IHDR
+        {"images/broken.png", "unreadable PNG"},  // signature, then no IHDR: decoded at once
         {"absent.png", "missing"},
-        {"text.png", "cannot decode"},  // not a PNG: decoded at once, and that fails
+        {"text.png", "not a PNG picture"},  // decoded at once, and that fails
+        {"huge.png", "too large: declares 30000x30000 pixels, more than 4096 on a side"},
     };
     for (const Case& c : refused) {
         LogCapture log;

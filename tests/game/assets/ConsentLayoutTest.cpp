@@ -44,3 +44,16 @@ TEST_F(ConsentLayout, TheShippedDialogIsTickedAndAcceptedByTouch) {
     EXPECT_FALSE(isOpen(dialog));
     EXPECT_TRUE(GDPRManager::isAcceptedPolicy());
 }
+
+TEST_F(ConsentLayout, TheShippedDialogsCloseButtonLeavesWithoutAgreeing) {
+    GDPRManager::undoAcceptPolicy();
+    engine::RefPtr<GDPRDialog> dialog = GDPRDialog::create();
+    ASSERT_TRUE(dialog);
+    dialog->show(scene, GDPRDialog::kZOrder, nullptr);
+    settle();
+    ASSERT_TRUE(dialog->_btnClose) << "the layout has a close button";
+    click(dialog->_cbAgree);  // ticked, but not accepted
+    click(dialog->_btnClose);
+    EXPECT_FALSE(isOpen(dialog));
+    EXPECT_FALSE(GDPRManager::isAcceptedPolicy()) << "closing is not consent, even ticked";
+}

@@ -8,12 +8,18 @@
 #include <map>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MD5.h"
+#include "engine/render/TextureCache.h"
 #include "game/bridge/GGBridge.h"
 #include "game/bridge/OnlineFixture.h"
 #include "game/bridge/ZipTools.h"
 #include "game/foundation/Math.h"
+#include "game/scenes/CsbButton.h"
+#include "game/scenes/ScaledLayer.h"
+#include "support/PeakMemory.h"
 #include "support/ZipBuilder.h"
 
 namespace fs = std::filesystem;
@@ -370,4 +376,59 @@ TEST(BlockLinkerPick, EveryReadyEntryIsChosenAndNoOther) {
     }
     GGBridge::BlockLinker.clear();
     EXPECT_EQ(GGBridge::pickReadyLink(), nullptr);
+}
+
+// The crafted pictures (tools/testfiles/pictures.py) as the picture of a promotion package:
+// the feed names a package per picture, each is downloaded, unpacked and built as the result
+// dialogs build it. Each picture that is not sound is refused with one line naming it, and
+// none takes its declared memory (a 70-byte BMP once asked for 10.5 GB).
+TEST_F(Feed, PackagesWithCraftedPicturesShowNoneOfThemAndTakeNoMemory) {
+    const std::string pictures = std::string(GEMLORE_TEST_DIR) + "/engine/fixtures/pictures/";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(pictures))
+        if (entry.path().extension() == ".png")
+            names.push_back(entry.path().stem().string());
+    ASSERT_GE(names.size(), 20u);
+    std::string feed;
+    for (const std::string& name : names) {
+        feed += std::string(feed.empty() ? "[" : ",") +
+                element("https://store.test/" + name, _server.url("/" + name + ".zip"), name);
+        const std::string layout =
+            R"({"format":"gemlore-layout","version":1,"root":{"type":"Node","children":[
+              {"type":"Node","name":"rootNode","size":[200,100],"children":[
+                {"type":"ImageView","name":"pic","image":")" +
+            name + R"(/pic.png"}]}]}})";
+        _server.setReply("/" + name + ".zip",
+                         {200, ZipBuilder()
+                                   .folder(name + "/")
+                                   .file(name + "/index.csb", layout)
+                                   .file(name + "/pic.png", readFile(pictures + name + ".png"))
+                                   .str()});
+    }
+    _server.setReply(kFeed, {200, feed + "]"});
+    GGBridge::initADsForZy();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(GGBridge::BlockLinker.size(), names.size());
+
+    engine::Director::getInstance()->runWithScene(engine::Scene::create());
+    pro::ScaledLayer::initValues(engine::Size(720, 1280), engine::Size(720, 1280));
+    const long memoryBefore = peakResidentMegabytes();
+    engine::LogCapture log;
+    for (const BlockLink& link : GGBridge::BlockLinker) {
+        SCOPED_TRACE(link.imageName);
+        ASSERT_TRUE(link.ready);
+        EXPECT_NE(CsbButton::createWithCsb(link.imageName.c_str(), engine::Size(100, 50)), nullptr)
+            << "the package is shown; only its picture is left out";
+    }
+    engine::TextureCache::getInstance()->decodeAllDeferred();  // what the first frame draws
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const bool sound = name.rfind("ok-", 0) == 0;
+        EXPECT_EQ(log.count(name + "/pic.png: "), sound ? 0 : 1);
+    }
+    EXPECT_LT(peakResidentMegabytes() - memoryBefore, 200);
+    engine::Director::destroyInstance();
+    engine::LayoutLoader::purgeCache();
+    engine::TextureCache::destroyInstance();
+    pro::ScaledLayer::resetValues();
 }

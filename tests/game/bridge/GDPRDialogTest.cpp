@@ -1,5 +1,5 @@
 // The consent dialog driven like a player: ticks, taps on accept, the hand hint, the privacy
-// page, and the back key that must not dismiss it.
+// page, and the back key that leaves it without agreeing.
 #include "game/bridge/GDPRDialog.h"
 
 #include <fstream>
@@ -75,6 +75,7 @@ protected:
 TEST_F(GDPRDialogTest, AcceptWithoutTheTickPlaysTheHandHintAndKeepsTheDialogOpen) {
     GDPRDialog* dialog = open();
     ASSERT_TRUE(dialog);
+    engine::RefPtr<GDPRDialog> held = dialog;  // looked at after it has left the scene
     EXPECT_FALSE(dialog->_imgHand->isVisible());
     EXPECT_FALSE(dialog->_cbAgree->isSelected());
     const engine::Vec2 home = dialog->_imgHand->getPosition();
@@ -91,9 +92,9 @@ TEST_F(GDPRDialogTest, AcceptWithoutTheTickPlaysTheHandHintAndKeepsTheDialogOpen
     EXPECT_FALSE(GDPRManager::isAcceptedPolicy());
 
     key(engine::KeyCode::Back);
-    key(engine::KeyCode::Backspace);
     settle();
-    EXPECT_TRUE(isOpen(dialog)) << "the back key does not dismiss the consent dialog";
+    EXPECT_FALSE(isOpen(dialog)) << "back leaves the consent dialog";
+    EXPECT_FALSE(GDPRManager::isAcceptedPolicy()) << "closing is not consent";
 }
 
 TEST_F(GDPRDialogTest, TickingAndAcceptingStoresTheConsentAndCloses) {
@@ -114,18 +115,32 @@ TEST_F(GDPRDialogTest, TickingAndAcceptingStoresTheConsentAndCloses) {
     EXPECT_TRUE(GDPRManager::isAcceptedPolicy()) << "the acceptance was flushed";
 }
 
-TEST_F(GDPRDialogTest, ThePrivacyButtonOpensThePolicyPageThroughTheHost) {
+TEST_F(GDPRDialogTest, ThePrivacyButtonOpensThePolicyPageAndIsOfferedOnlyWithOne) {
     GDPRDialog* dialog = open();
     ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->_btnPpweb->isVisible());
     tapOn(dialog->_btnPpweb);
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.test/privacy"});
     EXPECT_TRUE(isOpen(dialog));
+    dialog->close(nullptr);
+    settle();
+
+    OnlineSettings::destroyInstance();  // no privacy page configured
+    dialog = open();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->_btnPpweb->isVisible()) << "no button that leads nowhere";
 }
 
 TEST_F(GDPRDialogTest, ShownAtStartOnlyWhenRequiredAndAgainAfterWithdrawal) {
     GDPRManager::acceptPolicy();  // accepted earlier: no request, no dialog
     EXPECT_FALSE(GDPRDialog::showIfNeeded(scene));
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_FALSE(GDPRDialog::withdrawConsent(scene)) << "no consent service: nothing to withdraw";
+    EXPECT_TRUE(GDPRManager::isAcceptedPolicy());
+
+    OnlineSettings* online = OnlineSettings::getInstance();
+    ASSERT_TRUE(online->set(OnlineSettings::kConsentUrl, "http://127.0.0.1:9"));
+    ASSERT_TRUE(online->set(OnlineSettings::kPublisherId, "pub-test"));
 
     EXPECT_TRUE(GDPRDialog::withdrawConsent(scene));
     EXPECT_FALSE(GDPRManager::isAcceptedPolicy());

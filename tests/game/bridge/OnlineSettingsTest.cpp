@@ -48,6 +48,41 @@ TEST_F(SettingsFixture, IniFileIsReadWithCommentsAndBadLinesAreLoggedWithTheirLi
     EXPECT_EQ(s->consentUrl(), "") << "an empty value unsets";
 }
 
+// A value with a NUL or another control character inside is refused for that reason, and the
+// line shows it whole: printed as it is, it was cut at the NUL and blamed on its scheme.
+TEST_F(SettingsFixture, ValuesWithControlCharactersAreRefusedAndLoggedWhole) {
+    using namespace std::string_literals;
+    std::ofstream(dir.path() + "gemlore.ini", std::ios::binary)
+        << "consent_url = https://consent.test/\0.evil.test\n"s
+        << "publisher_id = pub-1\x01\n"
+        << "privacy_url = https://privacy.test/\x1b[31m\n"
+        << "feed_url = https://promo.test/\x7f\n"
+        << "consent_debug_geo = o\0ff\n"s
+        << "colo\0ur = blue\n"s
+        << "publisher_id = pub-\\2\n";
+    engine::LogCapture log;
+    OnlineSettings* s = OnlineSettings::getInstance();
+    s->loadDefaultFile();
+    const std::string ini = dir.path() + "gemlore.ini";
+    const char* lines[] = {
+        R"(:1: consent_url "https://consent.test/\x00.evil.test" refused: it holds a control )"
+        R"(character (0x00 at byte 22))",
+        R"(:2: publisher_id "pub-1\x01" refused: it holds a control character (0x01 at byte 6))",
+        R"(:3: privacy_url "https://privacy.test/\x1B[31m" refused: it holds a control character)",
+        R"(:4: feed_url "https://promo.test/\x7F" refused: it holds a control character)",
+        R"(:5: consent_debug_geo "o\x00ff" refused: it holds a control character)",
+        R"(:6: unknown setting "colo\x00ur" ignored)",
+    };
+    for (const char* line : lines)
+        EXPECT_EQ(log.count(ini + line), 1) << line;
+    EXPECT_EQ(s->consentUrl(), "");
+    EXPECT_EQ(s->privacyUrl(), "");
+    EXPECT_EQ(s->feedUrl(), "");
+    EXPECT_TRUE(s->consentDebugGeo()) << "a refused value changes nothing";
+    EXPECT_EQ(s->publisherId(), "pub-\\2") << "a backslash is no control character";
+    EXPECT_EQ(log.lines().size(), 6u);
+}
+
 TEST_F(SettingsFixture, TheConsentGeoTestSwitchIsOnUnlessTurnedOff) {
     OnlineSettings* s = OnlineSettings::getInstance();
     EXPECT_TRUE(s->consentDebugGeo()) << "on by default";

@@ -35,17 +35,18 @@ protected:
 TEST_F(DailyBonusTest, OnFirstLaunchDayOneIsOfferedAndTheClaimPaysIt) {
     auto dialog = open();
     EXPECT_TRUE(enabled(dialog, "btnClaim")) << "the claim is open at once on first launch";
-    EXPECT_EQ(textOf(dialog, "time"), "00:00:00");
+    EXPECT_EQ(textOf(dialog, "lbl_next"), "Claim now!") << "no countdown to a waiting bonus";
+    EXPECT_FALSE(find(dialog, "time")->isVisible());
     for (int d = 1; d <= 7; ++d) {
         EXPECT_FALSE(tile(dialog, d).tick) << "day " << d;
         EXPECT_FALSE(tile(dialog, d).tomorrow) << "day " << d;
     }
     DailyBonusGroup* day5 = dialog->getGroup(4);
     EXPECT_EQ(pro::ui::getText(day5->dayCaption), "Day 5");
-    pro::Localization::getInstance()->changeLanguage(pro::Localization::Chinese);
+    pro::Localization::getInstance()->changeLanguage("zh");
     day5->updateState();
     EXPECT_EQ(pro::ui::getText(day5->dayCaption), "第5天") << "the number inside the Chinese";
-    pro::Localization::getInstance()->changeLanguage(pro::Localization::English);
+    pro::Localization::getInstance()->changeLanguage("en");
     EXPECT_EQ(pro::ui::getText(find(day5->bonus[0], "count")), "x 2");
     EXPECT_TRUE(
         showsFrame(find(day5->bonus[1], "centerSprite"), "images/ui/icons/boostIconFlame.png"));
@@ -60,6 +61,9 @@ TEST_F(DailyBonusTest, OnFirstLaunchDayOneIsOfferedAndTheClaimPaysIt) {
     EXPECT_EQ(data().getLastDailyRewardTime(), today());
     EXPECT_EQ(mapCopy, today());
     EXPECT_FALSE(enabled(dialog, "btnClaim"));
+    EXPECT_EQ(textOf(dialog, "lbl_next"), "Next bonus in");
+    EXPECT_TRUE(find(dialog, "time")->isVisible());
+    EXPECT_EQ(textOf(dialog, "time"), "12:00:00");
     EXPECT_TRUE(tile(dialog, 1).tick);
     EXPECT_TRUE(showsFrame(dialog->getGroup(0)->dayLblBack,
                            "images/ui/level/UI_stage block in hole color.png"));
@@ -126,13 +130,14 @@ TEST_F(DailyBonusTest, TheSeventhClaimPaysThreeHypersAndAHundredCoinsThenDayOneC
     EXPECT_FALSE(tile(dialog, 1).tomorrow) << "day 1 never reads tomorrow";
 }
 
-TEST_F(DailyBonusTest, CloseNeedsNoPulseAndTheBackKeyDoesNotClose) {
+TEST_F(DailyBonusTest, CloseNeedsNoPulseAndTheBackKeyClosesToo) {
     auto dialog = open();
-    key(engine::KeyCode::Back);
-    settle();
-    EXPECT_TRUE(isOpen(dialog));
     click(find(dialog, "btn_close"));
     EXPECT_FALSE(isOpen(dialog));
+    dialog = open();
+    key(engine::KeyCode::Back);
+    settle();
+    EXPECT_FALSE(isOpen(dialog)) << "a dialog with a close button closes on back";
 }
 
 }  // namespace

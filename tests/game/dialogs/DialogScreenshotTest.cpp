@@ -1,11 +1,13 @@
 // Dialogs drawn for real (GLES2 under SDL's offscreen driver), filled the way the game
 // fills them: the panel must show over the dimmed scene. With GEMLORE_DIALOG_SHOTS set to a
-// folder, every frame is also written there as a PNG to look at.
+// folder, every frame is also written there as a PNG to look at, in the language that
+// GEMLORE_DIALOG_LANG names (a table's code; English without it).
 #include <cstdlib>
 #include <memory>
 
 #include "engine/render/LayerColor.h"
 #include "engine/render/OffscreenTarget.h"
+#include "game/bridge/GDPRDialog.h"
 #include "game/dialogs/DailyBonusDialog.h"
 #include "game/dialogs/DialogFixture.h"
 #include "game/dialogs/LevelDialogs.h"
@@ -15,6 +17,7 @@
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/LevelBuilder.h"
 #include "game/level/LevelManager.h"
+#include "game/services/Localization.h"
 #include "support/PixelMean.h"
 
 namespace {
@@ -26,6 +29,8 @@ protected:
         const char* dir = std::getenv("GEMLORE_DIALOG_SHOTS");
         if (dir)
             shots = dir;
+        if (const char* lang = std::getenv("GEMLORE_DIALOG_LANG"))
+            pro::Localization::getInstance()->selectLanguageByName(lang);
         target =
             engine::OffscreenTarget::create(shots.empty() ? 360 : 720, shots.empty() ? 640 : 1280);
         if (!target)
@@ -91,7 +96,8 @@ TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
     settle();
     daily->onCollectBtnClicked();
     expectDrawn(daily, "DailyBonusDlg", engine::Rect(60, 300, 40, 60), side);
-    expectDrawn(SettingsDialog::create(), "SettingsDlg", engine::Rect(80, 300, 40, 60), side);
+    expectDrawn(SettingsDialog::create(), "SettingsDlg", engine::Rect(80, 400, 40, 60), side);
+    expectDrawn(GDPRDialog::create(), "GdprDlg", engine::Rect(80, 400, 40, 60), side);
     expectDrawn(RateDialog::create(), "RateDlg", engine::Rect(80, 400, 40, 60), side, 60);
     expectDrawn(ShareAppDialog::create(), "ShareAppDlg", engine::Rect(80, 400, 40, 60), side, 60);
     expectDrawn(GamePauseDialog::createWithLevel(level.get()), "GamePauseDlg",
@@ -99,6 +105,18 @@ TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
     expectDrawn(LevelQuitDialog::create(), "LevelQuitDlg", engine::Rect(80, 420, 40, 60), side);
     expectDrawn(OutofMovesDialog::createWithLevel(level.get(), true), "outofmoves",
                 engine::Rect(80, 350, 40, 60), side);
+    level->isFailed = true;  // no swap left
+    expectDrawn(OutofMovesDialog::createWithLevel(level.get(), false), "outofmoves_noswap",
+                engine::Rect(80, 350, 40, 60), side);
+    level->isFailed = false;
+    // A host without adverts, a purchase short of coins: the coin tab and its notice.
+    host.video = false;
+    ShopDialog* noAds = ShopDialog::create();
+    ASSERT_TRUE(noAds);
+    noAds->setTab(ShopDialog::TAB_COIN);
+    noAds->showNotEnoughCoins();
+    expectDrawn(noAds, "ShopDlg_noads", engine::Rect(40, 250, 15, 200), side);
+    host.video = true;
     expectDrawn(TutorialDialog::createWithType(1), "TutorialDlg", engine::Rect(80, 280, 40, 60),
                 side);
     expectDrawn(TutorialDialog::createWithType(2), "TutorialDlg1", engine::Rect(80, 280, 40, 60),

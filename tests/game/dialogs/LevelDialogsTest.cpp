@@ -8,6 +8,7 @@
 #include "game/bridge/BlockLink.h"
 #include "game/bridge/GGBridge.h"
 #include "game/dialogs/DialogFixture.h"
+#include "game/dialogs/SmallDialogs.h"
 #include "game/foundation/TargetCode.h"
 #include "game/level/LevelBuilder.h"
 #include "game/scenes/Util.h"
@@ -16,6 +17,11 @@ namespace {
 
 class LevelDialogsTest : public DialogFixture {
 protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        // The gem pictures the target slots show, loaded at start-up in the game.
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/img_game.plist");
+    }
     std::unique_ptr<Level> makeLevel(int number, std::vector<std::pair<int, int>> targets) {
         LevelBuilder b;
         for (size_t i = 0; i < targets.size(); ++i)
@@ -46,7 +52,8 @@ TEST_F(LevelDialogsTest, OneTargetTakesTheCentreSlotAndTwoTakeTheSides) {
     EXPECT_FALSE(find(dialog, "target1")->isVisible());
     EXPECT_FALSE(find(dialog, "target2")->isVisible());
     engine::Node* icon = find(dialog, "target0/img_icon");
-    EXPECT_TRUE(showsFrame(icon, gTargetSpriteFrameNames[22]));
+    EXPECT_TRUE(showsFrame(icon, gInGameTargetSpriteFrameNames[22]));
+    EXPECT_EQ(textOf(dialog, "target0/lbl_count"), "10") << "what the level asks for";
     const engine::Size box = pro::Util::getSize(icon);
     EXPECT_FLOAT_EQ(box.width, 96.0f) << "the icon fills the layout's box";
     EXPECT_EQ(textOf(dialog, "lbl_level"), "Level 3");
@@ -54,8 +61,28 @@ TEST_F(LevelDialogsTest, OneTargetTakesTheCentreSlotAndTwoTakeTheSides) {
     auto two = makeLevel(4, {{1, 10}, {20, 2}});
     auto both = open(LevelStartDialog::createWithLevel(two.get()));
     EXPECT_FALSE(find(both, "target0")->isVisible()) << "slot 0 keeps its layout look";
-    EXPECT_TRUE(showsFrame(find(both, "target1/img_icon"), gTargetSpriteFrameNames[1]));
-    EXPECT_TRUE(showsFrame(find(both, "target2/img_icon"), gTargetSpriteFrameNames[20]));
+    EXPECT_TRUE(showsFrame(find(both, "target1/img_icon"), gInGameTargetSpriteFrameNames[1]));
+    EXPECT_TRUE(showsFrame(find(both, "target2/img_icon"), gInGameTargetSpriteFrameNames[20]));
+    EXPECT_EQ(textOf(both, "target2/lbl_count"), "2");
+}
+
+TEST_F(LevelDialogsTest, TwoColourTargetsShowTheirOwnGemsAndCountsBeforeAndDuringTheLevel) {
+    auto level = makeLevel(2, {{3, 20}, {5, 6}});
+    level->workTargets[0].remaining = 7;
+    auto start = open(LevelStartDialog::createWithLevel(level.get()));
+    auto pause = open(GamePauseDialog::createWithLevel(level.get()));
+    struct Case {
+        pro::Popup* dialog;
+        const char *first, *second;
+    };
+    for (const Case& c : {Case{start.get(), "20", "6"}, Case{pause.get(), "7/20", "6/6"}}) {
+        engine::Node* a = find(c.dialog, "target1/img_icon");
+        engine::Node* b = find(c.dialog, "target2/img_icon");
+        EXPECT_TRUE(showsFrame(a, "images/game/PrimaryGems_3.png")) << "colour 3's own gem";
+        EXPECT_TRUE(showsFrame(b, "images/game/PrimaryGems_5.png")) << "colour 5's own gem";
+        EXPECT_EQ(textOf(c.dialog, "target1/lbl_count"), c.first);
+        EXPECT_EQ(textOf(c.dialog, "target2/lbl_count"), c.second);
+    }
 }
 
 TEST_F(LevelDialogsTest, StartShowsTheStarsEarnedAndPlayClosesThenCallsTheListener) {

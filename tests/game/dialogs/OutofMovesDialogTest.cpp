@@ -57,6 +57,8 @@ TEST_F(OutofMovesTest, FortyNineCoinsOpenTheShopOnItsCoinTabOverTheDialog) {
     ASSERT_NE(ShopDialog::_instance, nullptr);
     EXPECT_EQ(ShopDialog::_instance->getParent(), dialog.get());
     EXPECT_EQ(ShopDialog::_instance->getTab(), ShopDialog::TAB_COIN);
+    EXPECT_TRUE(find(ShopDialog::_instance, "lbl_notice")->isVisible())
+        << "the shop says why it opened";
     EXPECT_TRUE(isOpen(dialog));
 
     // A shop interstitial pays 10 coins; the dialog's label follows with its groups.
@@ -95,17 +97,23 @@ TEST_F(OutofMovesTest, TheVideoButtonShowsOnlyWhenTheHostHasAVideoAtOpening) {
     EXPECT_FALSE(find(dialog, "btn_continue_2")->isVisible()) << "availability is not asked again";
 }
 
-TEST_F(OutofMovesTest, TheBackKeyDoesNothingAndCloseGivesUp) {
-    auto dialog = open(1234);
-    EXPECT_EQ(textOf(dialog, "top_bar/lbl_coin"), "1,234");
-    key(engine::KeyCode::Back);
-    settle();
-    EXPECT_TRUE(isOpen(dialog));
-    click(find(dialog, "btn_close"));
-    EXPECT_FALSE(isOpen(dialog));
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(OutofMovesDialog::_instance, nullptr);
-    EXPECT_EQ(data()._coin, 1234);
+TEST_F(OutofMovesTest, CloseAndTheBackKeyGiveUpOnce) {
+    for (bool byKey : {false, true}) {
+        quits = 0;
+        auto dialog = open(1234);
+        EXPECT_EQ(textOf(dialog, "top_bar/lbl_coin"), "1,234");
+        if (byKey) {
+            key(engine::KeyCode::Back);
+            key(engine::KeyCode::Back);  // a second press while it closes counts for nothing
+            settle();
+        } else {
+            click(find(dialog, "btn_close"));
+        }
+        EXPECT_FALSE(isOpen(dialog));
+        EXPECT_EQ(quits, 1) << (byKey ? "back" : "close");
+        EXPECT_EQ(OutofMovesDialog::_instance, nullptr);
+        EXPECT_EQ(data()._coin, 1234);
+    }
 }
 
 TEST_F(OutofMovesTest, TheCoinListenerFollowsCoinsWhileOpenAndIsHandedBackOnClose) {
@@ -119,7 +127,7 @@ TEST_F(OutofMovesTest, TheCoinListenerFollowsCoinsWhileOpenAndIsHandedBackOnClos
     EXPECT_EQ(mapSaw, 2501) << "the listener in place before the dialog gets the coins again";
 }
 
-TEST_F(OutofMovesTest, TargetsShowTheirCountsUnlessAButterflyEscaped) {
+TEST_F(OutofMovesTest, EachLossSaysWhyAndTargetsShowTheirCountsUnlessAButterflyEscaped) {
     {
         auto dialog = open(0);
         EXPECT_TRUE(find(dialog, "no_move")->isVisible());
@@ -128,12 +136,25 @@ TEST_F(OutofMovesTest, TargetsShowTheirCountsUnlessAButterflyEscaped) {
         EXPECT_EQ(textOf(dialog, "no_move/target1/lbl_count"), "5/12");
         EXPECT_EQ(textOf(dialog, "no_move/target2/lbl_count"), "4/4");
         EXPECT_FALSE(find(dialog, "no_move/target0")->isVisible());
+        EXPECT_EQ(textOf(dialog, "lbl_title"), "Out of moves!");
+        EXPECT_EQ(textOf(dialog, "no_move/lbl_content"), "Play on with 5 more moves!");
         click(find(dialog, "btn_close"));
     }
-    level->isFailed = true;
+    {
+        level->isFailed = true;  // lost with moves left, no butterfly: no swap was left
+        auto dialog = open(0);
+        EXPECT_TRUE(find(dialog, "no_move")->isVisible());
+        EXPECT_FALSE(find(dialog, "butterfly_escaped")->isVisible()) << "no butterfly escaped";
+        EXPECT_EQ(textOf(dialog, "lbl_title"), "No swaps left!");
+        EXPECT_EQ(textOf(dialog, "no_move/lbl_content"), "No gem on the board can be swapped.");
+        EXPECT_EQ(textOf(dialog, "no_move/target2/lbl_count"), "4/4");
+        click(find(dialog, "btn_close"));
+    }
+    level->butterflyEscaped = true;
     auto dialog = open(0);
     EXPECT_TRUE(find(dialog, "butterfly_escaped")->isVisible());
     EXPECT_FALSE(find(dialog, "no_move")->isVisible());
+    EXPECT_EQ(textOf(dialog, "lbl_title"), "Out of moves!");
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ TEST_F(ShopTest, HeartsAreBoughtWithExactCoinsAndAShortBalanceSwitchesToTheCoinT
         } else {
             EXPECT_EQ(data()._coin, c.coins) << "nothing is taken from a short balance";
             EXPECT_FALSE(data().isEnergyInfinite());
+            EXPECT_TRUE(find(shop, "lbl_notice")->isVisible()) << "the player is told why";
+            EXPECT_EQ(textOf(shop, "lbl_notice"), "Not enough coins!");
+            step(120);
+            EXPECT_FALSE(find(shop, "lbl_notice")->isVisible()) << "only for a moment";
             EXPECT_EQ(shop->getTab(), ShopDialog::TAB_COIN);
             EXPECT_TRUE(find(shop, "view2")->isVisible());
             EXPECT_FALSE(find(shop, "view1")->isVisible());
@@ -136,15 +140,19 @@ TEST_F(ShopTest, AnAdvertIsCoolingDownForFifteenMinutesAfterAClickEvenAcrossShop
     EXPECT_FALSE(enabled(shop, "view2/item2/button"));
 }
 
-TEST_F(ShopTest, WithoutAdvertsBothItemsReadNoAdsAndStayDisabled) {
+TEST_F(ShopTest, WithoutAdvertsTheCoinTabPointsToTheDailyBonusUntilOneArrives) {
     auto shop = open(ShopDialog::TAB_COIN);
-    for (const char* item : {"view2/item1", "view2/item2"}) {
-        EXPECT_EQ(textOf(shop, std::string(item) + "/button/cost"), "No Ads") << item;
-        EXPECT_FALSE(enabled(shop, std::string(item) + "/button")) << item;
-    }
+    for (const char* item : {"view2/item1", "view2/item2"})
+        EXPECT_FALSE(find(shop, item)->isVisible()) << item << ": no advert to offer";
+    EXPECT_EQ(textOf(shop, "view2/hint"),
+              "Collect coins with the daily bonus: come back every day!");
     host.video = true;
     step(61);
-    EXPECT_EQ(textOf(shop, "view2/item1/button/cost"), "Get") << "a video that arrives shows";
+    EXPECT_TRUE(find(shop, "view2/item1")->isVisible()) << "a video that arrives shows";
+    EXPECT_EQ(textOf(shop, "view2/item1/button/cost"), "Get");
+    EXPECT_EQ(textOf(shop, "view2/item2/button/cost"), "No Ads");
+    EXPECT_FALSE(enabled(shop, "view2/item2/button"));
+    EXPECT_EQ(textOf(shop, "view2/hint"), "Watch an advert for free coins!");
 }
 
 TEST_F(ShopTest, AShopVideoRewardPaysFiftyCoinsThroughTheOpenShop) {
@@ -163,12 +171,11 @@ TEST_F(ShopTest, AShopVideoRewardPaysFiftyCoinsThroughTheOpenShop) {
 
 TEST_F(ShopTest, FilledInTextsComeFromTheTablesInBothLanguages) {
     struct Case {
-        pro::Localization::Language language;
+        const char* language;
         const char *oneHour, *twoHours, *noAds, *level;
     } cases[] = {
-        {pro::Localization::English, "Infinite Hearts\nfor 1 hour", "Infinite Hearts\nfor 2 hours",
-         "No Ads", "Level 12"},
-        {pro::Localization::Chinese, "无限体力\n1小时", "无限体力\n2小时", "暂无广告", "第12关"},
+        {"en", "Infinite Hearts\nfor 1 hour", "Infinite Hearts\nfor 2 hours", "No Ads", "Level 12"},
+        {"zh", "无限体力\n1小时", "无限体力\n2小时", "暂无广告", "第12关"},
     };
     for (const Case& c : cases) {
         pro::Localization::getInstance()->changeLanguage(c.language);
@@ -180,5 +187,5 @@ TEST_F(ShopTest, FilledInTextsComeFromTheTablesInBothLanguages) {
         shop->close(nullptr);
         settle();
     }
-    pro::Localization::getInstance()->changeLanguage(pro::Localization::English);
+    pro::Localization::getInstance()->changeLanguage("en");
 }

@@ -3,8 +3,10 @@
 
 #include "engine/layout/Timeline.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/platform/Window.h"
 #include "engine/ui/Widgets.h"
 #include "game/bridge/GDPRManager.h"
+#include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/DialogFixture.h"
 #include "game/level/LevelBuilder.h"
 #include "game/services/Localization.h"
@@ -12,8 +14,30 @@
 
 namespace {
 
+// A desktop window whose full-screen state the settings switch (and F11 may change).
+class FakeWindow : public engine::Window {
+public:
+    void pollEvents(engine::WindowEventHandler&) override {}
+    void swapBuffers() override {}
+    void getDrawableSize(int& w, int& h) const override { w = 720, h = 1280; }
+    bool canSwitchFullscreen() const override { return true; }
+    bool isFullscreen() const override { return fullscreen; }
+    void setFullscreen(bool on) override { fullscreen = on; }
+    bool fullscreen = false;
+};
+
 class SmallDialogsTest : public DialogFixture {
 protected:
+    void TearDown() override {
+        engine::Window::setCurrent(nullptr);
+        OnlineSettings::destroyInstance();
+        DialogFixture::TearDown();
+    }
+    void configureConsent() {
+        OnlineSettings* online = OnlineSettings::getInstance();
+        ASSERT_TRUE(online->set(OnlineSettings::kConsentUrl, "http://127.0.0.1:9"));
+        ASSERT_TRUE(online->set(OnlineSettings::kPublisherId, "pub-test"));
+    }
     template <class T>
     engine::RefPtr<T> open(T* dialog, int z = 5) {
         engine::RefPtr<T> held = dialog;
@@ -60,6 +84,23 @@ TEST_F(SmallDialogsTest, TheCloudTutorialShowsItsFourTextsOneTapEachThenCloses) 
     step();
     EXPECT_FALSE(isOpen(tutorial));
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(SmallDialogsTest, TheTutorialsGoOnWithEnterOrSpaceForAPlayerWithoutAPointer) {
+    auto clouds = open(TutorialDialog::createWithType(1));
+    for (engine::KeyCode k :
+         {engine::KeyCode::Enter, engine::KeyCode::Space, engine::KeyCode::Enter}) {
+        const int before = clouds->getStep();
+        key(k);
+        EXPECT_EQ(clouds->getStep(), before + 1);
+    }
+    key(engine::KeyCode::Space);
+    settle();
+    EXPECT_FALSE(isOpen(clouds)) << "the key after the last text closes it";
+    auto blackhole = open(TutorialDialog::createWithType(2));
+    key(engine::KeyCode::Enter);  // a controller's A
+    settle();
+    EXPECT_FALSE(isOpen(blackhole));
 }
 
 TEST_F(SmallDialogsTest, TheBlackholeTutorialAnimatesAndClosesOnTheFirstTouch) {
@@ -137,7 +178,64 @@ TEST_F(SmallDialogsTest, AVolumeIsSavedWhenItsSliderIsLetGoInSettingsAndPause) {
     }
 }
 
+TEST_F(SmallDialogsTest, SettingsOfferOnlyWhatThisSetUpDoesWithNoGapsBetweenRows) {
+    struct Case {
+        bool consent, policy, window;
+    };
+    float lastHeight = 0;
+    for (const Case& c : {Case{false, false, false}, Case{true, true, true}}) {
+        if (c.consent)
+            configureConsent();
+        if (c.policy) {
+            ASSERT_TRUE(OnlineSettings::getInstance()->set(OnlineSettings::kPrivacyUrl,
+                                                           "https://example.test/privacy"));
+        }
+        FakeWindow window;
+        engine::Window::setCurrent(c.window ? &window : nullptr);
+        auto settings = open(SettingsDialog::create(), 3);
+        EXPECT_EQ(find(settings, "row_gdpr")->isVisible(), c.consent)
+            << "a consent screen only with a consent service";
+        EXPECT_EQ(find(settings, "row_ppweb")->isVisible(), c.policy)
+            << "a policy button only with a policy page";
+        EXPECT_EQ(find(settings, "row_fullscreen")->isVisible(), c.window);
+        EXPECT_TRUE(find(settings, "row_hint")->isVisible());
+        // The lowest row shown sits on the panel's bottom room, wherever rows were left out.
+        engine::Node* lowest = find(settings, c.policy ? "btn_ppweb" : "btn_exit");
+        engine::Node* panel = find(settings, "panel");
+        const float panelBottom = panel->getPositionY() - panel->getContentSize().height / 2;
+        EXPECT_NEAR(lowest->getParent()->getPositionY(), panelBottom + SettingsDialog::kBottomRoom,
+                    0.5f);
+        EXPECT_GT(panel->getContentSize().height, lastHeight) << "more rows, a taller panel";
+        lastHeight = panel->getContentSize().height;
+        settings->close(nullptr);
+        settle();
+        engine::Window::setCurrent(nullptr);
+    }
+}
+
+TEST_F(SmallDialogsTest, SettingsSwitchFullScreenAndTheIdleHint) {
+    FakeWindow window;
+    engine::Window::setCurrent(&window);
+    auto settings = open(SettingsDialog::create(), 3);
+    auto* fullscreen = dynamic_cast<engine::CheckBox*>(find(settings, "cb_fullscreen"));
+    auto* hint = dynamic_cast<engine::CheckBox*>(find(settings, "cb_hint"));
+    ASSERT_TRUE(fullscreen && hint);
+    EXPECT_FALSE(fullscreen->isSelected());
+    EXPECT_TRUE(hint->isSelected()) << "the idle hint is on for a new player";
+    click(fullscreen);
+    EXPECT_TRUE(window.fullscreen);
+    window.fullscreen = false;  // F11 while the dialog is open
+    step();
+    EXPECT_FALSE(fullscreen->isSelected()) << "the box follows the window";
+    click(hint);
+    EXPECT_FALSE(data().isIdleHintOn());
+    engine::UserDefault::getInstance()->flush();
+    click(hint);
+    EXPECT_TRUE(data().isIdleHintOn());
+}
+
 TEST_F(SmallDialogsTest, WithdrawingConsentClosesSettingsAndAsksAgainOverTheMap) {
+    configureConsent();
     GDPRManager::acceptPolicy();
     engine::Node* askedOver = nullptr;
     int askedAt = 0;
@@ -168,20 +266,25 @@ TEST_F(SmallDialogsTest, QuitConfirmsLeavingAndTheBackKeyCancels) {
     EXPECT_EQ(quits, 1);
 }
 
-TEST_F(SmallDialogsTest, RateAndShareIgnoreTheBackKeyAndRecordTheirButtons) {
+TEST_F(SmallDialogsTest, RateAndShareCloseOnTheBackKeyAndRecordOnlyTheirButtons) {
+    // Back does what their close buttons do: it records nothing.
     auto rate = open(RateDialog::create(), 10);
     key(engine::KeyCode::Back);
     settle();
-    EXPECT_TRUE(isOpen(rate));
+    EXPECT_FALSE(isOpen(rate));
+    EXPECT_FALSE(data().isRateClickOk());
+    rate = open(RateDialog::create(), 10);
     click(find(rate, "btn_rate"));
     EXPECT_TRUE(data().isRateClickOk());
     EXPECT_FALSE(isOpen(rate));
 
+    engine::Clock::setNow(kNoon + 3 * 86400);
     auto share = open(ShareAppDialog::create(), 10);
     key(engine::KeyCode::Back);
     settle();
-    EXPECT_TRUE(isOpen(share));
-    engine::Clock::setNow(kNoon + 3 * 86400);
+    EXPECT_FALSE(isOpen(share));
+    EXPECT_GT(data().getLastShareAppDays(), 0) << "closing is not sharing";
+    share = open(ShareAppDialog::create(), 10);
     click(find(share, "btn_share"));
     EXPECT_EQ(data().getLastShareAppDays(), 0);
     EXPECT_FALSE(isOpen(share));

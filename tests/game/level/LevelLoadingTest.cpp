@@ -281,6 +281,29 @@ TEST(LevelLoading, MalformedEntryRefusesOnlyThatLevel) {
     pro::LevelManager::destroyInstance();
 }
 
+// The moves box of the level's top bar shows four digits; a level giving more moves than it
+// can show is refused (1,048,576 used to load and overflow the box).
+TEST(LevelLoading, MovesAreTakenUpToWhatTheMovesBoxShows) {
+    for (int moves : {9999, 10000, 1048576}) {
+        SCOPED_TRACE(moves);
+        LevelBuilder b;
+        b.movecount = moves;
+        engine::LogCapture log;
+        auto level = b.build(7);
+        if (moves <= 9999) {
+            ASSERT_TRUE(level);
+            EXPECT_EQ(level->moveCount, moves);
+            EXPECT_EQ(level->remainMove, moves);
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_FALSE(level);
+            EXPECT_EQ(log.count("level 7: \"movecount\" is " + std::to_string(moves) +
+                                ", more than the 9999 the moves box can show"),
+                      1);
+        }
+    }
+}
+
 TEST(LevelLoading, OutOfRangeValuesAreClampedWithALogLine) {
     struct Case {
         const char* what;

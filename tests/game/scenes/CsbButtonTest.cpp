@@ -123,3 +123,19 @@ TEST_F(CsbButtonTest, BadPackagesGiveNullWithALogLine) {
     const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), _dir.path()), 1);
 }
+
+// A package whose layout nests a million nodes deep is refused with the loader's line; its
+// parse and the tree walks after it would otherwise overflow the stack at every start.
+TEST_F(CsbButtonTest, APackageNestedAMillionDeepIsRefused) {
+    std::string layout = R"({"format":"gemlore-layout","version":1,"root":)";
+    for (int i = 0; i < 1000000; ++i)
+        layout += R"({"type":"Node","name":"rootNode","children":[)";
+    layout += "{}";
+    for (int i = 0; i < 1000000; ++i)
+        layout += "]}";
+    writePackage("promo1", layout + "}");
+    engine::LogCapture log;
+    EXPECT_EQ(CsbButton::createWithCsb("promo1", engine::Size(100, 50)), nullptr);
+    EXPECT_EQ(log.count("index.csb: not valid JSON at byte 2925: nested more than 128 levels deep"),
+              1);
+}
