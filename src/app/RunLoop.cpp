@@ -278,8 +278,10 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         GameInput input(overlay);
         input.onBackground = [&application] { application.applicationDidEnterBackground(); };
         input.onForeground = [&application] { application.applicationWillEnterForeground(); };
-        // The first frame does not wait for the sound effects; they load with the sheets'
-        // pixels in the frames after it.
+        // The first frame does not wait for the sound device nor the effects: the device
+        // opens after it (what the title asked for meanwhile is kept and handed over), the
+        // effects load with the sheets' pixels in the frames after it.
+        AudioEngine::getInstance()->setOpensDeviceLater(true);
         AudioEngine::getInstance()->setDeferPreloads(true);
         application.applicationDidFinishLaunching();
         bool deferredLeft = true;
@@ -311,8 +313,10 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             // on (not before: the first frame has the processor to itself) and the main
             // thread uploads them and loads the sounds, a few milliseconds a frame. It is
             // all done during the title screen's loading bar, long before a level can open.
-            if (frame == 0)
+            if (frame == 0) {
                 TextureCache::getInstance()->decodeAllAhead();
+                AudioEngine::getInstance()->openHeldDevice();
+            }
             if (deferredLeft) {
                 const auto sliceStart = Clock::now();
                 deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);

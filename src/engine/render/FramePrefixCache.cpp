@@ -49,7 +49,7 @@ FramePrefixCache::Decision FramePrefixCache::decide(const std::vector<Quad>& lea
             d = {Use::Picture, _picture.size()};
         } else {
             // A picture that did not last makes the next one wait longer.
-                        _wait = _pictureFrames < kLasting ? std::min(_wait * 2, kLongestWait) : kFirstWait;
+            _wait = _pictureFrames < kLasting ? std::min(_wait * 2, kLongestWait) : kFirstWait;
             drop();
         }
     }

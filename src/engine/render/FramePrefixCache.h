@@ -47,9 +47,9 @@ public:
         double area(int w, int h) const;
     };
     enum class Use {
-        None,    // draw the frame as it is
-        Picture, // the picture holds: draw it in place of the first `count` quads
-        Make,    // make a picture of the first `count` quads, then draw it in their place
+        None,     // draw the frame as it is
+        Picture,  // the picture holds: draw it in place of the first `count` quads
+        Make,     // make a picture of the first `count` quads, then draw it in their place
     };
     struct Decision {
         Use use = Use::None;
@@ -86,7 +86,7 @@ public:
     int wait() const { return _wait; }
 
 private:
-    std::vector<Quad> _picture;  // textures retained
+    std::vector<Quad> _picture;   // textures retained
     int _width = 0, _height = 0;  // of the frames the picture is for
     Color4F _clear;
     int _frameWidth = 0, _frameHeight = 0;  // of the frame last decided

@@ -56,7 +56,8 @@ TEST_F(FramePrefixCacheTest, APictureIsMadeOfTheRunThatStaysAndHoldsUntilItChang
     }
     ASSERT_EQ(d.use, Use::Make);
     EXPECT_EQ(d.count, 2u);
-    EXPECT_EQ(frameNo, FramePrefixCache::kFirstWait + 2) << "two frames to see a run, then the wait";
+    EXPECT_EQ(frameNo, FramePrefixCache::kFirstWait + 2)
+        << "two frames to see a run, then the wait";
     cache.made(frame(float(frameNo - 1)), d.count);
     for (int i = 0; i < 10; ++i, ++frameNo) {
         d = cache.decide(frame(float(frameNo)), kW, kH, kClear);
