@@ -3,7 +3,7 @@
 //
 // Linked with SDL2 and GLESv2 only (bench/CMakeLists.txt), so its time is what any program
 // of ours pays before drawing anything: the loader, SDL's video driver and the GL driver.
-// bench/run-extra times whole runs of it next to the game's start to its first frame.
+// bench_startup times its runs to that line, and to their exit, next to the game's.
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
@@ -31,7 +31,9 @@ int main(int, char**) {
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     glFinish();
+    // At once, not at exit: bench_startup times the arrival of this line.
     std::printf("bare window: first frame shown (%s)\n", SDL_GetCurrentVideoDriver());
+    std::fflush(stdout);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -225,6 +225,7 @@ WindowConfig windowConfigFor(const RunOptions& run) {
     }
     config.fullscreen = run.fullscreen || store->getBoolForKey(kWindowFullscreenKey, false);
     config.iconPath = FileUtils::getInstance()->fullPathForFilename("images/icon.png");
+    config.iconAndPadsLater = true;  // after the first frame (runWindow)
     return config;
 }
 
@@ -242,6 +243,7 @@ void rememberWindow(const Window& window) {
 }
 
 int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    const auto started = std::chrono::steady_clock::now();
     const WindowConfig config = windowConfigFor(run);
     // The title screen's pictures decode on the texture cache's thread while the window
     // and its GL context open (most of a bare window's start-up).
@@ -305,10 +307,15 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             // cores holds about 90 MB of them). A presenting swap paces the frames itself.
             if (!window->presentsFrames())
                 glFinish();
-            if (frame + 1 == run.frames) {
+            const bool last = frame + 1 == run.frames;
+            if (last)
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
+            if (frame == 0)  // the start's cost at a glance (and what bench_startup waits for)
+                logf(LogLevel::Info, kTag,
+                     "first frame shown, %.0f ms after the window was asked for",
+                     std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+            if (last)
                 break;
-            }
             // What start-up left for later: the other sheets decode on the thread from now
             // on (not before: the first frame has the processor to itself) and the main
             // thread uploads them and loads the sounds, a few milliseconds a frame. It is
@@ -316,6 +323,7 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             if (frame == 0) {
                 TextureCache::getInstance()->decodeAllAhead();
                 AudioEngine::getInstance()->openHeldDevice();
+                window->finishSetUp();  // the icon and the game controllers
             }
             if (deferredLeft) {
                 const auto sliceStart = Clock::now();
