@@ -585,6 +585,25 @@ void GLES2Renderer::addCover(const Quad& q) {
                        std::max(q.bl.y, q.tl.y), _order});
 }
 
+GLES2Renderer::GpuVertex GLES2Renderer::pointOn(const GpuVertex* v, float x, float y) {
+    GpuVertex p = v[0];
+    p.x = x;
+    p.y = y;
+    p.u = x == v[0].x   ? v[0].u
+          : x == v[1].x ? v[1].u
+                        : v[0].u + (x - v[0].x) / (v[1].x - v[0].x) * (v[1].u - v[0].u);
+    p.v = y == v[0].y   ? v[0].v
+          : y == v[2].y ? v[2].v
+                        : v[0].v + (y - v[0].y) / (v[2].y - v[0].y) * (v[2].v - v[0].v);
+    return p;
+}
+
+bool GLES2Renderer::isPlain(const GpuVertex* v) {
+    return v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y && v[2].y == v[3].y &&
+           v[0].u == v[2].u && v[1].u == v[3].u && v[0].v == v[1].v && v[2].v == v[3].v &&
+           sameColour(v[0], v[1]) && sameColour(v[0], v[2]) && sameColour(v[0], v[3]);
+}
+
 void GLES2Renderer::cutHiddenParts() {
     // A cover hides what was drawn before it: by its order, the quads of lower order.
     std::vector<GpuVertex> vertices;
@@ -610,10 +629,7 @@ void GLES2Renderer::cutHiddenParts() {
             for (size_t q = 0; q < c.indexCount / 6; ++q) {
                 const GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];  // bl br tl tr
                 const auto base = size_t(vertices.size() - firstVertex);
-                const bool plain = v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y &&
-                                   v[2].y == v[3].y && v[0].u == v[2].u && v[1].u == v[3].u &&
-                                   v[0].v == v[1].v && v[2].v == v[3].v && sameColour(v[0], v[1]) &&
-                                   sameColour(v[0], v[2]) && sameColour(v[0], v[3]);
+                const bool plain = isPlain(v);
                 float x0 = std::min(v[0].x, v[1].x), x1 = std::max(v[0].x, v[1].x);
                 float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
                 over.clear();
@@ -650,21 +666,7 @@ void GLES2Renderer::cutHiddenParts() {
                 }
                 for (const auto& r : parts) {
                     const auto b = uint16_t(vertices.size() - firstVertex);
-                    // Texture coordinates at the part's corners, on the quad's own lines.
-                    auto at = [&](float x, float y) {
-                        GpuVertex p = v[0];
-                        p.x = x;
-                        p.y = y;
-                        p.u = x == v[0].x ? v[0].u
-                              : x == v[1].x
-                                  ? v[1].u
-                                  : v[0].u + (x - v[0].x) / (v[1].x - v[0].x) * (v[1].u - v[0].u);
-                        p.v = y == v[0].y ? v[0].v
-                              : y == v[2].y
-                                  ? v[2].v
-                                  : v[0].v + (y - v[0].y) / (v[2].y - v[0].y) * (v[2].v - v[0].v);
-                        return p;
-                    };
+                    auto at = [v](float x, float y) { return pointOn(v, x, y); };
                     if (parts.size() == 1 && r[0] == x0 && r[1] == y0 && r[2] == x1 && r[3] == y1) {
                         vertices.insert(vertices.end(), v, v + 4);  // untouched
                     } else {
@@ -863,12 +865,31 @@ struct Box {
 
 }  // namespace
 
+namespace {
+
+// The first pixel row (or column) whose centre lies past an edge at `e` (pixel centres at
+// i + 0.5), or -1 when a centre lies on the edge itself: which side a rasteriser gives such a
+// pixel depends on its fill rule and the way up its target is.
+int pixelEdge(float e) {
+    const float c = e - 0.5f;
+    if (c == std::floor(c))
+        return -1;
+    return int(std::ceil(c));
+}
+
+}  // namespace
+
 void GLES2Renderer::dropUnneededClips() {
     std::vector<Box> shape;
     std::vector<const Box*> near;
     std::vector<RectEdges> open;
+    int scissorDepth = 0;
     for (size_t push = 0; push < _commands.size(); ++push) {
         const Command& p = _commands[push];
+        if (p.kind == Command::Kind::PushScissor)
+            ++scissorDepth;
+        if (p.kind == Command::Kind::PopScissor)
+            --scissorDepth;
         if (p.kind != Command::Kind::PushStencil || p.inverted ||
             (p.threshold < 1.0f && p.threshold >= 0.0f))
             continue;
@@ -900,7 +921,10 @@ void GLES2Renderer::dropUnneededClips() {
         if (!aligned)
             continue;
         // Each content quad (or triangle list) lies wholly inside the shape, a pixel in from
-        // its edge, or wholly outside it; one that crosses the edge needs the stencil.
+        // its edge, or wholly outside it, or is a screen-aligned quad that crosses the edge
+        // where the shape's rectangles cover one rectangle of it: that one is drawn alone,
+        // scissored to the pixels whose centres lie in that rectangle, which are those the
+        // stencil would let through. Anything else keeps the stencil.
         auto inside = [&](float x0, float y0, float x1, float y1) {
             near.clear();
             for (const Box& b : shape)
@@ -931,66 +955,131 @@ void GLES2Renderer::dropUnneededClips() {
             const float h = std::min(b.y1, float(_frameHeight)) - std::max(b.y0, 0.0f);
             return w > 0 && h > 0 ? double(w) * double(h) : 0.0;
         };
-        bool crosses = false;
-        for (size_t i = end + 1; i < pop && !crosses; ++i) {
+        // The scissor of a crossing quad, in frame pixels; false when there is none.
+        auto scissorOf = [&](const GpuVertex* v, const Box& b, Rect& out) {
+            if (!isPlain(v) || scissorDepth > 0)
+                return false;
+            near.clear();
+            for (const Box& s : shape)
+                if (s.x1 > b.x0 && s.x0 < b.x1 && s.y1 > b.y0 && s.y0 < b.y1)
+                    near.push_back(&s);
+            open.clear();
+            rectangleParts(b.x0, b.y0, b.x1, b.y1, near, true, open);
+            if (open.size() != 1)
+                return false;
+            // The quad's own edges stay its own (the scissor reaches past them); the others
+            // are the shape's, and no pixel centre may lie on them.
+            const RectEdges& r = open[0];
+            const int x0 = r[0] == b.x0 ? int(std::floor(b.x0)) - 1 : pixelEdge(r[0]);
+            const int y0 = r[1] == b.y0 ? int(std::floor(b.y0)) - 1 : pixelEdge(r[1]);
+            const int x1 = r[2] == b.x1 ? int(std::ceil(b.x1)) + 1 : pixelEdge(r[2]);
+            const int y1 = r[3] == b.y1 ? int(std::ceil(b.y1)) + 1 : pixelEdge(r[3]);
+            if ((r[0] != b.x0 && x0 < 0) || (r[1] != b.y0 && y0 < 0) || (r[2] != b.x1 && x1 < 0) ||
+                (r[3] != b.y1 && y1 < 0))
+                return false;
+            out = Rect(float(x0), float(y0), float(std::max(0, x1 - x0)),
+                       float(std::max(0, y1 - y0)));
+            return true;
+        };
+        bool needsStencil = false;
+        Rect unused;
+        for (size_t i = end + 1; i < pop && !needsStencil; ++i) {
             const Command& c = _commands[i];
             if (c.indexCount == 0)
                 continue;
             if (c.quads) {
-                for (size_t q = 0; !crosses && q < c.indexCount / 6; ++q) {
-                    const Box b = bounds(&_frameVertices[c.firstVertex + q * 4], 4);
-                    crosses = !outside(b.x0, b.y0, b.x1, b.y1) && !inside(b.x0, b.y0, b.x1, b.y1);
+                for (size_t q = 0; !needsStencil && q < c.indexCount / 6; ++q) {
+                    const GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];
+                    const Box b = bounds(v, 4);
+                    needsStencil = !outside(b.x0, b.y0, b.x1, b.y1) &&
+                                   !inside(b.x0, b.y0, b.x1, b.y1) && !scissorOf(v, b, unused);
                 }
             } else {
                 uint16_t top = 0;
                 for (size_t k = 0; k < c.indexCount; ++k)
                     top = std::max(top, _frameIndices[c.firstIndex + k]);
                 const Box b = bounds(&_frameVertices[c.firstVertex], size_t(top) + 1);
-                crosses = !inside(b.x0, b.y0, b.x1, b.y1);
+                needsStencil = !inside(b.x0, b.y0, b.x1, b.y1);
             }
         }
-        if (crosses)
+        if (needsStencil)
             continue;
-        // No stencil: the shape goes, and so does the content wholly outside it.
-        for (size_t i = push; i <= pop; ++i) {
+        // No stencil: the shape goes, the content wholly outside it too, and what crosses
+        // its edge is drawn alone under its scissor. The content's batches are rebuilt after
+        // the frame's other vertices.
+        std::vector<Command> section;
+        for (size_t i = end + 1; i < pop; ++i) {
             Command& c = _commands[i];
-            if (c.kind != Command::Kind::Draw) {
-                c.kind = Command::Kind::Skip;
+            if (!c.quads) {
+                section.push_back(c);
+                c.texture = nullptr;  // its reference moves with it
                 continue;
             }
-            if (c.shape) {
-                for (size_t q = 0; q < c.indexCount / 6; ++q)
-                    _pixels -= inFrame(bounds(&_frameVertices[c.firstVertex + q * 4], 4));
-                c.indexCount = 0;
-                continue;
-            }
-            if (!c.quads)
-                continue;
-            size_t kept = 0;
-            for (size_t q = 0; q < c.indexCount / 6; ++q) {
-                GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];
+            Command run = c;  // the quads kept as they are since the last scissored one
+            run.firstVertex = _frameVertices.size();
+            run.firstIndex = _frameIndices.size();
+            run.indexCount = 0;
+            auto closeRun = [&] {
+                if (run.indexCount == 0)
+                    return;
+                run.texture->retain();
+                section.push_back(run);
+                run.firstVertex = _frameVertices.size();
+                run.firstIndex = _frameIndices.size();
+                run.indexCount = 0;
+            };
+            auto append = [&](const GpuVertex* v, Command& into) {
+                const auto b = uint16_t(_frameVertices.size() - into.firstVertex);
+                _frameVertices.insert(_frameVertices.end(), v, v + 4);
+                for (uint16_t k : {0, 1, 2, 1, 3, 2})
+                    _frameIndices.push_back(uint16_t(b + k));
+                into.indexCount += 6;
+            };
+            const size_t quads = c.indexCount / 6;
+            for (size_t q = 0; q < quads; ++q) {
+                // Copied: appending may move the vertices.
+                GpuVertex v[4];
+                std::copy_n(&_frameVertices[c.firstVertex + q * 4], 4, v);
                 const Box b = bounds(v, 4);
+                Rect scissor;
                 if (outside(b.x0, b.y0, b.x1, b.y1)) {
                     _pixels -= inFrame(b);
-                    continue;
+                } else if (inside(b.x0, b.y0, b.x1, b.y1) || !scissorOf(v, b, scissor)) {
+                    append(v, run);
+                } else {
+                    closeRun();
+                    Command cut = Command::of(Command::Kind::PushScissor);
+                    cut.rect = scissor;
+                    section.push_back(cut);
+                    Command alone = c;
+                    alone.texture->retain();
+                    alone.firstVertex = _frameVertices.size();
+                    alone.firstIndex = _frameIndices.size();
+                    alone.indexCount = 0;
+                    append(v, alone);
+                    section.push_back(alone);
+                    section.push_back(Command::of(Command::Kind::PopScissor));
+                    run.firstVertex = _frameVertices.size();
+                    run.firstIndex = _frameIndices.size();
+                    _pixels -= inFrame(b) - inFrame({scissor.getMinX(), scissor.getMinY(),
+                                                     scissor.getMaxX(), scissor.getMaxY()});
                 }
-                if (kept != q)
-                    std::copy(v, v + 4, &_frameVertices[c.firstVertex + kept * 4]);
-                ++kept;
             }
-            c.indexCount = kept * 6;
-            for (size_t q = 0; q < kept; ++q) {
-                const auto b = uint16_t(q * 4);
-                const uint16_t idx[6] = {b,
-                                         uint16_t(b + 1),
-                                         uint16_t(b + 2),
-                                         uint16_t(b + 1),
-                                         uint16_t(b + 3),
-                                         uint16_t(b + 2)};
-                std::copy(idx, idx + 6, &_frameIndices[c.firstIndex + q * 6]);
-            }
+            closeRun();
         }
-        push = pop;
+        for (size_t i = push; i <= pop; ++i) {
+            Command& c = _commands[i];
+            if (c.kind == Command::Kind::Draw && c.shape) {
+                for (size_t q = 0; q < c.indexCount / 6; ++q)
+                    _pixels -= inFrame(bounds(&_frameVertices[c.firstVertex + q * 4], 4));
+            }
+            if (c.texture)
+                c.texture->release();
+        }
+        _commands.erase(_commands.begin() + long(push), _commands.begin() + long(pop) + 1);
+        _commands.insert(_commands.begin() + long(push), section.begin(), section.end());
+        push += section.size();
+        --push;  // the loop's ++ moves past the section
     }
 }
 

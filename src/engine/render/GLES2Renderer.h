@@ -135,6 +135,11 @@ private:
     void addCover(const Quad& quad);
     // Replaces each quad that covers hide in part by the rectangles left visible.
     void cutHiddenParts();
+    // The corner at (x, y) of a part of the plain quad v (bl br tl tr), with its texture
+    // coordinates on the quad's own lines.
+    static GpuVertex pointOn(const GpuVertex* v, float x, float y);
+    // Screen-aligned, not rotated in its texture, one colour.
+    static bool isPlain(const GpuVertex* v);
     // The frame's leading quads (FramePrefixCache) into _leading.
     void collectLeading();
     // Draws the first `count` quads from the picture of unchanged layers, making it first

@@ -170,11 +170,12 @@ TEST_F(GLES2RendererTest, APictureWithAnOpaqueMiddleHidesWhatLiesUnderThatMiddle
 }
 
 // A level's frame in small: a backdrop of smooth colours, translucent floor tiles that
-// overlap, pieces clipped to the tiles (one falling in from above the board, one parked
-// wholly outside it), a bar whose opaque quad hides the top of the screen. Every frame is
-// drawn twice, with the savings and without (every quad as recorded), and must come out
-// the same byte for byte while the picture of the backdrop and tiles is made and used, the
-// clip's stencil is dropped and taken up again, and a tile changes under the picture.
+// overlap, pieces clipped to the tiles (one falling in from above the board and cut at its
+// edge, one parked wholly outside it, for a while one turned over the board's side, which
+// keeps the stencil), a bar whose opaque quad hides the top of the screen. Every frame is
+// drawn twice, with the savings and without (every quad as recorded), and must come out the
+// same byte for byte while the picture of the backdrop and tiles is made and used, the clip's
+// stencil is dropped and taken up again, and a tile changes under the picture.
 TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
     std::vector<uint8_t> rgba(64 * 64 * 4);
     for (size_t i = 0; i < 64 * 64; ++i) {
@@ -220,12 +221,15 @@ TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
     piece(560, 740);
     piece(40, 200);  // wholly outside the tiles
     Sprite* falling = piece(460, 1100);
+    Sprite* turned = piece(610, 640);
+    turned->setRotation(30);
     layer(scene, Color4B(40, 20, 90, 255), 0, 1180, 720, 100);
 
     GLES2Renderer* gl = target->renderer();
-    int fromPicture = 0, withStencil = 0, withoutStencil = 0;
+    int fromPicture = 0, withStencil = 0;
     for (int frame = 0; frame < 48; ++frame) {
         falling->setPositionY(1100.0f - float(frame) * 12.5f);
+        turned->setVisible(frame >= 10 && frame < 16);
         if (frame == 30)
             tiles[7]->setOpacity(200);  // under the picture: the next frame must show it
         gl->setSavesFill(true);
@@ -237,14 +241,17 @@ TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
         step();
         ASSERT_EQ(saved, target->capture()) << "frame " << frame;
         fromPicture += picture;
-        (stencils ? withStencil : withoutStencil) += 1;
+        withStencil += stencils > 0;
         if (frame == 30) {
             EXPECT_FALSE(picture) << "a tile changed under the picture";
         }
     }
     EXPECT_GT(fromPicture, 30);
-    EXPECT_GT(withStencil, 0) << "while the piece crosses the board's top edge";
-    EXPECT_GT(withoutStencil, 30);
+    // The turned piece shows in 6 frames and the falling one crosses the edge in 7, 11 in
+    // all: the turned one keeps the stencil, the plain one only while the tiles' edge lies
+    // on a row of pixel centres (this target is half the design size).
+    EXPECT_GE(withStencil, 6);
+    EXPECT_LT(withStencil, 11) << "the plain piece is scissored instead";
 }
 
 TEST(TextureOpacity, OnlyRectanglesWhoseSampledTexelsAreAllOpaqueCount) {
