@@ -6,6 +6,7 @@
 // bench_startup times its runs to that line, and to their exit, next to the game's.
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <link.h>
 
 #include <cstdio>
 
@@ -32,7 +33,11 @@ int main(int, char**) {
     SDL_GL_SwapWindow(window);
     glFinish();
     // At once, not at exit: bench_startup times the arrival of this line.
-    std::printf("bare window: first frame shown (%s)\n", SDL_GetCurrentVideoDriver());
+    int libraries = 0;
+    dl_iterate_phdr([](dl_phdr_info*, size_t, void* n) { return ++*static_cast<int*>(n), 0; },
+                    &libraries);
+    std::printf("bare window: first frame shown (%s; %d shared libraries loaded)\n",
+                SDL_GetCurrentVideoDriver(), libraries);
     std::fflush(stdout);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -16,6 +16,7 @@
 // frame within 1.5 x the bare program's.
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 
 #include <chrono>
@@ -37,6 +38,7 @@ namespace {
 struct Run {
     double firstFrameMs = -1;
     double exitMs = -1;
+    int libraries = -1;  // shared objects loaded at the first frame, as the line says
 };
 
 Run runOnce(const std::vector<std::string>& command) {
@@ -79,6 +81,14 @@ Run runOnce(const std::vector<std::string>& command) {
             run.firstFrameMs = since();
     }
     close(out[0]);
+    const size_t said = text.find(" shared libraries loaded");
+    if (said != std::string::npos) {
+        size_t digits = said;
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1])))
+            --digits;
+        if (digits < said)
+            run.libraries = std::atoi(text.c_str() + digits);
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
@@ -136,6 +146,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> bareMs, gameMs, bareExitMs, gameExitMs, headlessMs;
+    int bareLibraries = -1, gameLibraries = -1;
     bench::Watch watch(cores);
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
@@ -146,6 +157,8 @@ int main(int argc, char** argv) {
         bareExitMs.push_back(b.exitMs);
         gameExitMs.push_back(g.exitMs);
         headlessMs.push_back(h.exitMs);
+        bareLibraries = b.libraries;
+        gameLibraries = g.libraries;
     }
     watch.finish();
     std::filesystem::remove_all(writable, ec);
@@ -173,6 +186,8 @@ int main(int argc, char** argv) {
                        "<= 1.5 x", watch.verdict(g / b <= 1.5));
     std::snprintf(text, sizeof text, "%.2f x (%.1f ms against %.1f ms)", ge / be, ge, be);
     bench::printFigure("the same runs from start to exit, against the bare window's", text, "", "");
+    std::snprintf(text, sizeof text, "%d (the bare window: %d)", gameLibraries, bareLibraries);
+    bench::printFigure("shared libraries loaded at the windowed first frame", text, "", "");
     std::snprintf(text, sizeof text, "%.2f x (%.1f ms)", h / b, h);
     bench::printFigure("headless first frame, to exit, against the bare window's first frame", text,
                        "", "");

@@ -3,6 +3,10 @@
 #include <GLES2/gl2.h>
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <link.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -144,6 +148,19 @@ private:
     const AdOverlayView& _overlay;
     bool _touchHeld = false;  // a touch that began over the advertisement
 };
+
+// Shared objects in the process (the program, its libraries and those opened since), or -1
+// where the platform cannot tell.
+[[maybe_unused]] int loadedLibraries() {
+#if defined(__GLIBC__)
+    int count = 0;
+    dl_iterate_phdr([](dl_phdr_info*, size_t, void* n) { return ++*static_cast<int*>(n), 0; },
+                    &count);
+    return count;
+#else
+    return -1;
+#endif
+}
 
 // One frame of everything but the window.
 void stepFrame(Director* director, host::Host* host, AdOverlayView& overlay) {
@@ -312,8 +329,10 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
             if (frame == 0)  // the start's cost at a glance (and what bench_startup waits for)
                 logf(LogLevel::Info, kTag,
-                     "first frame shown, %.0f ms after the window was asked for",
-                     std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+                     "first frame shown, %.0f ms after the window was asked for (%d shared "
+                     "libraries loaded)",
+                     std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
+                     loadedLibraries());
             if (last)
                 break;
             // What start-up left for later: the other sheets decode on the thread from now

@@ -25,7 +25,9 @@
 //   - a stencil shape of whole quads is drawn by a shader that samples no texture;
 //   - a clip none of whose content crosses its shape's edge (every quad wholly inside the
 //     shape's rectangles, or wholly outside and then dropped) is drawn without the stencil:
-//     no shape pass, no stencil test (an idle board's pieces);
+//     no shape pass, no stencil test (an idle board's pieces); a plain quad crossing the
+//     edge where the shape covers one rectangle of it (a piece falling in) is drawn under a
+//     scissor of the pixels the stencil would let through;
 //   - the first quads of the frame, when they stay the same frame after frame (a level's
 //     backdrop and floor tiles), are drawn once into a picture of the frame's size, which
 //     is then drawn in their place as one opaque quad (FramePrefixCache decides when).
