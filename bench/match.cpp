@@ -91,9 +91,9 @@ struct Stage {
 void BM_MatchSearch(benchmark::State& state) {
     Stage stage(7);
     stage.settle();
+    int values[kScratchSize], order[kScratchSize];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            stage.board->getExplosionPossibilities(gScratchValues, gScratchOrder));
+        benchmark::DoNotOptimize(stage.board->getExplosionPossibilities(values, order));
     }
 }
 BENCHMARK(BM_MatchSearch)->Unit(benchmark::kMicrosecond);
@@ -112,8 +112,9 @@ BENCHMARK(BM_MatchSearchAndClaim)->Unit(benchmark::kMicrosecond);
 void BM_SwapRanking(benchmark::State& state) {
     Stage stage(7);
     stage.settle();
+    int values[kScratchSize], order[kScratchSize];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(stage.board->getSwapPossibilities(gScratchValues, gScratchOrder));
+        benchmark::DoNotOptimize(stage.board->getSwapPossibilities(values, order));
     }
 }
 BENCHMARK(BM_SwapRanking)->Unit(benchmark::kMicrosecond);

@@ -30,6 +30,12 @@ void playLevel(Level& level) {
             pieceKindOfCode(cell.pieceCode, level.getRandomColor());
         }
     }
+    for (const pro::IntVec2& p : relicStarts(level))
+        relicReachesExit(level, p);
+    relicExits(level);
+    mossRoom(level);
+    countdownsAtOnce(level);
+    fewestCountdownMoves(level);
     for (int t = 0; t < level.targetCount; ++t) {
         CandyKind k{CandyType::PrimaryGem, CandyColor(1 + t), 0};
         level.reserveTarget(k);

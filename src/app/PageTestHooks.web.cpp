@@ -60,8 +60,7 @@ std::string point(engine::Node* node, bool design) {
 std::string swapPoints(const std::string& as) {
     GamePlayScene* game = GamePlayScene::_instance;
     Board* board = game ? game->getBoard() : nullptr;
-    if (!board || board->turn.state != TurnState::AwaitingSwap || !board->turn.idle ||
-        board->play.ended || board->play.paused)
+    if (!board || !board->isAwaitingSwap() || board->hasEnded() || board->isHeld())
         return "null";
     engine::DesktopControls* controls = engine::DesktopControls::active();
     engine::PointerGrid* grid = controls ? controls->grid().grid() : nullptr;
@@ -74,9 +73,8 @@ std::string swapPoints(const std::string& as) {
                     continue;
                 const pro::IntVec2 to(r + (dir == Direction::Down ? 1 : 0),
                                       c + (dir == Direction::Right ? 1 : 0));
-                const engine::Vec2 a =
-                    board->rootNode->convertToWorldSpace(board->getCellPos({r, c}));
-                const engine::Vec2 b = board->rootNode->convertToWorldSpace(board->getCellPos(to));
+                const engine::Vec2 a = board->cellToWorld({r, c});
+                const engine::Vec2 b = board->cellToWorld(to);
                 if (as != "swapCells") {
                     const bool design = as == "design:swap";
                     const std::string pa = place(a, design), pb = place(b, design);
@@ -141,8 +139,8 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_state() {
         "\"loading\":%.2f,\"drawn\":[%.1f,%.1f,%.1f,%.1f],\"focus\":%s,"
         "\"mapOffset\":%.1f,\"debugGeo\":%s,",
         scene, level ? level->remainMove : -1, level ? level->score : -1, int(data->_topLevel),
-        int(data->_coin), board && board->play.ended ? "true" : "false",
-        board && board->play.paused ? "true" : "false", director->getTotalFrames(),
+        int(data->_coin), board && board->hasEnded() ? "true" : "false",
+        board && board->isHeld() ? "true" : "false", director->getTotalFrames(),
         engine::LateAssets::getInstance()->pendingCount(), loading, director->getFrameOrigin().x,
         director->getFrameOrigin().y, director->getFrameSize().width,
         director->getFrameSize().height, controls && controls->focusedWidget() ? "true" : "false",

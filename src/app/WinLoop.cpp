@@ -88,7 +88,7 @@ void WinLoop::step() {
     }
     // The board's play state ends with its scene: a win is remembered until it is stored.
     const Board* board = scene ? scene->getBoard() : nullptr;
-    if (board && board->play.ended)
+    if (board && board->hasEnded())
         _won = true;
     if (!_won) {
         if (scene && scene->getLevel()) {

@@ -113,6 +113,8 @@ int runGemlore(int argc, char** argv) {
     app.add_option("--runs", bot.runs, "Playouts per level");
     app.add_option("--jobs", bot.jobs, "Levels played in parallel processes");
     app.add_flag("--json", bot.json, "The bot's report as one JSON object");
+    app.add_option("--playouts", bot.playoutsFile,
+                   "Also write one line per playout of the bot to FILE (tab-separated)");
     app.add_option("--policy", bot.policy,
                    "The bot's choice of swap: best, random, mixed or casual");
     try {

@@ -78,11 +78,9 @@ void RecordingEffects::showCellEffect(Board&, int row, int col, const char* anim
     cellEffects.push_back(std::to_string(row) + "," + std::to_string(col) + ":" + animation);
 }
 
-void RecordingEffects::showScoreLabel(Board& board, int score, const engine::Vec2& position,
+void RecordingEffects::showScoreLabel(Board&, int score, const engine::Vec2& position,
                                       CandyColor color) {
     scoreLabels.push_back({score, position, color});
-    if (board.level)
-        board.level->addScore(score);
 }
 
 void RecordingEffects::showLastTargetEffect(Board&, const engine::Vec2&) {

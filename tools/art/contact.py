@@ -29,6 +29,13 @@ def main(root, out):
                                                                "images/conveyer/belt_straight.png"],
         ["images/game/crystal%d.png" % i for i in range(1, 4)] + ["images/game/wall%d.png" % i for i in range(1, 4)] +
         ["images/butterfly/exit.png"],
+        [("images/game/countdown_ring.png", ("images/game/PrimaryGems_%d.png" % c, 0.84),
+          ("images/game/countdown_badge.png", 0.45, 0.25, 0.25)) for c in range(1, 8)],
+        ["images/game/moss.png", ("images/game/moss.png", ("images/game/PrimaryGems_5.png", 0.82)),
+         "images/game/relic.png", "images/game/relic_exit.png",
+         ("images/game/relic_exit.png", ("images/game/relic.png", 0.82)),
+         ("images/game/countdown_ring.png", ("images/game/PrimaryGems_2.png", 0.84),
+          ("images/game/countdown_badge_urgent.png", 0.45, 0.25, 0.25))],
     ]
     cols = max(len(r) for r in rows)
     s = cairo.ImageSurface(cairo.FORMAT_ARGB32, cols * CELL, len(rows) * CELL)
@@ -46,13 +53,15 @@ def main(root, out):
             cr.paint_with_alpha(0.63 if (r + c) % 2 else 0.2)
             cr.restore()
         for c, item in enumerate(row):
-            for name in (item if isinstance(item, tuple) else (item,)):
+            for part in (item if isinstance(item, tuple) else (item,)):
+                # a part is a name, or (name, scale[, dx, dy]): drawn smaller, off centre
+                name, scale, dx, dy = (part, 1.0, 0, 0) if isinstance(part, str) else (tuple(part) + (0, 0))[:4]
                 im = img(name)
-                k = (CELL - 6) / max(im.get_width(), im.get_height())
+                k = (CELL - 6) / max(im.get_width(), im.get_height()) * scale
                 if "hypercube" in name:
                     k *= 1.4
                 cr.save()
-                cr.translate(c * CELL + CELL / 2, r * CELL + CELL / 2)
+                cr.translate(c * CELL + CELL / 2 + dx * CELL, r * CELL + CELL / 2 + dy * CELL)
                 cr.scale(k, k)
                 cr.set_source_surface(im, -im.get_width() / 2, -im.get_height() / 2)
                 cr.paint()

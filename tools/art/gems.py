@@ -475,3 +475,139 @@ def butterfly_exit(size=GEM):
         cr.set_source_rgba(*c01((255, 240, 150) if i else (255, 210, 60)))
         cr.stroke()
     return with_glow(s, 3, (255, 220, 120), 0.6)
+
+
+# ---------------------------------------------------------------- relics and countdown gems
+
+
+RELIC = {"bronze": (70, 160, 150), "bronze_light": (170, 235, 215), "bronze_dark": (20, 70, 70),
+         "gold": (255, 205, 70), "gold_dark": (150, 90, 10), "inlay": (230, 40, 60)}
+
+
+def relic_image(size=GEM):
+    """A relic: an ancient two-handled urn of green bronze with gold bands and a red inlay.
+    No gem has a vase's outline or its colours, so it reads as something else at a glance."""
+    s, cr = surface(size, size)
+    cx = size / 2
+    u = size / 96.0
+    cr.set_line_join(cairo.LINE_JOIN_ROUND)
+
+    def body_path():
+        cr.move_to(cx - 13 * u, 18 * u)                                    # neck, left
+        cr.curve_to(cx - 13 * u, 28 * u, cx - 34 * u, 34 * u, cx - 34 * u, 56 * u)
+        cr.curve_to(cx - 34 * u, 74 * u, cx - 20 * u, 82 * u, cx - 12 * u, 84 * u)
+        cr.line_to(cx - 16 * u, 90 * u)                                    # foot
+        cr.line_to(cx + 16 * u, 90 * u)
+        cr.line_to(cx + 12 * u, 84 * u)
+        cr.curve_to(cx + 20 * u, 82 * u, cx + 34 * u, 74 * u, cx + 34 * u, 56 * u)
+        cr.curve_to(cx + 34 * u, 34 * u, cx + 13 * u, 28 * u, cx + 13 * u, 18 * u)
+        cr.close_path()
+
+    # handles behind the body
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    for side in (-1, 1):
+        cr.move_to(cx + side * 12 * u, 24 * u)
+        cr.curve_to(cx + side * 44 * u, 16 * u, cx + side * 46 * u, 44 * u, cx + side * 30 * u, 48 * u)
+        cr.set_line_width(8 * u)
+        cr.set_source_rgba(*c01(RELIC["gold_dark"]))
+        cr.stroke_preserve()
+        cr.set_line_width(4.5 * u)
+        cr.set_source_rgba(*c01(RELIC["gold"]))
+        cr.stroke()
+    # the body, lit from the upper left
+    body_path()
+    cr.set_source(radial(cx - 12 * u, 44 * u, 2 * u, cx, 58 * u, 44 * u,
+                         [(0, RELIC["bronze_light"], 1), (0.45, RELIC["bronze"], 1), (1, RELIC["bronze_dark"], 1)]))
+    cr.fill_preserve()
+    cr.set_line_width(2.5 * u)
+    cr.set_source_rgba(*c01(darken(RELIC["bronze_dark"], 0.4)))
+    cr.stroke()
+    # gold bands and the lip
+    cr.save()
+    body_path()
+    cr.clip()
+    for y, h in ((38 * u, 5 * u), (70 * u, 4 * u)):
+        cr.rectangle(0, y, size, h)
+        cr.set_source(linear(0, y, 0, y + h, [(0, RELIC["gold"], 1), (1, RELIC["gold_dark"], 1)]))
+        cr.fill()
+    # a meander of the band between them
+    cr.set_line_width(1.6 * u)
+    cr.set_source_rgba(*c01(darken(RELIC["bronze_dark"], 0.2), 0.7))
+    for k in range(-3, 4):
+        x = cx + k * 9 * u
+        cr.move_to(x - 3 * u, 66 * u)
+        cr.line_to(x - 3 * u, 62 * u)
+        cr.line_to(x + 3 * u, 62 * u)
+        cr.line_to(x + 3 * u, 66 * u)
+    cr.stroke()
+    cr.restore()
+    rounded_rect(cr, cx - 17 * u, 12 * u, 34 * u, 7 * u, 3 * u)
+    cr.set_source(linear(0, 12 * u, 0, 19 * u, [(0, lighten(RELIC["gold"], 0.4), 1), (1, RELIC["gold_dark"], 1)]))
+    cr.fill_preserve()
+    cr.set_line_width(1.5 * u)
+    cr.set_source_rgba(*c01(darken(RELIC["gold_dark"], 0.4)))
+    cr.stroke()
+    # the inlaid gem on the belly
+    poly_path(cr, regular_polygon(cx, 54 * u, 8 * u, 4))
+    cr.set_source(radial(cx - 2 * u, 51 * u, 0, cx, 54 * u, 9 * u,
+                         [(0, (255, 200, 200), 1), (0.5, RELIC["inlay"], 1), (1, (110, 0, 20), 1)]))
+    cr.fill_preserve()
+    cr.set_line_width(2 * u)
+    cr.set_source_rgba(*c01(RELIC["gold"]))
+    cr.stroke()
+    # gloss
+    cr.save()
+    body_path()
+    cr.clip()
+    cr.arc(cx - 14 * u, 50 * u, 10 * u, 0, 2 * math.pi)
+    cr.set_source(radial(cx - 14 * u, 48 * u, 0, cx - 14 * u, 50 * u, 12 * u,
+                         [(0, (255, 255, 255), 0.55), (1, (255, 255, 255), 0)]))
+    cr.fill()
+    cr.restore()
+    return with_shadow(s, radius=3, dy=3, alpha=0.5)
+
+
+COUNTDOWN = {"rim": (60, 45, 80), "rim_light": (200, 190, 220), "tick": (255, 240, 200),
+             "badge": (235, 55, 45), "badge_dark": (120, 10, 20), "urgent": (255, 60, 40)}
+
+
+def countdown_ring(size=GEM):
+    """The dial a countdown gem wears: a dark ring with twelve ticks behind the gem, so a
+    counting gem differs from a plain one by its outline, whatever its colour."""
+    s, cr = surface(size, size)
+    c = size / 2
+    r = size * 0.47
+    cr.new_sub_path()
+    cr.arc(c, c, r, 0, 2 * math.pi)
+    cr.new_sub_path()
+    cr.arc_negative(c, c, r - size * 0.09, 2 * math.pi, 0)
+    cr.set_source(radial(c - r * 0.3, c - r * 0.4, 0, c, c, r,
+                         [(0, COUNTDOWN["rim_light"], 1), (0.8, COUNTDOWN["rim"], 1), (1, darken(COUNTDOWN["rim"], 0.4), 1)]))
+    cr.fill()
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    for i in range(12):
+        a = 2 * math.pi * i / 12
+        big = i % 3 == 0
+        r0, r1 = r - size * (0.075 if big else 0.06), r - size * 0.02
+        cr.move_to(c + r0 * math.cos(a), c + r0 * math.sin(a))
+        cr.line_to(c + r1 * math.cos(a), c + r1 * math.sin(a))
+        cr.set_line_width(size * (0.03 if big else 0.018))
+        cr.set_source_rgba(*c01(COUNTDOWN["tick"]))
+        cr.stroke()
+    return with_shadow(s, radius=2, dy=2, alpha=0.45)
+
+
+def countdown_badge(size=48, urgent=False):
+    """The round plate the number sits on, at the gem's lower right: deep purple with a gold
+    rim (the white number reads on it), red when only a few moves are left."""
+    s, cr = surface(size, size)
+    c = size / 2
+    r = size * 0.43
+    top, bottom = ((255, 90, 70), COUNTDOWN["badge_dark"]) if urgent else ((110, 70, 160), (35, 20, 60))
+    circle(cr, c, c, r)
+    cr.set_source(radial(c - r * 0.3, c - r * 0.4, 0, c, c, r * 1.1, [(0, top, 1), (1, bottom, 1)]))
+    cr.fill_preserve()
+    cr.set_line_width(size * 0.08)
+    cr.set_source(linear(0, c - r, 0, c + r, [(0, (255, 240, 160), 1), (1, (190, 120, 20), 1)]))
+    cr.stroke()
+    return with_shadow(s, radius=2, dy=2, alpha=0.5)

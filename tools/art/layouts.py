@@ -144,26 +144,32 @@ def colour_of(c):
 # ---------------------------------------------------------------- pieces
 
 
-def gem_body(c, extra_front=(), extra_back=(), size=96):
+def gem_body(c, extra_front=(), extra_back=(), size=96, gem_scale=1.0):
     h = size / 2
     kids = [sprite("glow", "images/game/gem_glow.png", (h, h), opacity=0, scale=[1.3, 1.3], color=colour_of(c))]
     kids += list(extra_back)
-    kids += [sprite("gem", "images/game/PrimaryGems_%d.png" % c, (h, h))]
+    kw = {"scale": [gem_scale, gem_scale]} if gem_scale != 1.0 else {}
+    kids += [sprite("gem", "images/game/PrimaryGems_%d.png" % c, (h, h), **kw)]
     kids += list(extra_front)
     kids += [sprite("shine", "images/effect/spark.png", (h - 14, h + 16), opacity=0, scale=[0.5, 0.5])]
     return node("Node", "body", size=[size, size], anchor=[0.5, 0.5], children=kids)
 
 
-def gem_timeline(c, extra=None):
+def gem_timeline(c, extra=None, gem_scale=1.0):
     """"normal": a slow twinkle on the gem; "fire": glowing while a beam hits it;
-    "explode": a pop (for effects that ask for it)."""
+    "explode": a pop (for effects that ask for it). `gem_scale` is the gem's own size in
+    its body (a countdown gem's is smaller, inside its dial)."""
+
+    def sc(k):
+        return [k, k] if gem_scale == 1.0 else [round(k * gem_scale, 3)] * 2
+
     tl = Timeline()
     tl.define("body/glow", "opacity", 0)
     tl.define("body/glow", "scale", [1.3, 1.3])
     tl.define("body/shine", "opacity", 0)
     tl.define("body/shine", "scale", [0.5, 0.5])
     tl.define("body/shine", "rotation", 0)
-    tl.define("body/gem", "scale", [1.0, 1.0])
+    tl.define("body/gem", "scale", sc(1.0))
     tl.define("body/gem", "opacity", 255)
     extra = extra or {}
     for (p, prop), v in extra.get("rest", {}).items():
@@ -180,12 +186,12 @@ def gem_timeline(c, extra=None):
     fire = {
         ("body/glow", "opacity"): loop_keys([140, 255], 24),
         ("body/glow", "scale"): loop_keys([[1.25, 1.25], [1.5, 1.5]], 24),
-        ("body/gem", "scale"): loop_keys([[1.0, 1.0], [1.08, 1.08]], 24),
+        ("body/gem", "scale"): loop_keys([sc(1.0), sc(1.08)], 24),
     }
     fire.update(extra.get("fire", {}))
     tl.anim("fire", 24, fire)
     tl.anim("explode", 18, {
-        ("body/gem", "scale"): [(0, [1.0, 1.0], "sineOut"), (6, [1.25, 1.25], "sineIn"), (18, [0.1, 0.1])],
+        ("body/gem", "scale"): [(0, sc(1.0), "sineOut"), (6, sc(1.25), "sineIn"), (18, sc(0.1))],
         ("body/gem", "opacity"): [(0, 255), (8, 255), (18, 0)],
         ("body/glow", "opacity"): [(0, 0), (4, 255), (18, 0)],
     })
@@ -512,6 +518,128 @@ def block_manual_bg(out):
     write(out, "elems/block_manual_bg.csb", node("Node", "root", children=[body]), tl)
 
 
+def countdown_gem(out, c):
+    """A gem of colour c inside a dial, its number on a badge at the lower right.
+    "tick": the number is counted down (the badge bounces, the dial turns a step);
+    "urgent" (loops): a few moves left, the badge turns red and throbs."""
+    ring = sprite("ring", "images/game/countdown_ring.png", (48, 48))
+    badge = sprite("badge", "images/game/countdown_badge.png", (72, 24))
+    label = node("TextBMFont", "label", font="fonts/fnt_common.fnt", text="9", position=[72, 25],
+                 scale=[0.62, 0.62])
+    extra = {"rest": {("body/ring", "rotation"): 0, ("body/ring", "color"): [255, 255, 255],
+                      ("body/badge", "scale"): [1.0, 1.0], ("body/badge", "frame"): "images/game/countdown_badge.png",
+                      ("body/label", "scale"): [0.62, 0.62]}}
+    tl = gem_timeline(c, extra, gem_scale=0.84)
+    tl.anim("tick", 24, {
+        ("body/badge", "scale"): [(0, [1.0, 1.0], "sineOut"), (6, [1.4, 1.4], "backOut"), (24, [1.0, 1.0])],
+        ("body/label", "scale"): [(0, [0.62, 0.62], "sineOut"), (6, [0.9, 0.9], "backOut"), (24, [0.62, 0.62])],
+        ("body/ring", "rotation"): [(0, 0, "backOut"), (10, 30), (24, 30)],
+    })
+    tl.anim("urgent", 30, {
+        ("body/badge", "frame"): [(0, "images/game/countdown_badge_urgent.png"),
+                                  (30, "images/game/countdown_badge_urgent.png")],
+        ("body/badge", "scale"): loop_keys([[1.0, 1.0], [1.18, 1.18]], 30),
+        ("body/label", "scale"): loop_keys([[0.62, 0.62], [0.74, 0.74]], 30),
+        ("body/ring", "color"): loop_keys([[255, 255, 255], [255, 140, 120]], 30),
+        ("body/ring", "rotation"): loop_keys([-4, 4], 30),
+    })
+    body = gem_body(c, extra_back=[ring], extra_front=[badge, label], gem_scale=0.84)
+    write(out, "elems/countdown_%d.csb" % c, node("Node", "root", children=[body]), tl)
+
+
+def moss(out):
+    """"normal": the carpet breathes and its sprigs sway; "spread": moss grows into the
+    cell from nothing, sprigs popping up one after another; "clear": it shrivels away."""
+    tufts = [((24, 100), -20), ((104, 98), 15), ((100, 26), 30), ((26, 30), -35)]
+    kids = [sprite("moss", "images/game/moss.png", (64, 64))]
+    for k, (pos, rot) in enumerate(tufts):
+        kids.append(sprite("tuft%d" % (k + 1), "images/game/moss_tuft.png", pos, rotation=rot))
+    body = node("Node", "body", size=[128, 128], anchor=[0.5, 0.5], children=kids)
+    tl = Timeline()
+    tl.define("body/moss", "scale", [1.0, 1.0])
+    tl.define("body/moss", "opacity", 255)
+    for k, (pos, rot) in enumerate(tufts):
+        p = "body/tuft%d" % (k + 1)
+        tl.define(p, "rotation", rot)
+        tl.define(p, "scale", [1.0, 1.0])
+        tl.define(p, "position", list(pos))
+        tl.define(p, "opacity", 255)
+    normal = {("body/moss", "scale"): loop_keys([[1.0, 1.0], [1.02, 1.015]], 240)}
+    for k, (pos, rot) in enumerate(tufts):
+        sway = 8 if k % 2 else -8
+        normal[("body/tuft%d" % (k + 1), "rotation")] = [(0, rot, "sineInOut"), (60 + 10 * k, rot + sway, "sineInOut"),
+                                                         (150 + 10 * k, rot - sway / 2, "sineInOut"), (240, rot)]
+    tl.anim("normal", 240, normal)
+    spread = {("body/moss", "scale"): [(0, [0.15, 0.15], "sineOut"), (20, [1.08, 1.08], "backOut"), (36, [1.0, 1.0])],
+              ("body/moss", "opacity"): [(0, 0), (12, 255), (36, 255)]}
+    for k in range(len(tufts)):
+        p = "body/tuft%d" % (k + 1)
+        start = 8 + 5 * k
+        spread[(p, "scale")] = [(0, [0.01, 0.01]), (start, [0.01, 0.01], "backOut"), (start + 12, [1.0, 1.0]), (36, [1.0, 1.0])]
+    tl.anim("spread", 36, spread)
+    clear = {("body/moss", "scale"): [(0, [1.0, 1.0], "sineIn"), (24, [0.3, 0.3])],
+             ("body/moss", "opacity"): [(0, 255), (10, 255), (24, 0)]}
+    for k, (pos, rot) in enumerate(tufts):
+        p = "body/tuft%d" % (k + 1)
+        away = [round(64 + (pos[0] - 64) * 1.6, 1), round(64 + (pos[1] - 64) * 1.6 + 10, 1)]
+        clear[(p, "position")] = [(0, list(pos), "sineOut"), (24, away)]
+        clear[(p, "opacity")] = [(0, 255), (14, 255), (24, 0)]
+        clear[(p, "rotation")] = [(0, rot), (24, rot + (90 if k % 2 else -90))]
+    tl.anim("clear", 24, clear)
+    write(out, "elems/moss.csb", node("Node", "root", children=[body]), tl)
+
+
+def relic(out):
+    """"normal": the urn gleams and rocks gently; "fall_out": it sinks out of the board
+    through the exit under it, with a golden flash, and is gone (ends transparent)."""
+    body = node("Node", "body", size=[96, 96], anchor=[0.5, 0.5], children=[
+        sprite("glow", "images/game/gem_glow.png", (48, 48), opacity=0, scale=[1.3, 1.3], color=[255, 220, 120]),
+        sprite("relic", "images/game/relic.png", (48, 48)),
+        sprite("shine", "images/effect/spark.png", (34, 62), opacity=0, scale=[0.5, 0.5]),
+    ])
+    tl = Timeline()
+    tl.define("body/glow", "opacity", 0)
+    tl.define("body/glow", "scale", [1.3, 1.3])
+    tl.define("body/relic", "position", [48, 48])
+    tl.define("body/relic", "rotation", 0)
+    tl.define("body/relic", "scale", [1.0, 1.0])
+    tl.define("body/relic", "opacity", 255)
+    tl.define("body/shine", "opacity", 0)
+    tl.define("body/shine", "scale", [0.5, 0.5])
+    tl.anim("normal", 180, {
+        ("body/relic", "rotation"): loop_keys([0, -3, 0, 3], 180),
+        ("body/shine", "opacity"): [(0, 0), (100, 0, "sineOut"), (115, 255, "sineIn"), (135, 0), (180, 0)],
+        ("body/shine", "scale"): [(0, [0.3, 0.3]), (100, [0.3, 0.3]), (118, [0.9, 0.9]), (135, [0.3, 0.3]),
+                                  (180, [0.3, 0.3])],
+    })
+    tl.anim("fall_out", 40, {
+        ("body/relic", "position"): [(0, [48, 48], "sineIn"), (8, [48, 56], "sineIn"), (40, [48, -40])],
+        ("body/relic", "scale"): [(0, [1.0, 1.0]), (8, [1.08, 1.08]), (40, [0.7, 0.7])],
+        ("body/relic", "opacity"): [(0, 255), (26, 255), (40, 0)],
+        ("body/glow", "opacity"): [(0, 0), (6, 255), (28, 0), (40, 0)],
+        ("body/glow", "scale"): [(0, [1.0, 1.0]), (10, [1.6, 1.6]), (40, [1.6, 1.6])],
+    })
+    write(out, "elems/relic.csb", node("Node", "root", children=[body]), tl)
+
+
+def relic_exit(out):
+    """The exit mark of a bottom-row cell: the arch, and chevrons sliding down out of it."""
+    kids = [sprite("arch", "images/game/relic_exit.png", (0, 0), scale=[0.81, 0.81]),
+            sprite("arrow1", "images/game/relic_arrow.png", (0, -4), opacity=0, scale=[0.7, 0.7]),
+            sprite("arrow2", "images/game/relic_arrow.png", (0, -4), opacity=0, scale=[0.7, 0.7])]
+    tl = Timeline()
+    for k in (1, 2):
+        tl.define("arrow%d" % k, "position", [0, -4])
+        tl.define("arrow%d" % k, "opacity", 0)
+    # each arrow slides down through the opening in its half of the loop, one after the other
+    keys = {("arrow1", "position"): [(0, [0, -4], "sineIn"), (30, [0, -34]), (60, [0, -34])],
+            ("arrow1", "opacity"): [(0, 0), (6, 255), (30, 0), (60, 0)],
+            ("arrow2", "position"): [(0, [0, -4]), (30, [0, -4], "sineIn"), (60, [0, -34])],
+            ("arrow2", "opacity"): [(0, 0), (30, 0), (36, 255), (60, 0)]}
+    tl.anim("normal", 60, keys)
+    write(out, "elems/relic_exit.csb", node("Node", "root", children=kids), tl)
+
+
 # ---------------------------------------------------------------- effects
 
 
@@ -760,6 +888,11 @@ def main(out):
     gold(out)
     for kind in ("l2r", "ccw", "cw"):
         conveyer(out, kind)
+    for c in range(1, 8):
+        countdown_gem(out, c)
+    moss(out)
+    relic(out)
+    relic_exit(out)
     butterfly_out(out)
     block_manual_bg(out)
     board_effect(out)
@@ -772,6 +905,7 @@ def main(out):
     explode_pieces(out, "explode_tied", ["images/effect/rope_bit.png"], 6, 70, 36)
     explode_pieces(out, "explode_crystal", ["images/effect/shard_1.png", "images/effect/shard_2.png",
                                             "images/effect/shard_3.png"], 8, 80, 36)
+    explode_pieces(out, "explode_moss", ["images/game/moss_tuft.png"], 7, 75, 36)
     for c in range(0, 8):
         beam_line(out, "hyper_line", c)
         beam_line(out, "five_line", c)

@@ -82,6 +82,14 @@ def frames():
     f["images/game/pocket.png"] = ob.pocket()
     f["images/game/blackhole.png"] = ob.blackhole()
     f["images/game/blackhole_swirl.png"] = ob.blackhole_swirl()
+    f["images/game/moss.png"] = ob.moss()
+    f["images/game/moss_tuft.png"] = ob.moss_tuft()
+    f["images/game/relic.png"] = gems.relic_image()
+    f["images/game/relic_exit.png"] = ob.relic_exit()
+    f["images/game/relic_arrow.png"] = ob.relic_exit_arrow()
+    f["images/game/countdown_ring.png"] = gems.countdown_ring()
+    f["images/game/countdown_badge.png"] = gems.countdown_badge()
+    f["images/game/countdown_badge_urgent.png"] = gems.countdown_badge(urgent=True)
     f["images/butterfly/body.png"] = gems.butterfly_body()
     f["images/butterfly/exit.png"] = gems.butterfly_exit()
     f["images/hypercube/hypercube.png"] = gems.hypercube_image()
@@ -142,6 +150,7 @@ def frames():
     f["images/ui/icons/icon_tick.png"] = ui.tick()
     f["images/ui/icons/icon_cross.png"] = ui.cross()
     f["images/ui/icons/icon_heart.png"] = ui.heart()
+    f["images/ui/icons/icon_countdown.png"] = ui.countdown_icon()
     for g in ("play", "pause", "plus", "sound", "music", "video", "share", "infinite", "question"):
         f["images/ui/icons/icon_%s.png" % g] = ui.simple_glyph(g)
     # --- common widgets

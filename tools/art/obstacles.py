@@ -549,3 +549,173 @@ def cloud_puff(size=128):
                              [(0, (255, 255, 255), 0.97), (0.7, (238, 244, 255), 0.95), (1, (200, 215, 245), 0.9)]))
         cr.fill()
     return blur(s, 1.5)
+
+
+# ---------------------------------------------------------------- moss and relic exits
+
+
+MOSS_TONES = {"dark": (38, 82, 30), "mid": (96, 150, 46), "light": (178, 214, 92), "tip": (226, 240, 150)}
+
+
+def _moss_outline(cr, cx, cy, r, R, lobes=13):
+    """A round carpet with a scalloped edge: overlapping lobes all round, none alike."""
+    for i in range(lobes):
+        a = 2 * math.pi * i / lobes + R.uniform(-0.08, 0.08)
+        rr = r * R.uniform(0.84, 0.94)
+        circle(cr, cx + rr * math.cos(a), cy + rr * math.sin(a), r * R.uniform(0.2, 0.26))
+    circle(cr, cx, cy, r * 0.86)
+
+
+def moss(size=128):
+    """Moss under a gem (128 units per cell): a soft carpet with a scalloped, lobed edge, so
+    that it reads round the gem by its shape (crystals and gold are square plates), furred
+    with tufts and a few curled sprouts at the rim, where the gem leaves it visible."""
+    R = rng(500)
+    s, cr = surface(size, size)
+    cx = cy = size / 2
+    r = size * 0.47
+    # the carpet, drawn as one group so the lobes merge into a single silhouette
+    cr.push_group()
+    _moss_outline(cr, cx, cy, r, R)
+    cr.set_source(radial(cx - r * 0.25, cy - r * 0.3, r * 0.1, cx, cy, r * 1.05,
+                         [(0, MOSS_TONES["mid"], 1), (0.7, mix(MOSS_TONES["mid"], MOSS_TONES["dark"], 0.4), 1),
+                          (1, MOSS_TONES["dark"], 1)]))
+    cr.fill()
+    cr.pop_group_to_source()
+    cr.paint()
+    base = s
+    # fur: many small tufts, lighter towards the upper left (the game's light)
+    fur, fc = surface(size, size)
+    for _ in range(150):
+        a = R.uniform(0, 2 * math.pi)
+        d = r * math.sqrt(R.uniform(0.0, 0.9))
+        x, y = cx + d * math.cos(a), cy + d * math.sin(a)
+        lit = max(0.0, -((x - cx) * 0.55 + (y - cy) * 0.83) / r)
+        col = mix(MOSS_TONES["mid"], MOSS_TONES["light"], min(1.0, 0.25 + lit * 0.8))
+        circle(fc, x, y, R.uniform(2.2, 4.2))
+        fc.set_source_rgba(*c01(col, 0.85))
+        fc.fill()
+        circle(fc, x - 0.8, y - 0.8, 1.1)
+        fc.set_source_rgba(*c01(MOSS_TONES["tip"], 0.6))
+        fc.fill()
+    cr.save()
+    _moss_outline(cr, cx, cy, r * 0.97, rng(500))
+    cr.clip()
+    paint(cr, fur)
+    cr.restore()
+    out = with_shadow(base, 2, dy=2, alpha=0.35)
+    oc = cairo.Context(out)
+    # curled sprouts (fiddleheads) at the rim, where the gem leaves the moss visible
+    oc.set_line_cap(cairo.LINE_CAP_ROUND)
+    for k, a in enumerate((-2.5, -0.6, 0.8, 2.4)):
+        x, y = cx + r * 0.8 * math.cos(a), cy + r * 0.8 * math.sin(a)
+        _sprout(oc, x, y, size * 0.12, 0.35 * math.cos(a))
+    return out
+
+
+def _sprout(cr, x, y, h, lean):
+    """A little sprig rising from (x, y): a stem and two leaves, leaning by `lean`."""
+    cr.save()
+    cr.translate(x, y)
+    cr.rotate(lean)
+    cr.move_to(0, h * 0.5)
+    cr.curve_to(h * 0.15, 0, -h * 0.1, -h * 0.4, 0, -h * 0.7)
+    cr.set_line_width(h * 0.16)
+    cr.set_source_rgba(*c01(MOSS_TONES["dark"]))
+    cr.stroke()
+    for side in (-1, 1):
+        cr.save()
+        cr.translate(side * h * 0.2, -h * 0.55)
+        cr.rotate(side * 0.7)
+        cr.scale(h * 0.34, h * 0.16)
+        cr.arc(0, 0, 1, 0, 2 * math.pi)
+        cr.restore()
+        cr.set_source(linear(0, -h, 0, 0, [(0, MOSS_TONES["tip"], 1), (1, MOSS_TONES["mid"], 1)]))
+        cr.fill_preserve()
+        cr.set_line_width(1)
+        cr.set_source_rgba(*c01(MOSS_TONES["dark"]))
+        cr.stroke()
+    cr.restore()
+
+
+def moss_tuft(size=40):
+    """One loose tuft with a sprout: the spreading moss's leading edge and the bits that fly
+    when moss is cleared."""
+    R = rng(510)
+    s, cr = surface(size, size)
+    c = size / 2
+    for _ in range(14):
+        a = R.uniform(0, 2 * math.pi)
+        d = R.uniform(0, size * 0.28)
+        x, y = c + d * math.cos(a), c + 3 + d * math.sin(a) * 0.7
+        circle(cr, x, y, R.uniform(3, 5.5))
+        cr.set_source_rgba(*c01(mix(MOSS_TONES["mid"], MOSS_TONES["light"], R.uniform(0, 0.7))))
+        cr.fill()
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    _sprout(cr, c, c - 2, size * 0.4, 0.0)
+    return with_shadow(s, 1.5, dy=1, alpha=0.35)
+
+
+RELIC_EXIT = {"stone": (150, 140, 160), "dark": (40, 30, 60), "gold": (255, 200, 60)}
+
+
+def relic_exit(size=96):
+    """The mark of a relic exit on a bottom-row cell: a stone arch over a dark opening at
+    the cell's lower edge, with golden chevrons pointing down and out of the board. It
+    lies under the pieces, so the arch shows round the gem that stands on it."""
+    s, cr = surface(size, size)
+    cx = size / 2
+    base = size - 4
+    w = size * 0.78
+    top = size * 0.42
+    # the dark opening
+    cr.move_to(cx - w / 2 + 9, base)
+    cr.line_to(cx - w / 2 + 9, top + w / 2 - 9)
+    cr.arc(cx, top + w / 2 - 9, w / 2 - 9, math.pi, 2 * math.pi)
+    cr.line_to(cx + w / 2 - 9, base)
+    cr.close_path()
+    cr.set_source(linear(0, top, 0, base, [(0, (70, 50, 100), 1), (1, RELIC_EXIT["dark"], 1)]))
+    cr.fill()
+    # the stone arch: blocks round the opening
+    stones = 7
+    for i in range(stones):
+        a0 = math.pi + math.pi * i / stones + 0.03
+        a1 = math.pi + math.pi * (i + 1) / stones - 0.03
+        cr.new_sub_path()
+        cr.arc(cx, top + w / 2 - 9, w / 2, a0, a1)
+        cr.arc_negative(cx, top + w / 2 - 9, w / 2 - 9, a1, a0)
+        cr.close_path()
+        tone = lighten(RELIC_EXIT["stone"], 0.25) if i in (2, 3, 4) else RELIC_EXIT["stone"]
+        cr.set_source(linear(0, top, 0, top + w / 2, [(0, lighten(tone, 0.3), 1), (1, darken(tone, 0.2), 1)]))
+        cr.fill_preserve()
+        cr.set_line_width(1.2)
+        cr.set_source_rgba(*c01(darken(RELIC_EXIT["stone"], 0.55)))
+        cr.stroke()
+    for side in (-1, 1):
+        x = cx + side * (w / 2 - 4.5)
+        rounded_rect(cr, x - 4.5, top + w / 2 - 9, 9, base - (top + w / 2 - 9), 2)
+        cr.set_source(linear(x - 4.5, 0, x + 4.5, 0, [(0, lighten(RELIC_EXIT["stone"], 0.2), 1),
+                                                        (1, darken(RELIC_EXIT["stone"], 0.3), 1)]))
+        cr.fill()
+    # the keystone gem
+    poly_path(cr, regular_polygon(cx, top + 4, 5, 4))
+    cr.set_source_rgba(*c01(RELIC_EXIT["gold"]))
+    cr.fill()
+    return with_shadow(s, 2, dy=2, alpha=0.4)
+
+
+def relic_exit_arrow(size=40):
+    """A golden chevron pointing down, moved out of the arch by the exit's timeline."""
+    s, cr = surface(size, size)
+    cr.set_line_join(cairo.LINE_JOIN_ROUND)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.move_to(size * 0.2, size * 0.32)
+    cr.line_to(size * 0.5, size * 0.66)
+    cr.line_to(size * 0.8, size * 0.32)
+    cr.set_line_width(size * 0.22)
+    cr.set_source_rgba(*c01((150, 80, 0)))
+    cr.stroke_preserve()
+    cr.set_line_width(size * 0.12)
+    cr.set_source_rgba(*c01(RELIC_EXIT["gold"]))
+    cr.stroke()
+    return with_glow(s, 2, (255, 210, 90), 0.7)

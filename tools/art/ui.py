@@ -352,7 +352,37 @@ def objective_icons():
     paint(cr, gems.gem_image(2))
     paint(cr, gems.tie_ropes())
     out["tied"] = s
+    s, cr = surface(96, 96)
+    paint_scaled(cr, obstacles.moss(), 48, 48, 88 / 128)
+    paint_scaled(cr, obstacles.moss_tuft(), 48, 44, 1.3)
+    out["Moss"] = s
+    s, cr = surface(96, 96)
+    paint_scaled(cr, gems.relic_image(), 48, 40, 0.78)
+    paint_scaled(cr, obstacles.relic_exit_arrow(), 48, 80, 0.9)
+    out["Relic"] = s
     return out
+
+
+def countdown_icon(size=96):
+    """A countdown gem at zero: the dial, a red gem and the red badge showing 0 (the
+    "countdown ran out" panel of the out-of-moves dialog)."""
+    s, cr = surface(size, size)
+    c = size / 2
+    paint_scaled(cr, gems.countdown_ring(), c, c, size / 96)
+    paint_scaled(cr, gems.gem_image(5), c, c, size / 96 * 0.84)
+    badge = gems.countdown_badge(48, urgent=True)
+    bx, by = c + size * 0.25, c + size * 0.25
+    paint_scaled(cr, badge, bx, by, size / 96 * 1.1)
+    cr.set_line_join(cairo.LINE_JOIN_ROUND)
+    text_path(cr, "0", size * 0.3, bx, by)
+    path = cr.copy_path()
+    cr.set_line_width(size * 0.05)
+    cr.set_source_rgba(*c01((90, 0, 10)))
+    cr.stroke()
+    cr.append_path(path)
+    cr.set_source_rgba(1, 1, 1, 1)
+    cr.fill()
+    return s
 
 
 def gear(size=96):

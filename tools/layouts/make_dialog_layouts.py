@@ -582,6 +582,11 @@ def out_of_moves():
         text("lbl_content", (CX, 880), "A butterfly escaped!\nPlay on with 5 more moves?",
              size=30, key="oom_butterfly", area=[540, 90]),
     ])
+    ran_out = node("Node", "countdown_ran_out", (0, 0), size=[W, H], visible=False, children=[
+        sprite("icon", (CX, 740), UI + "icons/icon_countdown.png", scale=[1.6, 1.6]),
+        text("lbl_content", (CX, 880), "A countdown gem reached zero!\nPlay on with 5 more moves?",
+             size=30, key="oom_countdown", area=[540, 90]),
+    ])
     buy = button("btn_continue_1", (CX - 140, 500), UI + "common/btn_green.png", children=[
         sprite("coin", (60, 52), UI + "level/coin.png", scale=[0.7, 0.7]),
         text("lbl_coin", (112, 52), "50", size=34, color=WHITE, outline=DARK, max_width=70),
@@ -602,7 +607,7 @@ def out_of_moves():
         ]),
         panel(620, 740, 680),
     ] + ribbon(1030, "lbl_title", "Out of moves!", "oom_title") + [
-        no_move, escaped, buy, video,
+        no_move, escaped, ran_out, buy, video,
         button("btn_close", (635, 1010), CLOSE),
     ])
 

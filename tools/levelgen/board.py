@@ -8,16 +8,25 @@ decimal encoding only when written.
 
 ROWS, COLS = 9, 11
 
-# Cell kinds (units digit of a cell value).
-PLAY, OPEN_HOLE, CLOSED_HOLE, BUTTERFLY_SPAWN, BUTTERFLY_EXIT = 0, 1, 2, 3, 4
+# Cell kinds (units digit of a cell value). A relic exit counts only on the bottom row of
+# a level with relics; elsewhere the code is a plain playable cell, as it always was.
+PLAY, OPEN_HOLE, CLOSED_HOLE, BUTTERFLY_SPAWN, BUTTERFLY_EXIT, RELIC_EXIT = 0, 1, 2, 3, 4, 5
 # Layer codes.
-CRYSTAL1, CRYSTAL2, CRYSTAL3, WALL1, WALL2, WALL3, POCKET = 1, 2, 3, 4, 5, 6, 7
-# Piece codes.
+CRYSTAL1, CRYSTAL2, CRYSTAL3, WALL1, WALL2, WALL3, POCKET, MOSS = 1, 2, 3, 4, 5, 6, 7, 8
+# Piece codes. A countdown gem's own number is its cell's parameter (0: the level's start).
 SKY_RANDOM, FLAME_RANDOM, STAR_RANDOM, BUTTERFLY_RANDOM, TIED_RANDOM = 8, 16, 24, 32, 40
 HYPERCUBE, DARKSPHERE, ROCK1, BLACKHOLE, NOTHING = 50, 51, 52, 57, 99
+RELIC, COUNTDOWN_RANDOM = 60, 61  # 62 to 68: a countdown gem of colour 1 to 7
 # Target codes.
 T_ANY, T_SKY, T_CRYSTAL, T_WALL, T_GOLD, T_BUTTERFLY, T_ROCK, T_FLAME, T_STAR, T_TIED = (
     8, 16, 17, 18, 19, 20, 21, 22, 23, 24)
+T_ALL_MOSS, T_MOSS, T_RELIC = 25, 26, 27
+LAST_TARGET = T_RELIC
+
+# What the checks call fair for countdown gems: each leaves at least this many moves to
+# match it, and at most one cell in COUNTDOWN_CELLS holds a counting gem at a time.
+MIN_COUNTDOWN = 5
+COUNTDOWN_CELLS = 12
 
 
 
@@ -51,6 +60,8 @@ class Level:
         self.scores = [1000, 2000, 3000]
         self.colors = [1, 2, 3, 4]
         self.generate_butterflies = False
+        self.relics = None      # {'columns': [...], 'atOnce': n}: where new relics drop
+        self.countdown = None   # {'start': s, 'perTurn': k, 'every': t}
         # Outside the file: what the level is about, for the report.
         self.features = []
         self.note = ''
@@ -101,6 +112,10 @@ class Level:
         entry['color'] = sum(1 << (k - 1) for k in self.colors)
         if self.generate_butterflies:
             entry['generateButterflies'] = True
+        if self.relics is not None:
+            entry['relics'] = dict(self.relics)
+        if self.countdown is not None:
+            entry['countdown'] = dict(self.countdown)
         return entry
 
     @staticmethod
@@ -117,11 +132,13 @@ class Level:
                 lv.block[r][c], lv.belt[r][c] = m // 100, m % 100
         lv.blocks = [(b['number'], b['next']) for b in entry.get('blocks', [])]
         lv.targets = [(t['target'], t['count']) for t in entry['targets']
-                      if 1 <= t['target'] <= 24 and t['count'] > 0]
+                      if 1 <= t['target'] <= LAST_TARGET and t['count'] > 0]
         lv.moves = entry['movecount']
         lv.scores = list(entry['scores'])
         lv.colors = [k + 1 for k in range(7) if entry['color'] >> k & 1]
         lv.generate_butterflies = bool(entry.get('generateButterflies', False))
+        lv.relics = dict(entry['relics']) if 'relics' in entry else None
+        lv.countdown = dict(entry['countdown']) if 'countdown' in entry else None
         return lv
 
     # ---- the loader's derivations ------------------------------------------------------
@@ -223,6 +240,127 @@ class Level:
         return ok
 
 
+    # ---- the later ideas --------------------------------------------------------------
+    def has_relics(self):
+        return (self.relics is not None or any(t == T_RELIC for t, _ in self.targets)
+                or any(self.piece[r][c] == RELIC for (r, c) in self.playable_cells()))
+
+    def relic_exits(self):
+        """Cells a relic leaves the board from: marked, on the bottom row, in a relic level."""
+        if not self.has_relics():
+            return []
+        r = self.rows - 1
+        return [(r, c) for c in range(self.cols) if self.playable(r, c) and self.kind[r][c] == RELIC_EXIT]
+
+    def relic_entries(self):
+        """The cell where each relic column's new relics come in: its topmost source."""
+        src = self.sources()
+        out = []
+        for c in (self.relics or {}).get('columns', []):
+            cells = sorted(p for p in src if p[1] == c)
+            if cells:
+                out.append(cells[0])
+        return out
+
+    def relic_reach(self, start):
+        """Every cell a relic standing at `start` can ever get to: swaps take it to any
+        playable neighbour, gravity down a column (through open holes) and diagonally down.
+        Nothing else stops a piece for good, so a cell outside this set is out of reach."""
+        seen, todo = {start}, [start]
+        while todo:
+            r, c = todo.pop()
+            steps = [(r + dr, c + dc) for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1), (1, -1), (1, 1))]
+            k = r + 1
+            while k < self.rows and self.kind[k][c] == OPEN_HOLE:
+                k += 1
+            steps.append((k, c))
+            for p in steps:
+                if self.playable(*p) and p not in seen:
+                    seen.add(p)
+                    todo.append(p)
+        return seen
+
+    def moss_cells(self):
+        return [(r, c) for (r, c) in self.playable_cells() if self.layer[r][c] == MOSS]
+
+    def moss_room(self):
+        """Cells moss can spread to from the moss at start, one neighbour at a time: playable,
+        with no layer of their own and outside any block (gold lays a plate on every free
+        cell of a gold level, so moss has no room there)."""
+        if any(t == T_GOLD for t, _ in self.targets):
+            return set()
+        room, todo = set(), list(self.moss_cells())
+        while todo:
+            r, c = todo.pop()
+            for p in ((r + 1, c), (r - 1, c), (r, c + 1), (r, c - 1)):
+                if self.playable(*p) and self.layer[p[0]][p[1]] == 0 and self.block[p[0]][p[1]] == 0 \
+                        and p not in room:
+                    room.add(p)
+                    todo.append(p)
+        return room
+
+    def countdown_cells(self):
+        return [(r, c) for (r, c) in self.playable_cells() if 61 <= self.piece[r][c] <= 68]
+
+
+def check_ideas(lv, say):
+    """The checks of moss, relics and countdown gems that need no playout."""
+    play = lv.playable_cells()
+    bottom = lv.rows - 1
+    stray = [(r, c) for (r, c) in play if lv.kind[r][c] == RELIC_EXIT and (r != bottom or not lv.has_relics())]
+    if stray:
+        say('relic exits %s lie off the bottom row or in a level without relics' % stray[:4])
+    if lv.has_relics():
+        exits = lv.relic_exits()
+        placed = [(r, c) for (r, c) in play if lv.piece[r][c] == RELIC]
+        columns = (lv.relics or {}).get('columns', [])
+        entries = lv.relic_entries()
+        if not exits:
+            say('relics but no exit on the bottom row')
+        if len(entries) != len(columns):
+            say('relic columns %s without a cell new gems come in at' % columns)
+        for p in placed + entries:
+            if exits and not lv.relic_reach(p) & set(exits):
+                say('a relic at %s can never reach an exit' % (p,))
+        for p in placed:
+            if p in exits:
+                say('a relic starts on the exit at %s' % (p,))
+        at_once = (lv.relics or {}).get('atOnce', 1)
+        if lv.relics is not None and not 1 <= at_once <= 4:
+            say('relics at once %s outside 1 to 4' % at_once)
+        for code, n in lv.targets:
+            if code == T_RELIC and not columns and n > len(placed):
+                say('relic target wants %d, the board holds %d and no column drops more' % (n, len(placed)))
+    moss = lv.moss_cells()
+    for code, n in lv.targets:
+        if code == T_ALL_MOSS and n != len(moss):
+            say('target %d wants %d, the board holds %d' % (code, n, len(moss)))
+        if code == T_MOSS and n > len(moss):
+            say('moss target wants %d, the board holds %d' % (n, len(moss)))
+    if moss and not lv.moss_room():
+        say('moss has no room to spread')
+    if moss and 2 * len(moss) > len(play):
+        say('moss covers %d of %d cells: more than half' % (len(moss), len(play)))
+    cd = lv.countdown
+    placed_cd = lv.countdown_cells()
+    if cd is not None or placed_cd:
+        cd = cd or {}
+        start, per, every = cd.get('start', 0), cd.get('perTurn', 0), cd.get('every', 1)
+        if not MIN_COUNTDOWN <= start <= 99:
+            say('countdown start %d outside %d to 99: too few moves to match a gem' % (start, MIN_COUNTDOWN))
+        if not (0 <= per <= 3 and every >= 1):
+            say('countdown rate %d every %d turns outside 0 to 3 every 1 or more' % (per, every))
+        numbers = [lv.extra[r][c] or start for (r, c) in placed_cd]
+        if any(k < MIN_COUNTDOWN for k in numbers):
+            say('a countdown gem starts at %d, fewer than %d moves' % (min(numbers), MIN_COUNTDOWN))
+        alive = len(placed_cd) + per * -(-start // every)
+        if alive * COUNTDOWN_CELLS > max(2 * COUNTDOWN_CELLS, len(play)):
+            say('up to %d countdown gems at once on %d cells: more than one in %d'
+                % (alive, len(play), COUNTDOWN_CELLS))
+        if not placed_cd and per == 0:
+            say('a countdown that never shows a gem')
+
+
 def check(lv, number):
     """Problems of one level as sentences; empty when the level is fine."""
     out = []
@@ -294,4 +432,5 @@ def check(lv, number):
     on_rings = sum(len(x) for x in lv.belt_rings())
     if tiles != on_rings:
         say('%d belt tiles but %d on rings' % (tiles, on_rings))
+    check_ideas(lv, say)
     return ['level %d: %s' % (number, p) for p in out]

@@ -7,11 +7,13 @@ everything. Every fifth level is a breather. The hand-made starter levels sit wh
 feature is introduced; they keep their boards and get moves and stars from the balancing.
 """
 
+import os
+
 LEVELS = 450
 GROUP = 15  # levels per group on the map
 
 # Sections in order: (first level, feature). Each runs up to the next one's first level.
-SECTIONS = [
+BASE_SECTIONS = [
     (1, 'colour'),
     (13, 'sky'),
     (25, 'crystal'),
@@ -30,9 +32,39 @@ SECTIONS = [
     (389, 'mix'),
 ]
 
+# The later ideas of the mixed stretch: moss, relics and countdown gems, each opening a
+# group of 15 on the map for ten levels of its own, then mixed in with the others. They
+# wait behind a switch until the game plays them: `levelgen.py --new-ideas ...`, or
+# GEMLORE_NEW_IDEAS=1 in the environment.
+IDEA_SECTIONS = [
+    (151, 'moss'), (161, 'mix'),
+    (196, 'relic'), (206, 'mix'),
+    (241, 'countdown'), (251, 'mix'),
+]
+IDEAS = ('moss', 'relic', 'countdown')
+
 # Features that can be mixed into later levels, in the order they are introduced.
-MIXABLE = ['sky', 'crystal', 'wall', 'rock', 'special', 'tied', 'pocket', 'gold', 'butterfly',
-           'conveyer', 'cloud', 'auto', 'blackhole']
+BASE_MIXABLE = ['sky', 'crystal', 'wall', 'rock', 'special', 'tied', 'pocket', 'gold', 'butterfly',
+                'conveyer', 'cloud', 'auto', 'blackhole']
+
+SECTIONS, MIXABLE = list(BASE_SECTIONS), list(BASE_MIXABLE)
+
+
+def use_new_ideas(on):
+    """Puts moss, relics and countdown gems into the curriculum (or takes them out)."""
+    global SECTIONS, MIXABLE
+    if on:
+        SECTIONS = sorted(BASE_SECTIONS + IDEA_SECTIONS)
+        MIXABLE = BASE_MIXABLE[:-1] + list(IDEAS) + BASE_MIXABLE[-1:]
+    else:
+        SECTIONS, MIXABLE = list(BASE_SECTIONS), list(BASE_MIXABLE)
+
+
+def new_ideas():
+    return 'moss' in MIXABLE
+
+
+use_new_ideas(os.environ.get('GEMLORE_NEW_IDEAS', '') not in ('', '0'))
 
 # Hand-made starter levels (by their number in the starter pack) and where they go.
 STARTER_PLACES = {
@@ -104,7 +136,7 @@ GROUP_SWING = 0.12  # how much harder the last level of a group is wanted than i
 MOVES_RANGE = (12, 40)
 WINDOW = 4  # a level's moves lie within this many of its budget
 HARD_TARGETS = ('wall', 'butterfly', 'special', 'rock', 'tied', 'cloud', 'auto',
-                'blackhole')
+                'blackhole', 'relic')
 
 
 def moves_window(n, features):
@@ -144,11 +176,14 @@ def plan(n, rnd):
         return feature, []
     if feature == 'mix':
         pool = introduced_before(n)
+        recent = recent_idea(n)
         if is_breather(n):
             return feature, [rnd.choice(pool)]
         # Recent ideas come back more often than old ones.
         weights = [2 + i // 2 for i in range(len(pool))]
         chosen = []
+        if recent and rnd.random() < 0.5:
+            chosen.append(recent)  # a later idea comes back often in the levels after its own
         want = 2 if rnd.random() < 0.75 else 3
         while len(chosen) < want:
             f = rnd.choices(pool, weights)[0]
@@ -164,12 +199,27 @@ def plan(n, rnd):
     return feature, [feature, rnd.choice(other)]
 
 
+def recent_idea(n):
+    """The later idea whose own section ended within the last thirty levels before n."""
+    out = None
+    for (f, feat), (g, _) in zip(SECTIONS, SECTIONS[1:]):
+        if feat in IDEAS and g <= n < g + 30:
+            out = feat
+    return out
+
+
+# Pairs that share a board badly. Gold covers every free cell (butterflies hatch under it,
+# moss has nowhere to spread); relics need the bottom row for their exits and a way down
+# (pockets sit there, butterflies hatch there, blocks and belts carry pieces sideways);
+# countdown gems and butterflies would make two ways to lose at once.
+CLASHES = {('gold', 'butterfly'), ('gold', 'moss'), ('relic', 'pocket'), ('relic', 'butterfly'),
+           ('relic', 'cloud'), ('relic', 'auto'), ('relic', 'blackhole'), ('relic', 'conveyer'),
+           ('countdown', 'butterfly')}
+
+
 def compatible(features):
-    """Features that share a board badly: at most one kind of block, and gold (which covers
-    every free cell) does not go with butterflies hatching under it."""
+    """Features that can share a board: at most one kind of block, and no pair of CLASHES."""
     blocks = [f for f in features if f in ('cloud', 'auto', 'blackhole')]
     if len(blocks) > 1:
         return False
-    if 'gold' in features and 'butterfly' in features:
-        return False
-    return True
+    return not any((a, b) in CLASHES or (b, a) in CLASHES for a in features for b in features)

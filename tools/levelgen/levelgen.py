@@ -9,6 +9,10 @@
                                       the report
     levelgen.py report                rewrite docs/levels-report.md from the record
 
+    levelgen.py --new-ideas generate --out PACK
+                                      the same with moss, relics and countdown gems in the
+                                      curriculum (from level 151; GEMLORE_NEW_IDEAS=1 too)
+
 The balance record (tools/levelgen/balance.json) keeps, per level, the difficulty knob
 and colours, the moves and star scores the balancer chose and both bot policies' measured win rates;
 `generate` applies it, so the pack is rebuilt the same way without running the bot again.
@@ -60,6 +64,8 @@ def build_pack(rec, count=C.LEVELS, apply_record=True):
     levels, problems = [], []
     for n in range(1, count + 1):
         entry = rec['levels'].get(str(n), {})
+        if C.new_ideas() and n >= C.IDEA_SECTIONS[0][0]:
+            entry = {}  # the record was measured without the later ideas
         lv, p = synth.build_level(n, rec.get('seed', SEED), entry.get('knob', 1.0), starter,
                                   entry.get('colours'), entry.get('draw', 0))
         problems += p
@@ -99,6 +105,9 @@ def write_pack(levels, path=PACK):
         items.append('    "color": %d' % e['color'])
         if e.get('generateButterflies'):
             items.append('    "generateButterflies": true')
+        for key in ('relics', 'countdown'):
+            if key in e:
+                items.append('    "%s": %s' % (key, json.dumps(e[key], sort_keys=True)))
         lines.append(',\n'.join(items))
         lines.append('  }' + (',' if k + 1 < len(levels) else ''))
         out.append('\n'.join(lines))
@@ -118,8 +127,12 @@ def cmd_generate(args):
     if problems:
         return 1
     write_pack(levels, args.out or PACK)
-    import report
-    report.write_report(levels, rec, REPORT)
+    if C.new_ideas():
+        # a preview of the later ideas: the record and its report are the shipped pack's
+        print('the later ideas are in: the report is left as it is')
+    else:
+        import report
+        report.write_report(levels, rec, REPORT)
     print('wrote %d levels in %.1f s' % (len(levels), time.time() - t0))
     return 0
 
@@ -143,6 +156,8 @@ def cmd_balance(args):
 
 def parse_args(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    ap.add_argument('--new-ideas', action='store_true',
+                    help='put moss, relics and countdown gems into the curriculum')
     sub = ap.add_subparsers(dest='cmd', required=True)
     g = sub.add_parser('generate')
     g.add_argument('--out')
@@ -184,6 +199,8 @@ def parse_args(argv=None):
 
 def main(argv=None):
     args = parse_args(argv)
+    if args.new_ideas:
+        C.use_new_ideas(True)
     return {'generate': cmd_generate, 'report': cmd_report, 'balance': cmd_balance}[args.cmd](args)
 
 

@@ -39,10 +39,12 @@ class Synth:
             cols = 10
         lv = B.Level(rows, cols)
         simple = n <= 6 or any(f in features for f in ('cloud', 'auto', 'blackhole', 'conveyer'))
+        # a later idea's first level plays on a plain board, so the idea is all that is new
+        simple = simple or (C.section_of(n)[1] in C.IDEAS and n == C.section_of(n)[0])
         shape = 'rect' if simple else rnd.choice(SHAPES)
-        if shape == 'split' and any(f in features for f in ('butterfly', 'wall')):
-            # Butterflies cannot climb past the row of holes, and walls under it wait for
-            # specials made in half a board.
+        if shape == 'split' and any(f in features for f in ('butterfly', 'wall', 'relic')):
+            # Butterflies cannot climb past the row of holes, walls under it wait for
+            # specials made in half a board, and relics above it never get down.
             shape = 'rect'
         self.shape = shape
         R, W = rows, cols
@@ -388,6 +390,76 @@ class Synth:
         lv.blocks.append((1, 0))
         return None
 
+    def add_moss(self, lv, level_part):
+        """A clump of moss (two on a hardened level) grown cell by cell from a free cell in
+        the lower two thirds; the knob sets its size. The target asks for all of it, or for
+        a share of it that does not wait for it to spread."""
+        rnd = self.rnd
+        k = self.scaled(rnd.randint(5, 9) * level_part, 3)
+        clumps = 2 if self.knob >= 1.6 and k >= 8 else 1
+        cells = []
+        for part in range(clumps):
+            seeds = self.free_cells(lv, rows=range(lv.rows // 3, lv.rows))
+            seeds = [p for p in seeds if p not in cells]
+            if not seeds:
+                break
+            grown = [rnd.choice(seeds)]
+            while len(grown) < k // clumps:
+                edge = sorted(set((r + dr, c + dc) for (r, c) in grown
+                                  for dr, dc in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                                  if lv.free(r + dr, c + dc) and (r + dr, c + dc) not in grown + cells))
+                if not edge:
+                    break
+                grown.append(rnd.choice(edge))
+            cells += grown
+        for (r, c) in cells:
+            lv.layer[r][c] = B.MOSS
+        if not cells:
+            return None
+        if rnd.random() < 0.6:
+            return (B.T_ALL_MOSS, len(cells))
+        return (B.T_MOSS, max(2, int(round(len(cells) * rnd.uniform(0.6, 0.9)))))
+
+    def add_relic(self, lv, level_part):
+        """Exits on the bottom row (two on an eased level, one on a hardened one), a relic or
+        two waiting in the top rows and columns that drop new ones while the target asks
+        for more."""
+        rnd = self.rnd
+        r = lv.rows - 1
+        row = [c for c in range(lv.cols) if lv.free(r, c)]
+        if len(row) < 2:
+            return None
+        exits = 2 if self.knob < 1.4 else 1
+        mid = lv.cols // 2
+        picks = sorted(row, key=lambda c: (abs(c - mid), c))
+        chosen = [picks[0]] if exits == 1 else sorted({row[len(row) // 4], row[(3 * len(row)) // 4]})
+        for c in chosen:
+            lv.kind[r][c] = B.RELIC_EXIT
+        want = self.scaled(rnd.randint(2, 4) * level_part, 1)
+        placed = self.scatter(lv, min(want, rnd.choice([1, 2])), rows=range(0, min(3, lv.rows - 2)), sym=False)
+        for (pr, pc) in placed:
+            lv.piece[pr][pc] = B.RELIC
+        src_cols = sorted(set(c for (sr, c) in lv.sources()))
+        columns = sorted(sorted(src_cols, key=lambda c: (abs(c - mid), c))[:rnd.choice([1, 2])])
+        lv.relics = {'columns': columns, 'atOnce': 2 if want >= 4 and self.knob >= 1 else 1}
+        return (B.T_RELIC, want)
+
+    def add_countdown(self, lv, level_part):
+        """Countdown gems: a number to start from that falls with the knob (never below what
+        the checks call fair), one new gem every few turns, and one or two on the board."""
+        rnd = self.rnd
+        start = max(B.MIN_COUNTDOWN, min(15, int(round(rnd.randint(8, 10) / self.knob ** 0.5))))
+        every = 3 if self.knob < 0.8 else 2 if self.knob < 2.0 else 1
+        room = max(2, len(lv.playable_cells()) // B.COUNTDOWN_CELLS)
+        placed = self.scatter(lv, rnd.choice([1, 2]), rows=range(1, lv.rows), sym=False)
+        while placed and len(placed) + -(-start // every) > room:
+            every += 1
+        for (r, c) in placed:
+            lv.piece[r][c] = B.COUNTDOWN_RANDOM
+            lv.extra[r][c] = start + 2  # the first ones give a little more room
+        lv.countdown = {'start': start, 'perTurn': 1, 'every': every}
+        return None
+
     # ---- the whole level ---------------------------------------------------------------
     def build(self):
         rnd, n = self.rnd, self.n
@@ -450,7 +522,8 @@ class Synth:
         for code, count in lv.targets:
             m += {B.T_CRYSTAL: 0.35, B.T_WALL: 1.2, B.T_ROCK: 0.9, B.T_TIED: 0.6,
                   B.T_GOLD: 0.12, B.T_BUTTERFLY: 1.5, B.T_FLAME: 2.5, B.T_STAR: 3.0,
-                  B.T_SKY: 0.5}.get(code, 0.1 if code > 8 else 0.05) * count
+                  B.T_SKY: 0.5, B.T_ALL_MOSS: 0.5, B.T_MOSS: 0.5,
+                  B.T_RELIC: 4.0}.get(code, 0.1 if code > 8 else 0.05) * count
         return max(20 if self.n <= 5 else 12, min(50, int(round(m))))
 
 
@@ -488,6 +561,8 @@ def needed_colours(lv):
         p = lv.piece[r][c]
         if p <= 47 and p % 8:
             need.add(p % 8)
+        if 62 <= p <= 68:  # a countdown gem of one colour
+            need.add(p - 61)
     return need
 
 
@@ -505,7 +580,7 @@ def no_lines(cells):
 
 
 def is_hard(targets):
-    return any(code in (B.T_WALL, B.T_BUTTERFLY, B.T_STAR, B.T_FLAME) for code, _ in targets)
+    return any(code in (B.T_WALL, B.T_BUTTERFLY, B.T_STAR, B.T_FLAME, B.T_RELIC) for code, _ in targets)
 
 
 def heuristic_scores(moves):
@@ -629,6 +704,12 @@ def starter_features(lv):
         f.append('butterfly')
     if lv.belt_rings():
         f.append('conveyer')
+    if has(lambda r, c: lv.layer[r][c] == B.MOSS):
+        f.append('moss')
+    if lv.has_relics():
+        f.append('relic')
+    if lv.countdown is not None or lv.countdown_cells():
+        f.append('countdown')
     kinds = block_kinds(lv)
     if 'cloud' in kinds:
         f.append('cloud')

@@ -87,6 +87,87 @@ class Generation(unittest.TestCase):
             self.assertIn(words, text)
 
 
+def small_level(picture, **fields):
+    """A level from a picture of rows: '.' playable, 'x' closed hole, 'o' open hole, 'E' a
+    relic exit, 'R' a relic, 'm' moss, 'c' wall (a layer), 'C' a countdown gem."""
+    lv = B.Level(len(picture), len(picture[0]))
+    codes = {'x': ('kind', B.CLOSED_HOLE), 'o': ('kind', B.OPEN_HOLE), 'E': ('kind', B.RELIC_EXIT),
+             'R': ('piece', B.RELIC), 'm': ('layer', B.MOSS), 'c': ('layer', B.WALL1),
+             'C': ('piece', B.COUNTDOWN_RANDOM)}
+    for r, row in enumerate(picture):
+        for c, ch in enumerate(row):
+            if ch in codes:
+                field, value = codes[ch]
+                getattr(lv, field)[r][c] = value
+    lv.targets = [(1, 10)]
+    for k, v in fields.items():
+        setattr(lv, k, v)
+    return lv
+
+
+class LaterIdeas(unittest.TestCase):
+    def tearDown(self):
+        C.use_new_ideas(False)
+
+    def test_behind_the_switch_the_pack_is_the_pack_without_them(self):
+        C.use_new_ideas(False)
+        self.assertNotIn('moss', C.MIXABLE)
+        self.assertEqual(C.section_of(151), (145, 'mix'))
+
+    def test_moss_relics_and_countdowns_open_their_groups_and_every_level_passes(self):
+        C.use_new_ideas(True)
+        levels, problems = levelgen.build_pack({'seed': levelgen.SEED, 'levels': {}})
+        self.assertEqual(problems, [])
+        first = {}
+        for n, lv in enumerate(levels, start=1):
+            for f in synth.starter_features(lv):
+                first.setdefault(f, n)
+        self.assertEqual([first['moss'], first['relic'], first['countdown']], [151, 196, 241])
+        order = [first[f] for f in C.MIXABLE]
+        self.assertEqual(order, sorted(order), 'features arrive in curriculum order')
+        for n in (151, 196, 241):
+            lv = levels[n - 1]
+            self.assertEqual((lv.features, lv.shape), ([C.section_of(n)[1]], 'rect'),
+                             'level %d opens its idea alone on a plain board' % n)
+        later = [n for n, lv in enumerate(levels, start=1) if n > 260 and
+                 set(lv.features) & set(C.IDEAS) and len(lv.features) > 1]
+        self.assertGreater(len(later), 30, 'the ideas come back mixed with the others')
+        relic = levels[196 - 1].to_json()
+        self.assertEqual(B.Level.from_json(relic).to_json(), relic, 'the new keys are kept')
+        self.assertIn('relics', relic)
+        self.assertIn('countdown', levels[241 - 1].to_json())
+
+    def test_the_checks_catch_relics_moss_and_countdowns_that_cannot_play_fairly(self):
+        cases = [
+            # a relic above a row of closed holes never gets down to the exit under it
+            (small_level(['.R..', 'xxxx', '....', '.E..'], targets=[(B.T_RELIC, 1)]),
+             'can never reach an exit'),
+            (small_level(['.R..', '....', '....'], targets=[(B.T_RELIC, 1)]), 'no exit on the bottom row'),
+            (small_level(['.R..', '..E.', '.E..'], targets=[(B.T_RELIC, 1)]), 'off the bottom row'),
+            (small_level(['.R..', '....', '.E..'], targets=[(B.T_RELIC, 3)]), 'no column drops more'),
+            (small_level(['.R..', '....', '.E..'], targets=[(B.T_RELIC, 1)],
+                         relics={'columns': [9], 'atOnce': 1}), 'without a cell new gems come in at'),
+            (small_level(['....', '.mm.', '....'], targets=[(B.T_ALL_MOSS, 3)]), 'wants 3, the board holds 2'),
+            (small_level(['cccc', 'cmmc', 'cccc'], targets=[(B.T_MOSS, 2)]), 'no room to spread'),
+            (small_level(['mmmm', 'mmm.', '....'], targets=[(B.T_MOSS, 2)]), 'more than half'),
+            (small_level(['....', '.C..', '....'], countdown={'start': 3, 'perTurn': 1, 'every': 1}),
+             'too few moves'),
+            (small_level(['.' * 8] * 8, countdown={'start': 9, 'perTurn': 2, 'every': 1}),
+             'countdown gems at once'),
+        ]
+        for lv, words in cases:
+            text = ' '.join(B.check(lv, 7))
+            self.assertIn(words, text, words)
+        fine = small_level(['.R..', '.xx.', '....', 'E..E'], targets=[(B.T_RELIC, 1)])
+        self.assertEqual(B.check(fine, 7), [], 'a relic goes round the holes')
+        fine = small_level(['xRx.', 'xox.', 'xox.', 'xEx.'], targets=[(B.T_RELIC, 1)])
+        self.assertEqual(B.check(fine, 7), [], 'a relic falls through open holes')
+        # the game reads an exit code as a plain cell where no relic can use it; the
+        # generator never writes one there
+        plain = small_level(['....', '...E'])
+        self.assertIn('in a level without relics', ' '.join(B.check(plain, 7)))
+
+
 FAKEBOT = os.path.join(HERE, 'fakebot.py')
 
 

@@ -2,7 +2,7 @@
 
     synth.py OUT_DIR
 
-writes the 42 effects of the sound table and the two music loops under OUT_DIR/sounds/
+writes the 46 effects of the sound table and the two music loops under OUT_DIR/sounds/
 with the game's file names (.mp3 through lame, .ogg through oggenc). Effects are mono
 22050 Hz, the music mono 44100 Hz. Every sound is normalised to the same loudness (RMS
 over its audible part) and limited below full scale, so none is much louder than another.
@@ -341,6 +341,45 @@ def fx_xbomb():
     return place(d, [(0, a), (0.14, b)]) + 0.3 * explosion(d, 32, 2500, 160)
 
 
+def fx_moss_spread():
+    """Moss creeping into a cell: a soft leafy rustle with a low, rising, hollow pop."""
+    d = 0.5
+    rustle = band(noise(d, 40), 1500, 6000) * env(d, 0.06, 0.18, 0.0, 0.1)
+    grains = band(noise(d, 41), 2500, 8000) * (np.random.default_rng(42).random(int(d * SR)) > 0.97) * 2
+    pop = tone(sweep(140, 320, 0.18), 0.18, (1, 0.5, 0.2)) * env(0.18, 0.01, 0.06, 0.0, 0.04)
+    return 0.6 * rustle + 0.3 * grains * env(d, 0.02, 0.2, 0, 0.1) + place(d, [(0.12, 0.7 * pop)])
+
+
+def fx_relic_out():
+    """A relic leaving the board: a low temple gong, then a falling run of chimes."""
+    d = 1.2
+    t = t_of(d)
+    gong = np.zeros_like(t)
+    for ratio, amp, dk in ((1.0, 1.0, 0.9), (1.48, 0.45, 0.6), (2.03, 0.3, 0.45), (2.9, 0.15, 0.3)):
+        gong += amp * np.sin(2 * np.pi * 110 * ratio * t * (1 - 0.01 * t)) * np.exp(-t / dk)
+    gong *= env(d, 0.004, r=0.1)
+    chimes = [(0.1 + 0.07 * i, 0.45 * bell(note(n), 0.6, 0.2)) for i, n in enumerate((91, 88, 84, 79))]
+    return 0.8 * gong + place(d, chimes)
+
+
+def fx_countdown_tick():
+    """A countdown gem counting one down: a wooden clock tick and its tock."""
+    d = 0.26
+    tick = band(noise(0.03, 43), 2000, 7000) * env(0.03, 0.0005, 0.006, 0, 0.005)
+    knock = tone(1250, 0.05, (1, 0.4)) * env(0.05, 0.001, 0.012, 0, 0.01)
+    tock = tone(830, 0.06, (1, 0.4)) * env(0.06, 0.001, 0.015, 0, 0.01)
+    return place(d, [(0, tick), (0, 0.6 * knock), (0.13, 0.55 * tock)])
+
+
+def fx_countdown_alarm():
+    """A countdown run out: a quick ringing alarm bell that fades."""
+    d = 1.0
+    t = t_of(d)
+    ring = bell(note(88), d, 0.35) + 0.6 * bell(note(93), d, 0.3)
+    clapper = (0.55 + 0.45 * np.sign(np.sin(2 * np.pi * 16 * t)))
+    return ring * clapper * env(d, 0.003, 0.5, 0.0, 0.2)
+
+
 EFFECTS = [
     ("Button.mp3", fx_button), ("Drop.mp3", fx_drop), ("BigBomb.mp3", fx_bigbomb),
     ("BlockBomb.mp3", fx_blockbomb), ("Bomb.mp3", fx_bomb), ("bomb_3.mp3", fx_bomb3),
@@ -356,6 +395,8 @@ EFFECTS = [
     ("misoperation.mp3", fx_misoperation), ("Mission_Board_in.mp3", fx_board_in),
     ("Mission_Board_out.mp3", fx_board_out), ("move.mp3", fx_move), ("opencomic.ogg", fx_open_comic),
     ("Showtime.ogg", fx_showtime), ("XBomb.mp3", fx_xbomb),
+    ("MossSpread.mp3", fx_moss_spread), ("RelicOut.mp3", fx_relic_out),
+    ("CountdownTick.mp3", fx_countdown_tick), ("CountdownAlarm.mp3", fx_countdown_alarm),
 ]
 
 
@@ -511,7 +552,7 @@ def main(out):
             wav = os.path.join(tmp, "m.wav")
             write_wav(wav, x, MUSIC_SR)
             encode(wav, os.path.join(d, name), MUSIC_SR, True)
-    assert len(EFFECTS) == 42
+    assert len(EFFECTS) == 46
 
 
 if __name__ == "__main__":

@@ -43,13 +43,20 @@ std::string FileUtils::absoluteFolder(const std::string& path) {
     return withSlash(ec ? path : full.lexically_normal().string());
 }
 
+void FileUtils::forgetResolved() const {
+    std::lock_guard<std::mutex> lock(_resolvedMutex);
+    _resolved.clear();
+}
+
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    forgetResolved();
     _searchPaths.clear();
     for (const std::string& p : paths)
         _searchPaths.push_back(absoluteFolder(p));
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
+    forgetResolved();
     std::string p = absoluteFolder(path);
     if (front)
         _searchPaths.insert(_searchPaths.begin(), p);
@@ -60,16 +67,32 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty())
         return "";
-    std::error_code ec;
-    // A full path (what this returned before, kept by a caller) is not joined again.
-    if (name.front() == '/')
-        return fs::exists(name, ec) ? name : "";
-    for (const std::string& dir : _searchPaths) {
-        std::string candidate = dir + name;
-        if (fs::exists(candidate, ec))
-            return candidate;
+    {
+        std::lock_guard<std::mutex> lock(_resolvedMutex);
+        auto it = _resolved.find(name);
+        if (it != _resolved.end())
+            return it->second;
     }
-    return "";
+    std::error_code ec;
+    std::string found;
+    // A full path (what this returned before, kept by a caller) is not joined again.
+    if (name.front() == '/') {
+        if (fs::exists(name, ec))
+            found = name;
+    } else {
+        for (const std::string& dir : _searchPaths) {
+            std::string candidate = dir + name;
+            if (fs::exists(candidate, ec)) {
+                found = std::move(candidate);
+                break;
+            }
+        }
+    }
+    if (!found.empty()) {
+        std::lock_guard<std::mutex> lock(_resolvedMutex);
+        _resolved.emplace(name, found);
+    }
+    return found;
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
@@ -128,6 +151,7 @@ bool FileUtils::writeDataToFile(const std::vector<std::uint8_t>& data,
 }
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& path) const {
+    forgetResolved();  // the file may now shadow one found in a later search path
     fs::path p(path);
     if (p.has_parent_path() && !createDirectory(p.parent_path().string()))
         return false;
@@ -162,17 +186,20 @@ bool FileUtils::createDirectory(const std::string& path) const {
 }
 
 bool FileUtils::removeFile(const std::string& path) const {
+    forgetResolved();
     std::error_code ec;
     return fs::remove(path, ec) && !ec;
 }
 
 bool FileUtils::removeDirectory(const std::string& path) const {
+    forgetResolved();
     std::error_code ec;
     fs::remove_all(path, ec);
     return !ec;
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    forgetResolved();
     std::error_code ec;
     fs::rename(from, to, ec);
     return !ec;

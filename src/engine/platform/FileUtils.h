@@ -4,10 +4,18 @@
 // paths in order; the asset folder is the first search path. Absolute names are used as
 // they are. The writable folder holds the settings store, logs and downloads.
 // One instance per process (getInstance); tests may reset it with destroyInstance().
+//
+// A name once found is remembered with its full path (a level asks for the same sounds,
+// fonts and effects hundreds of times; each look-up was a stat per search path). Only names
+// found are remembered, so a file that appears later is found then; changing the search
+// paths, or writing, renaming or removing through FileUtils, forgets them all. A remembered
+// file removed behind FileUtils' back reads as missing, as before (every read checks it).
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -64,8 +72,13 @@ private:
     // writable folder are kept so: names found through them are full paths, never joined
     // with a search path a second time).
     static std::string absoluteFolder(const std::string& path);
+    // Forgets every remembered name (the files or the search paths changed).
+    void forgetResolved() const;
 
     std::vector<std::string> _searchPaths;
+    // Names found, with their full paths; the decoding thread resolves names too.
+    mutable std::mutex _resolvedMutex;
+    mutable std::unordered_map<std::string, std::string> _resolved;
     std::string _writablePath;
     static FileUtils* _instance;
 };

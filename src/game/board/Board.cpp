@@ -286,6 +286,20 @@ bool Board::getInBoardPos(const engine::Vec2& p, pro::IntVec2* out) const {
     return row >= 0 && row < rows && col >= 0 && col < cols;
 }
 
+engine::Vec2 Board::cellToWorld(const pro::IntVec2& cell) const {
+    // The cells are laid out in rootNode's space; a board not yet built has only its own.
+    const engine::Node* space = rootNode ? rootNode : this;
+    return space->convertToWorldSpace(getCellPos(cell));
+}
+
+bool Board::worldToCell(const engine::Vec2& point, pro::IntVec2* cell) const {
+    return rootNode && getInBoardPos(rootNode->convertToNodeSpace(point), cell);
+}
+
+bool Board::isAtRest() const {
+    return busyCount == 0 && dyingCount == 0 && !turn.shaking && pendingLists.count == 0;
+}
+
 int Board::getShowingCols() const {
     if (cols != 10 || !level)
         return cols;

@@ -32,6 +32,7 @@
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
 #include "game/match/CandyList.h"
+#include "game/rules/Gravity.h"
 
 class Block;
 class BoardEffects;
@@ -127,6 +128,36 @@ public:
 
     static Board* create();
 
+    // ---- commands and queries: how the scene, the app and the bot talk to the board ----
+    // Starts play afresh: not held, not over, no bonus time.
+    void startPlay() { play = PlayState{}; }
+    // Holds play (a dialog, a tutorial, the failure sequence, the scene's pause): the board
+    // ignores frames and touches until it is let go.
+    void holdPlay() { play.paused = true; }
+    void releasePlay() { play.paused = false; }
+    // Ends the level (lost, or given up), and lets play go so the end is seen.
+    void endPlay() {
+        play.ended = true;
+        play.paused = false;
+    }
+    // The scene's booster selection is open: the turn cycle waits for the booster.
+    void setBoosterMode(bool on) { boosterMode = on; }
+    bool inBoosterMode() const { return boosterMode; }
+    bool isHeld() const { return play.paused; }
+    bool hasEnded() const { return play.ended; }
+    bool inBonusTime() const { return play.bonusTime; }
+    const PlayState& playState() const { return play; }
+    // The turn has settled and waits for the player's swap (held or not).
+    bool isAwaitingSwap() const { return turn.state == TurnState::AwaitingSwap && turn.idle; }
+    // Nothing moves, dies, shuffles or waits to explode.
+    bool isAtRest() const;
+    // Explode and drop passes in a row that changed nothing.
+    int idlePasses() const { return turn.idlePasses; }
+    // A cell's centre in world coordinates; and the cell under a world point (false when
+    // the point is off the board).
+    engine::Vec2 cellToWorld(const pro::IntVec2& cell) const;
+    bool worldToCell(const engine::Vec2& point, pro::IntVec2* cell) const;
+
     // ---- grid and geometry ----
     SpawnManager* spawnManager = nullptr;
     Level* level = nullptr;
@@ -206,18 +237,8 @@ public:
     CandySprite* getJustTopCandy(CandySprite* p, bool& atTop);
     // The drop map of the last plan (for tests): 1 piece, 0 empty, -1 open hole, -2 blocked.
     int dropMapAt(int row, int col) const;
-    // The planning state of gravity: the drop map, and the cells whose diagonal query found
-    // nothing since the map last changed (asking again gives the same answer).
-    struct DropPlan {
-        int map[kMaxRows][kMaxCols] = {};
-        bool deadEnds[kMaxRows][kMaxCols] = {};
-        void forgetDeadEnds() {
-            for (auto& row : deadEnds)
-                for (bool& dead : row)
-                    dead = false;
-        }
-    };
-    DropPlan drop;
+    // The last plan of gravity (game/rules/Gravity.h).
+    rules::DropPlan drop;
 
     // ---- blocks (BoardBlocks.cpp) ----
     Block* getBlock(int number) const;
@@ -229,6 +250,8 @@ public:
                     bool pooled, const std::function<void()>& done, float delay);
     void showCellEffect(int row, int col, const char* animation, bool loop);
     void showCellEffect(const Cell* cell, const char* animation, bool loop);
+    // Counts `score` points for the level (the one place a score is added) and asks the
+    // presentation, if any, for their label.
     void showScoreLabel(int score, const engine::Vec2& position, CandyColor color);
     void showLastTargetEffect(const engine::Vec2& position);
     void playSound(const char* file);
@@ -317,11 +340,6 @@ public:
 private:
     // The board's own steps, in the files named above; the first fill (BoardFill.cpp).
     void initFill();
-    CandySprite* queryVerticalDrop(int row, int col, CandyPath& path);
-    CandySprite* queryDiagonalDrop(int row, int col, CandyPath& path);
-    // One planning sweep each; the number of cells filled.
-    int simulateVerticalDrop();
-    int simulateDiagonalDrop();
     void clearCandiesReserved();
     // Areas (AreaQueries.cpp); each appends and returns how many it appended.
     int addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool* stop, bool unique);

@@ -38,12 +38,11 @@ void Board::showCellEffect(const Cell* cell, const char* animation, bool loop) {
 void Board::showScoreLabel(int score, const engine::Vec2& position, CandyColor color) {
     if (score < 1)
         return;
-    if (effects) {
-        effects->showScoreLabel(*this, score, position, color);
-        return;
-    }
+    // The level's score changes here and nowhere else; the presentation only shows it.
     if (level)
         level->addScore(score);
+    if (effects)
+        effects->showScoreLabel(*this, score, position, color);
 }
 
 void Board::showLastTargetEffect(const engine::Vec2& position) {

@@ -3,8 +3,9 @@
 // Pieces and cells ask the board to show effect nodes, cell animations, score labels and
 // the last-target zoom, and to play sounds by file name. The board forwards these to the
 // BoardEffects it was given (the match engine's presentation, or a recording double in
-// tests); without one it keeps only what the game state needs: a score still counts for
-// the level, a pooled effect goes back to the pool, and `done` callbacks still run.
+// tests); without one it keeps only what the game state needs: a pooled effect goes back to
+// the pool, and `done` callbacks still run. Scores are the board's: it counts them for the
+// level before it asks for a label, with or without a presentation.
 #pragma once
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
     // Plays the named animation of the cell's effect node.
     virtual void showCellEffect(Board& board, int row, int col, const char* animation,
                                 bool loop) = 0;
-    // Adds the score to the level and floats a label at `position`.
+    // Floats a label of `score` points at `position` (the board has counted them already).
     virtual void showScoreLabel(Board& board, int score, const engine::Vec2& position,
                                 CandyColor color) = 0;
     // The zoom shown when a dying piece completes the level's last target.

@@ -1,7 +1,7 @@
 // The first fill: the level's pieces where it places them, random colours chosen so that
 // no match is ready-made (no line of three, no 2 × 2 square, with the pieces already placed
-// and those whose colour the level fixes), and blackholes that start resting empty their
-// block.
+// and those whose colour the level fixes: the rules' ColourGrid and avoidReadyMatch), and
+// blackholes that start resting empty their block.
 #include <vector>
 
 #include "game/board/Block.h"
@@ -11,6 +11,7 @@
 #include "game/foundation/Math.h"
 #include "game/level/CellInfo.h"
 #include "game/level/Level.h"
+#include "game/rules/Colours.h"
 
 namespace {
 // The colour shared by the two pieces a and b, or None.
@@ -32,59 +33,21 @@ bool takesFillColor(int pieceCode) {
            pieceKindOfCode(pieceCode, CandyColor::Color1).color != CandyColor::None;
 }
 
-// The colours known while the board fills: those of the pieces placed so far and those the
-// level fixes for the cells still to come (None elsewhere and off the grid).
-class KnownColors {
-public:
-    explicit KnownColors(const Board& board) : _rows(board.rows), _cols(board.cols) {
-        for (int i = 0; i < _rows; ++i)
-            for (int j = 0; j < _cols; ++j)
-                if (fillsCell(board, i, j))
-                    _colors[i][j] =
-                        pieceKindOfCode(board.level->cells[i][j].pieceCode, CandyColor::None).color;
-    }
-    void set(int i, int j, CandyColor c) { _colors[i][j] = c; }
-    CandyColor at(int i, int j) const {
-        return i >= 0 && i < _rows && j >= 0 && j < _cols ? _colors[i][j] : CandyColor::None;
-    }
-    // Whether colour c at (i, j) would complete a line of three or a 2 × 2 square.
-    bool completesMatch(int i, int j, CandyColor c) const {
-        auto is = [&](int di, int dj) { return at(i + di, j + dj) == c; };
-        for (int k = -2; k <= 0; ++k) {
-            if ((k == 0 || is(0, k)) && (k == -1 || is(0, k + 1)) && (k == -2 || is(0, k + 2)))
-                return true;
-            if ((k == 0 || is(k, 0)) && (k == -1 || is(k + 1, 0)) && (k == -2 || is(k + 2, 0)))
-                return true;
-        }
-        for (int di : {-1, 1})
-            for (int dj : {-1, 1})
-                if (is(di, 0) && is(0, dj) && is(di, dj))
-                    return true;
-        return false;
-    }
-
-private:
-    int _rows, _cols;
-    CandyColor _colors[Board::kMaxRows][Board::kMaxCols] = {};
-};
-
-// The first colour when it completes no match; otherwise one more draw among the level's
-// colours that complete none (the first colour when every one does).
-CandyColor avoidMatch(const Level& level, const KnownColors& known, int i, int j,
-                      CandyColor first) {
-    if (first == CandyColor::None || !known.completesMatch(i, j, first))
-        return first;
-    CandyColor allowed[Level::kMaxColors];
-    int n = 0;
-    for (int k = 0; k < level.colorCount; ++k)
-        if (!known.completesMatch(i, j, level.colors[k]))
-            allowed[n++] = level.colors[k];
-    return n > 0 ? allowed[pro::Math::random(n)] : first;
+// The colours known before the fill: those the level fixes (rules::ColourGrid).
+rules::ColourGrid fixedColours(const Board& board) {
+    rules::ColourGrid known(board.rows, board.cols);
+    for (int i = 0; i < board.rows; ++i)
+        for (int j = 0; j < board.cols; ++j)
+            if (fillsCell(board, i, j))
+                known.set(
+                    i, j,
+                    pieceKindOfCode(board.level->cells[i][j].pieceCode, CandyColor::None).color);
+    return known;
 }
 }  // namespace
 
 void Board::initFill() {
-    KnownColors known(*this);
+    rules::ColourGrid known = fixedColours(*this);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
             if (!fillsCell(*this, i, j))
@@ -99,7 +62,8 @@ void Board::initFill() {
             // would complete a match.
             CandyColor color = level->generateNewColor(above, left);
             if (takesFillColor(info.pieceCode))
-                color = avoidMatch(*level, known, i, j, color);
+                color = rules::avoidReadyMatch({level->colors, level->colorCount}, known, i, j,
+                                               color, pro::Math::sequence());
             CandyKind kind = pieceKindOfCode(info.pieceCode, color);
             if (kind.type == CandyType::None)
                 continue;

@@ -32,6 +32,7 @@ int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     // The game's own notices (host calls skipped, no feed configured) would bury the
     // progress bar, once per playout; errors still show.
     engine::setLogStderrLevel(engine::LogLevel::Error);
-    return runAutoplayCommand(options, line.json,
-                              [] { return std::make_unique<ScenePlayoutDriver>(false); });
+    return runAutoplayCommand(
+        options, line.json, [] { return std::make_unique<ScenePlayoutDriver>(false); },
+        line.playoutsFile);
 }

@@ -15,6 +15,7 @@ struct AutoplayCommandLine {
     std::uint32_t seed = 0;
     std::string policy = "mixed";
     bool json = false;
+    std::string playoutsFile;  // where to write one line per playout; empty: nowhere
 };
 
 // Plays and prints the report; returns the process exit code (2 for bad options, 1 when no

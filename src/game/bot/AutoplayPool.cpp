@@ -317,6 +317,7 @@ public:
                 stats.error = t.error;
             }
             outcome.levels.push_back(stats);
+            outcome.playouts.push_back(t.error.empty() ? t.runs : std::vector<PlayoutResult>{});
         }
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -577,8 +578,25 @@ AutoplayOutcome runAutoplay(const AutoplayOptions& options, const PlayoutDriverF
     return Pool(options, factory, progress).run();
 }
 
+std::string formatPlayoutTable(const AutoplayOptions& options, const AutoplayOutcome& outcome) {
+    std::string out = "level\trun\tseed\twon\tmoves_left\tscore\tstars\n";
+    char line[128];
+    for (size_t l = 0; l < outcome.playouts.size(); ++l) {
+        const int level = outcome.levels[l].level;
+        const std::vector<PlayoutResult>& runs = outcome.playouts[l];
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const PlayoutResult& p = runs[r];
+            std::snprintf(line, sizeof line, "%d\t%zu\t%u\t%d\t%d\t%d\t%d\n", level, r,
+                          playoutSeed(options.seed, level, static_cast<int>(r)), p.won ? 1 : 0,
+                          p.movesLeft, p.score, p.stars);
+            out += line;
+        }
+    }
+    return out;
+}
+
 int runAutoplayCommand(const AutoplayOptions& options, bool json,
-                       const PlayoutDriverFactory& factory) {
+                       const PlayoutDriverFactory& factory, const std::string& playoutsFile) {
     AutoplayProgressBar bar = AutoplayProgressBar::forStandardError();
     int done = 0, total = 0;
     AutoplayOutcome outcome = runAutoplay(options, factory, [&](int d, int t) {
@@ -591,5 +609,17 @@ int runAutoplayCommand(const AutoplayOptions& options, bool json,
                            : formatReportTable(outcome.levels, outcome.speed);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
+    if (!playoutsFile.empty()) {
+        const std::string table = formatPlayoutTable(options, outcome);
+        std::FILE* f = std::fopen(playoutsFile.c_str(), "wb");
+        bool written = f && std::fwrite(table.data(), 1, table.size(), f) == table.size();
+        if (f && std::fclose(f) != 0)
+            written = false;
+        if (!written) {
+            std::fprintf(stderr, "gemlore: cannot write the playout table to %s: %s\n",
+                         playoutsFile.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
     return reportExitCode(outcome.levels);
 }

@@ -40,6 +40,8 @@ using AutoplayProgress = std::function<void(int done, int total)>;
 
 struct AutoplayOutcome {
     std::vector<LevelStats> levels;  // one per level of the range, in order
+    // Every playout of each level, by run (empty for a level that could not be played).
+    std::vector<std::vector<PlayoutResult>> playouts;
     SimulationSpeed speed;
 };
 
@@ -49,7 +51,12 @@ bool parseLevelRange(std::string_view text, int* first, int* last);
 AutoplayOutcome runAutoplay(const AutoplayOptions& options, const PlayoutDriverFactory& factory,
                             const AutoplayProgress& progress = {});
 
+// One line per playout, tab-separated under a header: level, run, seed, won, moves left,
+// score and stars. Frames are left out: they measure the simulation, not the game.
+std::string formatPlayoutTable(const AutoplayOptions& options, const AutoplayOutcome& outcome);
+
 // The whole command: runs the pool with a progress bar on standard error and prints the
-// table (or the JSON object) on standard output. Returns the process exit code.
+// table (or the JSON object) on standard output; with a `playoutsFile` it also writes the
+// playout table there. Returns the process exit code.
 int runAutoplayCommand(const AutoplayOptions& options, bool json,
-                       const PlayoutDriverFactory& factory);
+                       const PlayoutDriverFactory& factory, const std::string& playoutsFile = {});

@@ -15,7 +15,7 @@ constexpr float kDragCells = 0.6f;
 }  // namespace
 
 engine::Vec2 cellOnScreen(const Board& board, pro::IntVec2 cell) {
-    return board.rootNode->convertToWorldSpace(board.getCellPos(cell));
+    return board.cellToWorld(cell);
 }
 
 engine::Vec2 swapDrag(const Board& board, Direction dir) {
@@ -35,13 +35,12 @@ engine::Vec2 swapDrag(const Board& board, Direction dir) {
 }
 
 bool boardTakesInput(const Board& b) {
-    return !b.play.ended && !b.play.paused && b.turn.state == TurnState::AwaitingSwap &&
-           b.turn.idle && b.busyCount == 0 && !b.turn.shaking && !b.boosterMode &&
-           !b.touch.draggedBlock;
+    return !b.hasEnded() && !b.isHeld() && b.isAwaitingSwap() && b.busyCount == 0 &&
+           !b.turn.shaking && !b.boosterMode && !b.touch.draggedBlock;
 }
 
 bool boardAtRest(const Board& b) {
-    return b.busyCount == 0 && b.dyingCount == 0 && !b.turn.shaking && b.pendingLists.count == 0;
+    return b.isAtRest();
 }
 
 void rankedSwaps(Board& board, std::vector<SwapCandidate>& out) {

@@ -99,7 +99,7 @@ void BoardPlayoutDriver::stepFrame() {
     engine::Director::getInstance()->step(kFrameTime);
     ++_frames;
     // Bonus time spends the moves left after a win; the level is judged by those at the win.
-    if (_board && _board->play.ended && _movesAtWin < 0 && _level)
+    if (_board && _board->hasEnded() && _movesAtWin < 0 && _level)
         _movesAtWin = std::max(0, _level->remainMove);
 }
 
@@ -108,11 +108,10 @@ bool BoardPlayoutDriver::isReadyForInput() const {
 }
 
 bool BoardPlayoutDriver::isSettled() const {
-    if (!_board || _board->play.ended || !bot::boardAtRest(*_board))
+    if (!_board || _board->hasEnded() || !_board->isAtRest())
         return false;
     // Waiting for the player, or an explode pass and a drop pass that both changed nothing.
-    return (_board->turn.state == TurnState::AwaitingSwap && _board->turn.idle) ||
-           _board->turn.idlePasses >= 2;
+    return _board->isAwaitingSwap() || _board->idlePasses() >= 2;
 }
 
 void BoardPlayoutDriver::candidateSwaps(std::vector<SwapCandidate>& out) {
@@ -129,13 +128,13 @@ void BoardPlayoutDriver::performSwap(const SwapCandidate& swap) {
 bool BoardPlayoutDriver::isLevelOver() const {
     if (_quit || !_board)
         return true;
-    if (_board->play.ended)
-        return !_board->play.bonusTime;
+    if (_board->hasEnded())
+        return !_board->inBonusTime();
     return _level->isFailed && isSettled();
 }
 
 bool BoardPlayoutDriver::isWon() const {
-    return _level && _board && _board->play.ended && _level->isSuccess();
+    return _level && _board && _board->hasEnded() && _level->isSuccess();
 }
 
 int BoardPlayoutDriver::movesLeft() const {

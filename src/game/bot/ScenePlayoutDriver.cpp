@@ -64,6 +64,7 @@ ScenePlayoutDriver::ScenePlayoutDriver(bool drawFrames) {
 
     GameOptions options;
     options.seed = 1;
+    options.scoreLabels = drawFrames;  // undrawn, nobody sees them
     _app = std::make_unique<GameApplication>(options);
     _app->applicationDidFinishLaunching();
     engine::Director* director = engine::Director::getInstance();
@@ -190,7 +191,7 @@ void ScenePlayoutDriver::stepFrame() {
     engine::Director::getInstance()->step(kFrameTime);
     ++_frames;
     if (Board* b = board())
-        _play = b->play;
+        _play = b->playState();
     // Bonus time spends the moves left after a win; the level is judged by those at the win.
     if (_level && _movesAtWin < 0 && _play.ended && _level->isSuccess())
         _movesAtWin = std::max(0, _level->remainMove);
@@ -203,11 +204,10 @@ bool ScenePlayoutDriver::isReadyForInput() const {
 
 bool ScenePlayoutDriver::isSettled() const {
     Board* b = board();
-    if (!b || b->play.ended || !bot::boardAtRest(*b))
+    if (!b || b->hasEnded() || !b->isAtRest())
         return false;
     // Waiting for the player, held by the failure sequence, or two passes changed nothing.
-    return (b->turn.state == TurnState::AwaitingSwap && b->turn.idle) || b->play.paused ||
-           b->turn.idlePasses >= 2;
+    return b->isAwaitingSwap() || b->isHeld() || b->idlePasses() >= 2;
 }
 
 void ScenePlayoutDriver::candidateSwaps(std::vector<SwapCandidate>& out) {
@@ -227,7 +227,7 @@ bool ScenePlayoutDriver::isLevelOver() const {
     if (_play.ended)
         return !_play.bonusTime;
     Board* b = board();
-    return _level->isFailed && _play.paused && b && bot::boardAtRest(*b);
+    return _level->isFailed && _play.paused && b && b->isAtRest();
 }
 
 bool ScenePlayoutDriver::isWon() const {

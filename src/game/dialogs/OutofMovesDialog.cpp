@@ -62,20 +62,26 @@ bool OutofMovesDialog::initWithLevel(Level* level, bool outOfMoves) {
     setCoinText(pro::Util::getCommaString(data->_coin, ","));
     _titleLabel = pro::ui::find(root, "lbl_title");
 
+    // One panel says why the level is lost: a butterfly escaped, a countdown gem reached
+    // zero (each its own panel and picture), or, over the targets, the moves ran out or no
+    // swap is left on the board.
     engine::Node* butterfly = pro::ui::find(root, "butterfly_escaped");
+    engine::Node* ranOut = pro::ui::find(root, "countdown_ran_out");
     engine::Node* noMove = pro::ui::find(root, "no_move");
-    // The butterfly panel only for an escaped butterfly; a board left without a swap says
-    // so over the targets, in place of the out-of-moves texts.
     const bool escaped = level->isFailed && level->butterflyEscaped;
-    if (butterfly)
-        butterfly->setVisible(escaped);
-    if (noMove)
-        noMove->setVisible(!escaped);
-    _contentLabel = pro::ui::find(escaped ? butterfly : noMove, "lbl_content");
-    if (!escaped)
+    const bool countdown = level->isFailed && !escaped && level->countdownRanOut;
+    engine::Node* shown = escaped ? butterfly : countdown ? ranOut : noMove;
+    for (engine::Node* panel : {butterfly, ranOut, noMove}) {
+        if (panel)
+            panel->setVisible(panel == shown);
+    }
+    _contentLabel = pro::ui::find(shown, "lbl_content");
+    pro::Localization* texts = pro::Localization::getInstance();
+    if (shown == noMove)
         pro::ui::fillTargetSlots(noMove, level, pro::ui::TargetCounts::Progress);
-    if (level->isFailed && !escaped) {
-        pro::Localization* texts = pro::Localization::getInstance();
+    if (countdown)
+        pro::ui::setText(_titleLabel, texts->getString("oom_countdown_title"));
+    if (level->isFailed && shown == noMove) {
         pro::ui::setText(_titleLabel, texts->getString("oom_no_swap_title"));
         pro::ui::setText(_contentLabel, texts->getString("oom_no_swap"));
     }

@@ -34,8 +34,10 @@ enum class CandyType : std::int8_t {
     Wall3 = 22,
     Pocket = 23,
     Gold = 24,
+    Moss = 25,   // a layer under a piece that spreads; cleared as crystals are
+    Relic = 26,  // a piece that cannot be matched, brought down to an exit
 };
-inline constexpr int kCandyTypeCount = 25;  // values 0 to 24; 1 to 24 are pieces
+inline constexpr int kCandyTypeCount = 27;  // values 0 to 26; 1 to 26 are pieces
 
 enum class CandyColor : std::int8_t {
     None = 0,
@@ -66,7 +68,7 @@ constexpr int toInt(CandyColor c) {
     return static_cast<int>(c);
 }
 
-// A valid piece type: 1 to 24.
+// A valid piece type: 1 to 26.
 constexpr bool isPieceType(int type) {
     return type >= 1 && type < kCandyTypeCount;
 }
@@ -111,6 +113,8 @@ inline constexpr const char* szCandySpriteNames[kCandyTypeCount] = {
     "images/game/wall3.png",
     "images/game/pocket.png",
     "elems/gold.csb",
+    "elems/moss.csb",
+    "elems/relic.csb",
 };
 
 struct CandyColorRGB {

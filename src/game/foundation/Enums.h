@@ -66,7 +66,8 @@ inline constexpr int gExplosionAnimEffectIds[kExplosionAnimTypeCount] = {
 };
 // Effect id of ExplosionAnimType::Default by CandyType: -1 none.
 inline constexpr int gDefaultExplosionEffectIds[kCandyTypeCount] = {
-    -1, -1, -1, -1, 1, 2, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, 1,  2,  6,  -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, 7,  -1, -1, -1, -1, -1, -1, -1, -1, -1,
 };
 
 // The effect id (1 to 7) a dying piece of kind k shows with animation a, or -1.

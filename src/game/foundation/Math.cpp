@@ -1,32 +1,37 @@
 #include "game/foundation/Math.h"
 
-#include <cstdlib>
 #include <ctime>
 
 namespace pro {
 
+// The process's sequence. The rules' own functions take the sequence they draw from.
+Random& Math::sequence() {
+    static Random random;
+    return random;
+}
+
 void Math::randomize() {
-    srand48(static_cast<long>(std::time(nullptr)));
+    sequence().setSeed(static_cast<long>(std::time(nullptr)));
 }
 
 void Math::setSeed(long seed) {
-    srand48(seed);
+    sequence().setSeed(seed);
 }
 
 int Math::random() {
-    return static_cast<int>(~lrand48() & 1);
+    return sequence().coin();
 }
 
 int Math::random(int a, int b) {
-    if (a >= b)
-        return a;
-    long long span = static_cast<long long>(b) - a;
-    return static_cast<int>(a + lrand48() % span);
+    return sequence().range(a, b);
 }
 
 float Math::random(float a, float b) {
-    int k = static_cast<int>(lrand48() % 4096);
-    return a + (b - a) * static_cast<float>(k) / 4095.0f;
+    return sequence().between(a, b);
+}
+
+long Math::nextRaw() {
+    return sequence().next();
 }
 
 }  // namespace pro

@@ -1,12 +1,15 @@
 // pro::Math: the game logic's one source of randomness, and direction angles.
 //
 // Every random choice (new gem colours, reshuffles, the board's wobble, bonus-time
-// targets) draws from the one process-wide lrand48 sequence, in the order the callers
-// ask, so a single seed at start-up drives a whole play. Each call below states how many
-// draws it consumes; replays depend on it. All operations are static.
+// targets) draws from the one process-wide lrand48 sequence (a pro::Random, the same
+// draws as the C library's), in the order the callers ask, so a single seed at start-up
+// drives a whole play. Each call below states how many draws it consumes; replays depend on
+// it. All operations are static.
 #pragma once
 
 #include <cmath>
+
+#include "game/foundation/Random.h"
 
 namespace pro {
 
@@ -28,6 +31,13 @@ public:
     static float random(double a, double b) {
         return random(static_cast<float>(a), static_cast<float>(b));
     }
+
+    // The process's sequence itself, for the rules' functions that draw from the sequence
+    // they are given.
+    static Random& sequence();
+    // The next raw value of the sequence, in [0, 2^31) as lrand48 gives it; one draw. For
+    // tests that count the draws the calls above take.
+    static long nextRaw();
 
     // Degrees from the positive y axis towards the positive x axis for the vector
     // (dx, dy): up 0, right 90, down 180, left -90. The engine's rotation for a sprite

@@ -1,17 +1,22 @@
-// Target codes: what a level target collects, numbered 1 to 24 and stored in level packs.
+// Target codes: what a level target collects, numbered 1 to 27 and stored in level packs.
 //
 // Each code accepts the pieces whose type lies in a range and, for the colour codes,
 // whose colour is the code's colour. 1 to 7 take any piece of that colour (a sky gem of
 // colour 3 counts for code 3); 9 to 15 only sky gems of colour code - 8; 17, 18 and 21
 // name the weakest crystal, wall and rock, which is what a ranged piece dies as.
-// The two icon tables are indexed by the code; index 0 is "".
+// 25 and 26 both count cleared moss: 25 asks for all of it (its count is the moss on the
+// board, which grows when moss spreads), 26 for a fixed number; 27 counts relics brought
+// down to an exit. The two icon tables are indexed by the code; index 0 is "".
 #pragma once
 
 #include "game/foundation/CandyKind.h"
 
-inline constexpr int kTargetCodeCount = 25;  // codes 1 to 24
+inline constexpr int kTargetCodeCount = 28;  // codes 1 to 27
 inline constexpr int kTargetCodeGold = 19;
 inline constexpr int kTargetCodeButterfly = 20;
+inline constexpr int kTargetCodeAllMoss = 25;
+inline constexpr int kTargetCodeMoss = 26;
+inline constexpr int kTargetCodeRelic = 27;
 
 constexpr bool isTargetCode(int code) {
     return code >= 1 && code < kTargetCodeCount;
@@ -49,10 +54,13 @@ inline constexpr TargetCodeRule gTargetCodeRules[kTargetCodeCount] = {
     {CandyType::FlameGem, CandyType::FlameGem, CandyColor::None},    // 22
     {CandyType::StarGem, CandyType::StarGem, CandyColor::None},      // 23
     {CandyType::TiedGem, CandyType::TiedGem, CandyColor::None},      // 24
+    {CandyType::Moss, CandyType::Moss, CandyColor::None},            // 25: all the moss
+    {CandyType::Moss, CandyType::Moss, CandyColor::None},            // 26: N moss
+    {CandyType::Relic, CandyType::Relic, CandyColor::None},          // 27
 };
 
 // Whether a piece of kind k counts for target code `code`. No piece (type None) and
-// codes outside 1 to 24 never count.
+// codes outside 1 to 27 never count.
 constexpr bool isTargetMetBy(int code, const CandyKind& k) {
     if (!isTargetCode(code) || k.type == CandyType::None)
         return false;
@@ -91,6 +99,9 @@ inline constexpr const char* gTargetSpriteFrameNames[kTargetCodeCount] = {
     "images/ui/icons/objectiveIcon_FlameGem.png",
     "images/ui/icons/objectiveIcon_StarGem.png",
     "images/ui/icons/objectiveIcon_tied.png",
+    "images/ui/icons/objectiveIcon_Moss.png",
+    "images/ui/icons/objectiveIcon_Moss.png",
+    "images/ui/icons/objectiveIcon_Relic.png",
 };
 
 // Target-bar icon by target code.
@@ -120,4 +131,7 @@ inline constexpr const char* gInGameTargetSpriteFrameNames[kTargetCodeCount] = {
     "images/ui/icons/objectiveIcon_FlameGem.png",
     "images/ui/icons/objectiveIcon_StarGem.png",
     "images/ui/icons/objectiveIcon_tied.png",
+    "images/ui/icons/objectiveIcon_Moss.png",
+    "images/ui/icons/objectiveIcon_Moss.png",
+    "images/ui/icons/objectiveIcon_Relic.png",
 };

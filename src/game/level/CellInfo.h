@@ -3,10 +3,11 @@
 //
 // A cell value v of the pack packs four fields in its decimal digits: the units are the
 // cell kind (0, 5-9 playable, 1 open hole, 2 closed hole, 3 butterfly spawn, 4 butterfly
-// exit), tens and hundreds the fixed layer laid on it (1-3 crystals, 4-6 walls, 7 pocket),
+// exit; 5 is also a relic exit when it lies on the bottom row of a level with relics),
+// tens and hundreds the layer laid on it (1-3 crystals, 4-6 walls, 7 pocket, 8 moss),
 // thousands and ten-thousands the piece placed at start (pieceCode, table below) and the
-// rest a parameter for that piece (a blackhole's counters). A map value m is block
-// number x 100 + conveyer type.
+// rest a parameter for that piece (a blackhole's counters, a countdown gem's number). A map
+// value m is block number x 100 + conveyer type.
 #pragma once
 
 #include "game/foundation/CandyKind.h"
@@ -20,9 +21,11 @@ struct CellInfo {
     bool isOpen = true;   // a hole pieces fall through; cleared above spawners
     bool isButterflySpawn = false;
     bool isButterflyExit = false;
-    int layerCode = 0;   // fixed piece at start: 1-3 Crystal1-3, 4-6 Wall1-3, 7 Pocket
+    bool isRelicExit = false;  // relics leave the board here (bottom row, relic levels only)
+    int layerCode = 0;   // fixed piece at start: 1-3 Crystal1-3, 4-6 Wall1-3, 7 Pocket, 8 moss
     int pieceCode = 0;   // movable piece at start (gPieceCodeRanges)
     int extraValue = 0;  // parameter handed to that piece
+    int countdown = 0;   // a countdown gem's number at start (derived); 0 for other pieces
     int blockNumber = 0;
     ConveyerType conveyer = ConveyerType::None;
     int blockOutline = 0;       // Direction mask: sides on the block's outline
@@ -34,13 +37,16 @@ struct CellInfo {
 
     pro::IntVec2 pos() const { return {row, col}; }
     bool isPocketCell() const { return layerCode == kLayerPocket; }
+    bool hasMoss() const { return !isBlank && layerCode == kLayerMoss; }
 
     // Decodes a cell value and a map value (both >= 0) for position (r, c); the derived
     // fields start cleared.
     void setValues(int r, int c, int cellValue, int mapValue);
 
     static constexpr int kLayerPocket = 7;
-    static constexpr int kPieceNone = 99;  // the cell starts empty
+    static constexpr int kLayerMoss = 8;
+    static constexpr int kKindRelicExit = 5;  // a relic exit's cell kind (the units digit)
+    static constexpr int kPieceNone = 99;     // the cell starts empty
 };
 
 // A block record of the pack: its number (as the map values name it) and "next"
@@ -82,11 +88,21 @@ inline constexpr PieceCodeRange gPieceCodeRanges[] = {
     {56, 56, CandyType::Rock5, PieceCodeColor::None},
     {57, 57, CandyType::Blackhole, PieceCodeColor::None},
     {58, 59, CandyType::PrimaryGem, PieceCodeColor::Random},
+    {60, 60, CandyType::Relic, PieceCodeColor::None},
+    {61, 61, CandyType::PrimaryGem, PieceCodeColor::Random},    // a countdown gem
+    {62, 68, CandyType::PrimaryGem, PieceCodeColor::FromCode},  // a countdown gem
 };
 inline constexpr int kPieceCodeBlackhole = 57;
+inline constexpr int kPieceCodeRelic = 60;
+inline constexpr int kPieceCodeCountdown = 61;  // random colour; 62 to 68 colours 1 to 7
+
+// Whether piece code `code` places a countdown gem: a plain gem that carries a number.
+constexpr bool isCountdownCode(int code) {
+    return code >= kPieceCodeCountdown && code <= kPieceCodeCountdown + 7;
+}
 
 // The kind piece code `code` places, with `randomColor` where the code leaves the colour
-// open; the empty kind for codes that place nothing (48, 49, 60 to 99).
+// open; the empty kind for codes that place nothing (48, 49, 69 to 99).
 constexpr CandyKind pieceKindOfCode(int code, CandyColor randomColor) {
     for (const PieceCodeRange& r : gPieceCodeRanges) {
         if (code < r.first || code > r.last)
@@ -101,7 +117,8 @@ constexpr CandyKind pieceKindOfCode(int code, CandyColor randomColor) {
     return CandyKind{};
 }
 
-// The fixed piece a layer code lays at start; None for 0 and 8 to 99.
+// The fixed piece a layer code lays at start; None for 0 and 8 to 99 (moss, code 8, is
+// laid by the rules of moss, not as a fixed piece).
 constexpr CandyType layerTypeOfCode(int layerCode) {
     return (layerCode >= 1 && layerCode <= CellInfo::kLayerPocket)
                ? static_cast<CandyType>(toInt(CandyType::Crystal1) + layerCode - 1)

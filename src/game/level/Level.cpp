@@ -3,6 +3,7 @@
 // The entry is checked whole before anything is read, so that a malformed entry is
 // refused with one log line naming the level and the key and no half-read level
 // escapes. Values of the right shape but outside their range are clamped (with a line).
+// The later ideas' keys ("relics", "countdown") are optional; old entries never have them.
 #include "game/level/Level.h"
 
 #include <rapidjson/document.h>
@@ -122,6 +123,26 @@ private:
     bool _ok = true;
 };
 
+bool isInt(const Value& v) {
+    return v.IsInt();
+}
+
+bool isIntArray(const Value& v) {
+    if (!v.IsArray())
+        return false;
+    for (const Value& x : v.GetArray()) {
+        if (!x.IsInt())
+            return false;
+    }
+    return true;
+}
+
+// Whether obj's member `key` is absent or of the shape `good` accepts.
+bool optionalMember(const Value& obj, const char* key, bool (*good)(const Value&)) {
+    auto it = obj.FindMember(key);
+    return it == obj.MemberEnd() || good(it->value);
+}
+
 bool checkEntry(const Value& entry, EntryCheck& check) {
     if (!entry.IsObject()) {
         check.failEntry();
@@ -157,7 +178,128 @@ bool checkEntry(const Value& entry, EntryCheck& check) {
     const Value* gb = check.member(entry, "generateButterflies", false);
     if (gb && !gb->IsBool())
         check.fail("generateButterflies", "is not a boolean");
+    const Value* relics = check.member(entry, "relics", false);
+    if (relics && !(relics->IsObject() && optionalMember(*relics, "columns", isIntArray) &&
+                    optionalMember(*relics, "atOnce", isInt))) {
+        check.fail("relics",
+                   "is not an object with an array of integer \"columns\" and an integer "
+                   "\"atOnce\"");
+    }
+    const Value* countdown = check.member(entry, "countdown", false);
+    if (countdown && !(countdown->IsObject() && countdown->HasMember("start") &&
+                       optionalMember(*countdown, "start", isInt) &&
+                       optionalMember(*countdown, "perTurn", isInt) &&
+                       optionalMember(*countdown, "every", isInt))) {
+        check.fail("countdown",
+                   "is not an object with integer \"start\" (and \"perTurn\", \"every\")");
+    }
     return check.ok();
+}
+
+// The relic source: columns in use are kept once each, in file order, and each must hold
+// a cell new pieces come in at (its topmost one drops the relics); at most 4 at once.
+void readRelics(const Value& entry, Level& level, EntryCheck& check) {
+    RelicSource& r = level.relics;
+    r = RelicSource{};
+    auto it = entry.FindMember("relics");
+    if (it == entry.MemberEnd())
+        return;
+    r.active = true;
+    auto atOnce = it->value.FindMember("atOnce");
+    r.atOnce =
+        atOnce == it->value.MemberEnd()
+            ? 1
+            : check.clamp(atOnce->value.GetInt(), 1, RelicSource::kMaxAtOnce, "relics.atOnce");
+    auto columns = it->value.FindMember("columns");
+    if (columns == it->value.MemberEnd())
+        return;
+    int dropped = 0;
+    for (const Value& v : columns->value.GetArray()) {
+        const int c = v.GetInt();
+        pro::IntVec2 entryCell = pro::IntVec2::MINUS_ONE;
+        for (int i = 0; c >= 0 && c < level.cols && i < level.rows; ++i) {
+            if (!level.cells[i][c].isBlank && level.cells[i][c].isSource) {
+                entryCell = {i, c};
+                break;
+            }
+        }
+        bool twice = false;
+        for (int k = 0; k < r.columnCount; ++k)
+            twice |= r.columns[k] == c;
+        if (entryCell == pro::IntVec2::MINUS_ONE || twice ||
+            r.columnCount == RelicSource::kMaxColumns) {
+            ++dropped;
+            continue;
+        }
+        r.columns[r.columnCount] = c;
+        r.entries[r.columnCount] = entryCell;
+        ++r.columnCount;
+    }
+    if (dropped > 0)
+        check.note("relics",
+                   "names columns that are not in use, twice, or with no cell new gems come "
+                   "in at; they drop nothing");
+}
+
+void readCountdown(const Value& entry, Level& level, EntryCheck& check) {
+    CountdownRule& rule = level.countdown;
+    rule = CountdownRule{};
+    auto it = entry.FindMember("countdown");
+    if (it == entry.MemberEnd())
+        return;
+    const Value& v = it->value;
+    auto optional = [&v](const char* key, int otherwise) {
+        auto m = v.FindMember(key);
+        return m == v.MemberEnd() ? otherwise : m->value.GetInt();
+    };
+    rule.start = check.clamp(v["start"].GetInt(), 1, CountdownRule::kMaxStart, "countdown.start");
+    rule.perTurn =
+        check.clamp(optional("perTurn", 1), 0, CountdownRule::kMaxPerTurn, "countdown.perTurn");
+    rule.every = check.clamp(optional("every", 1), 1, CountdownRule::kMaxStart, "countdown.every");
+}
+
+// What the later ideas make of the grid, once the sources are known: relic exits (bottom
+// row, relic levels), relic columns, and the number each countdown gem starts from.
+void deriveIdeas(const Value& entry, Level& level, EntryCheck& check) {
+    readRelics(entry, level, check);
+    readCountdown(entry, level, check);
+    for (int k = 0; k < level.targetCount; ++k)
+        level.relics.active |= level.targets[k].code == kTargetCodeRelic;
+    for (int i = 0; i < level.rows; ++i) {
+        for (int j = 0; j < level.cols; ++j) {
+            const CellInfo& c = level.cells[i][j];
+            level.relics.active |= !c.isBlank && c.pieceCode == kPieceCodeRelic;
+        }
+    }
+    if (level.relics.active && level.relics.atOnce == 0)
+        level.relics.atOnce = 1;  // relics placed or asked for, no "relics": one at a time
+    bool offRow = false, noNumber = false, bigNumber = false;
+    for (int i = 0; i < Level::kMaxRows; ++i) {
+        for (int j = 0; j < Level::kMaxCols; ++j) {
+            CellInfo& c = level.cells[i][j];
+            const bool inUse = i < level.rows && j < level.cols && !c.isBlank;
+            // In a level without relics the code is the plain cell it always was.
+            if (c.isRelicExit && (!level.relics.active || !inUse || i != level.rows - 1)) {
+                offRow |= level.relics.active && inUse;
+                c.isRelicExit = false;
+            }
+            c.countdown = 0;
+            if (!inUse || !isCountdownCode(c.pieceCode))
+                continue;
+            int number = c.extraValue > 0 ? c.extraValue : level.countdown.start;
+            bigNumber |= number > CountdownRule::kMaxStart;
+            c.countdown = std::min(number, CountdownRule::kMaxStart);
+            noNumber |= number == 0;
+        }
+    }
+    if (offRow)
+        check.note("cells", "holds relic exits off the bottom row, read as plain cells");
+    if (noNumber)
+        check.note("cells",
+                   "holds countdown gems with no number and the level has no \"countdown\"; "
+                   "they are plain gems");
+    if (bigNumber)
+        check.note("cells", "holds countdown gems above 99, read as 99");
 }
 
 }  // namespace
@@ -171,6 +313,7 @@ void CellInfo::setValues(int r, int c, int cellValue, int mapValue) {
     isOpen = kind == 1;
     isButterflySpawn = kind == 3;
     isButterflyExit = kind == 4;
+    isRelicExit = kind == kKindRelicExit;  // kept by the loader on a relic level's bottom row
     layerCode = (cellValue / 10) % 100;
     pieceCode = (cellValue / 1000) % 100;
     extraValue = cellValue / 100000;
@@ -284,6 +427,8 @@ bool Level::init(int levelNumber, const Value& entry, const std::string& source)
     onRemainChanged = nullptr;
 
     initConstruct();
+    // 10. The later ideas: relics and their exits, countdown gems (they need the sources).
+    deriveIdeas(entry, *this, check);
     reset();
     return true;
 }

@@ -4,7 +4,8 @@
 // copies the entry into fixed tables (a 9 x 11 grid of CellInfo, the block records, two
 // target slots, three star thresholds, the colour set) and derives what the board needs
 // (`initConstruct`: spawner cells, the three outline masks, conveyer belts closed into
-// rings). The board reads the definition and never writes it back.
+// rings; then the relic exits and columns and the countdown gems' numbers, LevelIdeas.h).
+// The board reads the definition and never writes it back.
 //
 // The play state (moves left, score, target progress, colours of new pieces) changes
 // while the level runs; pieces report to it (a piece died, points were scored, a turn
@@ -23,7 +24,11 @@
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
 #include "game/level/CellInfo.h"
-#include "game/level/LevelTarget.h"
+#include "game/level/LevelIdeas.h"
+#include "game/rules/Targets.h"
+
+// One target slot of a level in play (game/rules/Targets.h).
+using LevelTarget = rules::Target;
 
 class Level {
 public:
@@ -59,6 +64,8 @@ public:
     float butterflyRate = 0.0f;  // butterflies made per turn, at least 1.0 once loaded
     bool hasGoldTarget = false;
     ConveyerPaths conveyerPaths;  // every ring, positions in travel order
+    RelicSource relics;           // where relics come in ("relics"), and the exits' switch
+    CountdownRule countdown;      // how countdown gems start and appear ("countdown")
 
     // ---- play state ----
     LevelTarget workTargets[kMaxTargets];
@@ -66,6 +73,7 @@ public:
     int score = 0;
     bool isFailed = false;                   // lost before the moves ran out
     bool butterflyEscaped = false;           // ... because a butterfly flew off the top
+    bool countdownRanOut = false;            // ... because a countdown gem reached zero
     bool forceSuccess = false;               // counts as won; cleared only by loading
     Point targetIconPositions[kMaxTargets];  // written by the target bar
     int generatedTotal = 0;                  // pieces spawned since the last reset

@@ -3,53 +3,30 @@
 
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
+#include "game/rules/Colours.h"
 
 // ---- targets ----
 
 int Level::reserveTarget(const CandyKind& k) {
-    for (int i = 0; i < targetCount; ++i) {
-        if (workTargets[i].unreserved > 0 && workTargets[i].reserve(k))
-            return i;
-    }
-    return -1;
+    return rules::reserveTarget(workTargets, targetCount, k);
 }
 
 bool Level::isAllTargetsReserved() const {
-    for (int i = 0; i < targetCount; ++i) {
-        if (workTargets[i].unreserved > 0)
-            return false;
-    }
-    return true;
+    return rules::allTargetsReserved(workTargets, targetCount);
 }
 
 void Level::onCandyAcquired(const CandyKind& k) {
-    for (int i = 0; i < targetCount; ++i) {
-        if (workTargets[i].remaining > 0 && workTargets[i].accept(k)) {
-            if (onTargetChanged)
-                onTargetChanged(i, workTargets[i].remaining);
-            return;
-        }
-    }
+    const int slot = rules::acceptTarget(workTargets, targetCount, k);
+    if (slot >= 0 && onTargetChanged)
+        onTargetChanged(slot, workTargets[slot].remaining);
 }
 
 bool Level::isSuccess() const {
-    if (forceSuccess)
-        return true;
-    for (int i = 0; i < targetCount; ++i) {
-        if (workTargets[i].remaining > 0)
-            return false;
-    }
-    return true;
+    return forceSuccess || rules::allTargetsMet(workTargets, targetCount);
 }
 
 int Level::getStar() const {
-    if (score >= scores[2])
-        return 3;
-    if (score >= scores[1])
-        return 2;
-    if (score >= scores[0])
-        return 1;
-    return 0;
+    return rules::starsFor(score, scores);
 }
 
 // ---- moves and score ----
@@ -88,6 +65,7 @@ void Level::incRemainMove(int n) {
 void Level::reset() {
     isFailed = false;
     butterflyEscaped = false;
+    countdownRanOut = false;
     remainMove = moveCount;
     score = 0;
     for (int i = 0; i < targetCount; ++i) {
@@ -105,26 +83,14 @@ void Level::reset() {
 // ---- colours and new pieces ----
 
 CandyColor Level::getRandomColor() const {
-    if (colorCount <= 0)
-        return CandyColor::None;
-    return colors[pro::Math::random(colorCount)];
+    return rules::drawColour({colors, colorCount}, pro::Math::sequence());
 }
 
 CandyColor Level::generateNewColor(CandyColor a, CandyColor b) const {
-    if (colorCount <= 0)
-        return CandyColor::None;
-    bool anyOther =
-        std::any_of(colors, colors + colorCount, [&](CandyColor c) { return c != a && c != b; });
-    // A set of one or two colours can exclude itself (two same-coloured gems above, two
-    // of the other colour to the left). Then no colour avoids a line; one plain draw from
-    // the set keeps the fill random and unbiased instead of drawing forever.
-    if (!anyOther)
-        return getRandomColor();
-    CandyColor c;
-    do {
-        c = colors[pro::Math::random(colorCount)];
-    } while (c == a || c == b);
-    return c;
+    // A set of one or two colours can exclude itself (two same-coloured gems above, two of
+    // the other colour to the left): then one plain draw keeps the fill random and unbiased
+    // instead of drawing forever (rules/Colours.h).
+    return rules::drawColourAvoiding({colors, colorCount}, a, b, pro::Math::sequence());
 }
 
 CandyKind Level::generateNewCandy(bool /*unused*/, CandyColor a, CandyColor b) {

@@ -1,12 +1,14 @@
 // The areas explosions reach: live pieces and cells along a row or column, around a
-// flame gem, around a pair of flame gems, by kind or by any test. Each query appends to
-// the caller's list and returns how many entries it appended.
+// flame gem, around a pair of flame gems, by kind or by any test. The shapes and their
+// order are the rules' (game/rules/Areas.h); the board picks what in each cell is hit.
+// Each query appends to the caller's list and returns how many entries it appended.
 #include <algorithm>
 
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
 #include "game/board/Cell.h"
 #include "game/match/CandyList.h"
+#include "game/rules/Areas.h"
 
 int Board::addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool* stop,
                            bool unique) {
@@ -25,73 +27,33 @@ int Board::addAliveCandyAt(int row, int col, pro::List<CandySprite*>& list, bool
 
 int Board::getAliveCandiesAtRow(int row, int col, pro::List<CandySprite*>& list, bool includeCentre,
                                 bool* stop) {
-    if (row < 0 || row >= rows)
-        return 0;
     int n = 0;
-    if (includeCentre)
-        n += addAliveCandyAt(row, col, list, stop, false);
-    const int reach = std::max(col, cols - col - 1);
-    for (int d = 1; d <= reach; ++d) {
-        n += addAliveCandyAt(row, col - d, list, stop, false);
-        n += addAliveCandyAt(row, col + d, list, stop, false);
-    }
+    rules::visitRow({rows, cols}, row, col, includeCentre,
+                    [&](int r, int c) { n += addAliveCandyAt(r, c, list, stop, false); });
     return n;
 }
 
 int Board::getAliveCandiesAtCol(int row, int col, pro::List<CandySprite*>& list, bool includeCentre,
                                 bool* stop) {
-    if (col < 0 || col >= cols)
-        return 0;
     int n = 0;
-    if (includeCentre)
-        n += addAliveCandyAt(row, col, list, stop, false);
-    const int reach = std::max(row, rows - row - 1);
-    for (int d = 1; d <= reach; ++d) {
-        n += addAliveCandyAt(row - d, col, list, stop, false);
-        n += addAliveCandyAt(row + d, col, list, stop, false);
-    }
+    rules::visitColumn({rows, cols}, row, col, includeCentre,
+                       [&](int r, int c) { n += addAliveCandyAt(r, c, list, stop, false); });
     return n;
 }
-
-namespace {
-// The 3 × 3 ring around a cell: left, right, above, below, then the four corners.
-constexpr int kFlameRing[8][2] = {{0, -1},  {0, 1},  {-1, 0}, {1, 0},
-                                  {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-}  // namespace
 
 int Board::getAliveCandiesAtFlame(int row, int col, pro::List<CandySprite*>& list,
                                   bool includeCentre) {
     int n = 0;
-    if (includeCentre)
-        n += addAliveCandyAt(row, col, list, nullptr, false);
-    for (const auto& d : kFlameRing)
-        n += addAliveCandyAt(row + d[0], col + d[1], list, nullptr, false);
+    rules::visitFlame({rows, cols}, row, col, includeCentre,
+                      [&](int r, int c) { n += addAliveCandyAt(r, c, list, nullptr, false); });
     return n;
 }
 
 int Board::getAliveCandiesAtBigFlame(int row1, int col1, int row2, int col2,
                                      pro::List<CandySprite*>& list) {
-    const int r1 = std::min(row1, row2), r2 = std::max(row1, row2);
-    const int c1 = std::min(col1, col2), c2 = std::max(col1, col2);
     int n = 0;
-    auto add = [&](int r, int c) { n += addAliveCandyAt(r, c, list, nullptr, false); };
-    if (r1 == r2) {
-        const int cells[16][2] = {
-            {r1, c1 - 1},     {r1 - 1, c1},     {r1 + 1, c1}, {r1, c2 + 1},
-            {r1 - 1, c2},     {r1 + 1, c2},     {r1, c1 - 2}, {r1 - 1, c1 - 1},
-            {r1 + 1, c1 - 1}, {r1 - 2, c1},     {r1 + 2, c1}, {r1, c2 + 2},
-            {r1 - 1, c2 + 1}, {r1 + 1, c2 + 1}, {r1 - 2, c2}, {r1 + 2, c2}};
-        for (const auto& p : cells)
-            add(p[0], p[1]);
-    } else {
-        const int cells[16][2] = {
-            {r1 - 1, c1},     {r1, c1 - 1},     {r1, c1 + 1}, {r2 + 1, c2},
-            {r2, c2 - 1},     {r2, c2 + 1},     {r1 - 2, c1}, {r1 - 1, c1 - 1},
-            {r1 - 1, c1 + 1}, {r1, c1 - 2},     {r1, c1 + 2}, {r2 + 2, c2},
-            {r2 + 1, c2 - 1}, {r2 + 1, c2 + 1}, {r2, c2 - 2}, {r2, c2 + 2}};
-        for (const auto& p : cells)
-            add(p[0], p[1]);
-    }
+    rules::visitBigFlame({rows, cols}, row1, col1, row2, col2,
+                         [&](int r, int c) { n += addAliveCandyAt(r, c, list, nullptr, false); });
     return n;
 }
 
@@ -195,10 +157,8 @@ int Board::getCellsAtCol(int row, int col, pro::List<Cell*>& list, bool includeC
 
 int Board::getCellsAtFlame(int row, int col, pro::List<Cell*>& list, bool includeCentre) {
     int n = 0;
-    if (includeCentre)
-        n += addCellAt(row, col, list, nullptr, true);
-    for (const auto& d : kFlameRing)
-        n += addCellAt(row + d[0], col + d[1], list, nullptr, true);
+    rules::visitFlame({rows, cols}, row, col, includeCentre,
+                      [&](int r, int c) { n += addCellAt(r, c, list, nullptr, true); });
     return n;
 }
 

@@ -77,10 +77,8 @@ void BoardPresentation::showCellEffect(Board& board, int row, int col, const cha
 
 void BoardPresentation::showScoreLabel(Board& board, int score, const engine::Vec2& position,
                                        CandyColor color) {
-    if (score < 1)
+    if (score < 1 || !_scoreLabels)
         return;
-    if (board.level)
-        board.level->addScore(score);
     SpawnManager* pool = board.spawnManager;
     engine::Node* label = pool->spawnScoreLabel(score, color);
     if (!label)

@@ -11,18 +11,13 @@
 
 #include "game/foundation/Enums.h"
 #include "game/foundation/List.h"
+#include "game/rules/MatchShape.h"
 
 class CandySprite;
 class Cell;
 
-// The special piece a match group makes; the numbers are ConvertTo's.
-enum class MatchShape : int {
-    None = 0,        // a line of three
-    Flame = 1,       // four in a line, or a square
-    Star = 2,        // lines crossing (L, T, plus)
-    Hypercube = 3,   // five in a line
-    Darksphere = 4,  // six or more in a line
-};
+// The special piece a match group makes (game/rules/MatchShape.h).
+using MatchShape = rules::MatchShape;
 
 class CandyList {
 public:

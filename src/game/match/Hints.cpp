@@ -26,20 +26,21 @@ int Board::judgeSwaps(int* values) {
 
 int Board::getSwapPossibilities(int* values, int* order) {
     const int n = judgeSwaps(values);
-    rankByValue(values, order, n);
+    rules::rankByValue(values, order, n);
     return n;
 }
 
 int Board::checkAndGetHints() {
     hint.candies.removeAll();
     // The hint is the best-ranked swap: the first of the highest judgements.
-    const int n = judgeSwaps(gScratchValues);
+    int values[kScratchSize];
+    const int n = judgeSwaps(values);
     int best = 0;
     for (int k = 1; k < n; ++k) {
-        if (gScratchValues[k] > gScratchValues[best])
+        if (values[k] > values[best])
             best = k;
     }
-    if (gScratchValues[best] <= 0)
+    if (values[best] <= 0)
         return 0;
     const pro::IntVec2 start((best / 2) / cols, (best / 2) % cols);
     const Direction dir = best % 2 ? Direction::Down : Direction::Right;

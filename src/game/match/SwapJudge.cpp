@@ -8,29 +8,9 @@
 #include "game/match/CandyList.h"
 #include "game/match/MatchScratch.h"
 
-int gScratchValues[kScratchSize];
-int gScratchOrder[kScratchSize];
-
-void rankByValue(const int* values, int* order, int n) {
-    for (int i = 0; i < n; ++i)
-        order[i] = i;
-    for (int i = 0; i < n - 1; ++i) {
-        for (int k = i + 1; k < n; ++k) {
-            if (values[order[k]] > values[order[i]]) {
-                int t = order[i];
-                order[i] = order[k];
-                order[k] = t;
-            }
-        }
-    }
-}
-
 namespace {
 
-enum class GroupForm { Row, Column, Cross, Square };
-
-// Which 2 × 2 square a piece closes, by the corner that completes it.
-enum Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };
+using rules::GroupForm;
 
 bool isSpecialType(CandyType t) {
     return t == CandyType::FlameGem || t == CandyType::StarGem || t == CandyType::Hypercube ||
@@ -72,62 +52,24 @@ int Board::canBeBroken(pro::IntVec2 pos, CandyList* list, bool reserve, int* hin
         return n;
     };
     const int L = walk(0, -1), R = walk(0, 1), U = walk(-1, 0), D = walk(1, 0);
-    const int H = L + R, V = U + D;
+    const std::optional<rules::Match> match =
+        rules::findMatch({L, R, U, D}, [&](rules::Corner corner) {
+            const int dr =
+                corner == rules::Corner::UpperLeft || corner == rules::Corner::UpperRight ? -1 : 1;
+            const int dc =
+                corner == rules::Corner::UpperLeft || corner == rules::Corner::LowerLeft ? -1 : 1;
+            return eligible(pos.row + dr, pos.col + dc) != nullptr;
+        });
+    if (!match)
+        return 0;
+    const MatchShape shape = match->shape;
+    const int size = match->size;
+    const GroupForm form = match->form;
+    const rules::Corner square = match->square.value_or(rules::Corner::UpperLeft);
 
-    MatchShape shape = MatchShape::None;
-    int size = 0;
-    GroupForm form = GroupForm::Row;
-    int square = -1;
-    if (H >= V && H >= 5) {
-        shape = MatchShape::Darksphere, size = H + 1, form = GroupForm::Row;
-    } else if (H >= V && H == 4) {
-        shape = MatchShape::Hypercube, size = 5, form = GroupForm::Row;
-    } else if (H >= V && H == 3) {
-        if (V >= 2)
-            shape = MatchShape::Star, size = V + 4, form = GroupForm::Cross;
-        else
-            shape = MatchShape::Flame, size = 4, form = GroupForm::Row;
-    } else if (V > H && V >= 5) {
-        shape = MatchShape::Darksphere, size = V + 1, form = GroupForm::Column;
-    } else if (V > H && V == 4) {
-        shape = MatchShape::Hypercube, size = 5, form = GroupForm::Column;
-    } else if (V > H && V == 3) {
-        if (H >= 2)
-            shape = MatchShape::Star, size = H + 4, form = GroupForm::Cross;
-        else
-            shape = MatchShape::Flame, size = 4, form = GroupForm::Column;
-    } else if (H == 2 && V == 2) {
-        shape = MatchShape::Star, size = 5, form = GroupForm::Cross;
-    } else {
-        if (H >= 1 && V >= 1) {
-            // The corners matter only to a square, so they are looked at only here.
-            const bool corner[4] = {
-                eligible(pos.row - 1, pos.col - 1) != nullptr,
-                eligible(pos.row - 1, pos.col + 1) != nullptr,
-                eligible(pos.row + 1, pos.col - 1) != nullptr,
-                eligible(pos.row + 1, pos.col + 1) != nullptr,
-            };
-            if (U >= 1 && L >= 1 && corner[UpperLeft])
-                square = UpperLeft;
-            else if (U >= 1 && R >= 1 && corner[UpperRight])
-                square = UpperRight;
-            else if (D >= 1 && L >= 1 && corner[LowerLeft])
-                square = LowerLeft;
-            else if (D >= 1 && R >= 1 && corner[LowerRight])
-                square = LowerRight;
-        }
-        if (square >= 0)
-            shape = MatchShape::Flame, size = 4, form = GroupForm::Square;
-        else if (H == 2)
-            shape = MatchShape::None, size = 3, form = GroupForm::Row;
-        else if (V == 2)
-            shape = MatchShape::None, size = 3, form = GroupForm::Column;
-        else
-            return 0;
-    }
-
-    const bool squareUp = square == UpperLeft || square == UpperRight;
-    const bool squareLeft = square == UpperLeft || square == LowerLeft;
+    const bool squareUp = square == rules::Corner::UpperLeft || square == rules::Corner::UpperRight;
+    const bool squareLeft =
+        square == rules::Corner::UpperLeft || square == rules::Corner::LowerLeft;
     if (hint) {
         hint[0] = pos.row;
         hint[1] = pos.col;
@@ -229,7 +171,7 @@ int Board::getExplosionPossibilities(int* sizes, int* order) {
         for (int j = 0; j < cols; ++j)
             sizes[i * cols + j] = canBeBroken(i, j);
     }
-    rankByValue(sizes, order, n);
+    rules::rankByValue(sizes, order, n);
     return n;
 }
 
@@ -388,11 +330,13 @@ void Board::clearCandiesReserved() {
 void Board::queueMatchGroups() {
     clearCandiesReserved();
     const int n = rows * cols;
+    int sizes[kScratchSize];
+    int order[kScratchSize];
     bool anyMatch = false;
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
             const int size = canBeBroken(i, j);
-            gScratchValues[i * cols + j] = size;
+            sizes[i * cols + j] = size;
             anyMatch = anyMatch || size >= 1;
         }
     }
@@ -401,11 +345,11 @@ void Board::queueMatchGroups() {
         clearCandiesReserved();
         return;
     }
-    rankByValue(gScratchValues, gScratchOrder, n);
+    rules::rankByValue(sizes, order, n);
     auto* list = new CandyList(0);
     for (int k = 0; k < n; ++k) {
-        const int index = gScratchOrder[k];
-        if (gScratchValues[index] < 1)
+        const int index = order[k];
+        if (sizes[index] < 1)
             break;
         if (canBeBroken(pro::IntVec2(index / cols, index % cols), list, true, nullptr) > 0) {
             list->fromSwap = false;

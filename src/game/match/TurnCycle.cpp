@@ -23,6 +23,7 @@
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
 #include "game/match/CandyList.h"
+#include "game/rules/Conveyers.h"
 
 // ---- 1. entering the scene and the per-frame routine ----
 
@@ -286,52 +287,43 @@ bool Board::onBeforeTurnStart() {
         }
     }
 
-    // Conveyers: every chain whose pieces can all ride moves one tile along.
+    // Conveyers: every chain whose pieces can all ride moves one tile along (the rules'
+    // plan, rules/Conveyers.h); each piece leaves its tile as its move is started.
     if (level) {
-        Level::ConveyerPaths* chains = level->getConveyerList();
-        for (const Level::ConveyerPath& chain : *chains) {
-            bool rides = true;
-            for (const pro::IntVec2& pos : chain) {
-                const Cell* c = getCell(pos.row, pos.col);
-                const CandySprite* piece = c ? c->getCandy() : nullptr;
-                if (!c || c->isPocketCell || (piece && !piece->isConveyable())) {
-                    rides = false;
-                    break;
+        rules::ConveyerBoard map;
+        map.grid = {rows, cols};
+        for (int i = 0; i < kMaxRows; ++i)
+            for (int j = 0; j < kMaxCols; ++j)
+                if (const Cell* c = cells[i][j]) {
+                    const CandySprite* piece = c->getCandy();
+                    map.cells[i][j] = {true, c->isPocketCell != 0, piece != nullptr,
+                                       piece && piece->isConveyable(), c->conveyerNext};
                 }
+        std::vector<std::vector<pro::IntVec2>> chains;
+        for (const Level::ConveyerPath& path : level->conveyerPaths)
+            chains.emplace_back(path.begin(), path.end());
+        for (const rules::ConveyerMove& move : rules::planConveyers(map, chains)) {
+            Cell* c = cells[move.from.row][move.from.col];
+            Cell* dest = cells[move.to.row][move.to.col];
+            CandySprite* piece = c->getCandy();
+            const engine::Vec2 to = getCellPos(dest->pos());
+            piece->startMove();
+            engine::FiniteTimeAction* travel = nullptr;
+            if (!move.wraps) {
+                travel = engine::MoveTo::create(0.4f, to);
+            } else {
+                // The chain wraps: off the end of this tile, in at the start of the other.
+                const engine::Vec2 out = getCellPos(Level::getNextCellPos(c->pos(), c->conveyer));
+                const engine::Vec2 in =
+                    getCellPos(Level::getPrevCellPos(dest->pos(), dest->conveyer));
+                travel = engine::Sequence::create(engine::MoveTo::create(0.2f, out),
+                                                  engine::Place::create(in),
+                                                  engine::MoveTo::create(0.2f, to));
             }
-            if (!rides)
-                continue;
-            // Every piece leaves its tile before any lands, so each lands on an empty slot.
-            for (const pro::IntVec2& pos : chain) {
-                Cell* c = getCell(pos.row, pos.col);
-                CandySprite* piece = c ? c->getCandy() : nullptr;
-                if (!piece || !isInside(c->conveyerNext))
-                    continue;
-                Cell* dest = cells[c->conveyerNext.row][c->conveyerNext.col];
-                if (!dest)
-                    continue;
-                const pro::IntVec2 d = dest->pos() - c->pos();
-                const engine::Vec2 to = getCellPos(dest->pos());
-                piece->startMove();
-                engine::FiniteTimeAction* travel = nullptr;
-                if (std::abs(d.row) + std::abs(d.col) == 1) {
-                    travel = engine::MoveTo::create(0.4f, to);
-                } else {
-                    // The chain wraps: off the end of this tile, in at the start of the other.
-                    const engine::Vec2 out =
-                        getCellPos(Level::getNextCellPos(c->pos(), c->conveyer));
-                    const engine::Vec2 in =
-                        getCellPos(Level::getPrevCellPos(dest->pos(), dest->conveyer));
-                    travel = engine::Sequence::create(engine::MoveTo::create(0.2f, out),
-                                                      engine::Place::create(in),
-                                                      engine::MoveTo::create(0.2f, to));
-                }
-                piece->runAction(engine::Sequence::create(
-                    travel, engine::CallFunc::create([piece, dest]() { piece->endMove(dest); })));
-                moved = true;
-            }
+            piece->runAction(engine::Sequence::create(
+                travel, engine::CallFunc::create([piece, dest]() { piece->endMove(dest); })));
+            moved = true;
         }
-        delete chains;
     }
     return moved;
 }

@@ -5,7 +5,7 @@
 #include "game/board/Cell.h"
 
 bool BoardPointerGrid::acceptsInput() const {
-    return _board && _board->rootNode && !_board->play.paused && !_board->play.ended;
+    return _board && _board->rootNode && !_board->isHeld() && !_board->hasEnded();
 }
 
 bool BoardPointerGrid::isCell(const engine::GridCell& cell) const {
@@ -18,8 +18,7 @@ bool BoardPointerGrid::isCell(const engine::GridCell& cell) const {
 
 std::optional<engine::GridCell> BoardPointerGrid::pieceAt(const engine::Vec2& point) const {
     pro::IntVec2 pos;
-    if (!_board->rootNode ||
-        !_board->getInBoardPos(_board->rootNode->convertToNodeSpace(point), &pos))
+    if (!_board->worldToCell(point, &pos))
         return std::nullopt;
     const engine::GridCell cell{pos.col, pos.row};
     if (!isCell(cell))
@@ -31,8 +30,7 @@ std::optional<engine::GridCell> BoardPointerGrid::pieceAt(const engine::Vec2& po
 }
 
 engine::Vec2 BoardPointerGrid::centreOf(const engine::GridCell& cell) const {
-    return _board->rootNode->convertToWorldSpace(
-        _board->getCellPos(pro::IntVec2(cell.row, cell.col)));
+    return _board->cellToWorld(pro::IntVec2(cell.row, cell.col));
 }
 
 float BoardPointerGrid::pitch() const {
@@ -60,5 +58,5 @@ int BoardPointerGrid::rows() const {
 }
 
 bool BoardPointerGrid::tapsPieces() const {
-    return _board->boosterMode;
+    return _board->inBoosterMode();
 }

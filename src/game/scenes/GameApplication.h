@@ -40,6 +40,9 @@ struct GameOptions {
     // The level pack is read after the first frame (loadDeferred), unless a level starts at
     // once: the windowed game's title screen does not need it. Otherwise it is read at start.
     bool deferLevelPack = false;
+    // Score labels float over the board; the bot's undrawn games go without (a label decides
+    // nothing the rules decide).
+    bool scoreLabels = true;
 };
 
 class GameApplication {

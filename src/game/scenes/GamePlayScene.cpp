@@ -202,9 +202,10 @@ bool GamePlayScene::createChilds() {
     if (!_board)
         return false;
     _board->initWithLevel(_level, this);
+    _presentation.setScoreLabelsShown(GameApplication::options().scoreLabels);
     _board->effects = &_presentation;
     _board->hint.automatic = _gameData->isIdleHintOn();
-    _board->play.paused = true;  // until startGame (a tutorial may come first)
+    _board->holdPlay();  // until startGame (a tutorial may come first)
     // The board draws its grid around its own origin: centre it between the two bars
     // (the top bar ends at 1060, the booster ribbon at 170; the layout adds 40).
     if (_board->rootNode)
@@ -277,19 +278,18 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
         event->stopPropagation();
         if (_selectedItem != kNoItem)
             closeItemPopup();
-        else if (!_board->play.paused)
+        else if (!_board->isHeld())
             pauseGame(true);
         return;
     }
     if (key == KeyCode::Menu) {  // a game controller's Start
         event->stopPropagation();
-        if (_board && !_board->play.paused && _selectedItem == kNoItem)
+        if (_board && !_board->isHeld() && _selectedItem == kNoItem)
             pauseGame(true);
         return;
     }
     if (key == KeyCode::H) {  // a hint at once, instead of after the idle wait
-        if (_board && !_board->play.paused && _board->turn.state == TurnState::AwaitingSwap &&
-            _board->turn.idle)
+        if (_board && !_board->isHeld() && _board->isAwaitingSwap())
             _board->showHints();
         return;
     }
@@ -318,7 +318,7 @@ void GamePlayScene::setPointerGrid(bool on) {
 }
 
 void GamePlayScene::onFocusLost() {
-    if (_started && _keysRegistered && !_ending && _board && !_board->play.paused &&
+    if (_started && _keysRegistered && !_ending && _board && !_board->isHeld() &&
         _selectedItem == kNoItem)
         pauseGame(true);
 }
@@ -326,16 +326,14 @@ void GamePlayScene::onFocusLost() {
 // ---- play control --------------------------------------------------------------------------
 
 void GamePlayScene::startGame() {
-    _board->play.paused = false;
-    _board->play.ended = false;
-    _board->play.bonusTime = false;
+    _board->startPlay();
     scheduleUpdate();
 }
 
 void GamePlayScene::pauseGame(bool showDialog) {
-    if (_board->play.paused)
+    if (_board->isHeld())
         return;
-    _board->play.paused = true;
+    _board->holdPlay();
     pause();
     setTreePaused(_board, true);
     pro::SoundManager::pauseBgMusic();
@@ -344,16 +342,16 @@ void GamePlayScene::pauseGame(bool showDialog) {
 }
 
 void GamePlayScene::resumeGame() {
-    if (!_board->play.paused)
+    if (!_board->isHeld())
         return;
-    _board->play.paused = false;
+    _board->releasePlay();
     resume();
     setTreePaused(_board, false);
     pro::SoundManager::resumeBgMusic();
 }
 
 void GamePlayScene::update(float) {
-    if (_board->play.paused || !_board->play.ended || _board->play.bonusTime)
+    if (_board->isHeld() || !_board->hasEnded() || _board->inBonusTime())
         return;
     if (_level->isSuccess())
         pauseGame(false);
@@ -365,7 +363,7 @@ void GamePlayScene::endGame() {
         return;  // the quit dialog and the end check can both end the level: once only
     _ending = true;
     // pauseGame() does nothing when already paused; the end must stop play all the same.
-    _board->play.paused = false;
+    _board->releasePlay();
     pauseGame(false);
     unscheduleUpdate();
     onDestroy();
@@ -392,7 +390,7 @@ void GamePlayScene::onDestroy() {
 // ---- the board's services ------------------------------------------------------------------
 
 void GamePlayScene::onGameFailed() {
-    _board->play.paused = true;
+    _board->holdPlay();
     const bool outOfMoves = !_level->isFailed;
     showBuiltinEffect("game_over", false, [this, outOfMoves] { showOutOfMoves(outOfMoves); });
 }
@@ -401,21 +399,20 @@ void GamePlayScene::showOutOfMoves(bool outOfMoves) {
     auto* dlg = OutofMovesDialog::createWithLevel(_level, outOfMoves);
     if (!dlg) {
         // Without the offer the level is simply lost.
-        _board->play.ended = true;
-        _board->play.paused = false;
+        _board->endPlay();
         return;
     }
     dlg->setOnContinueListener([this](int moves) {
         _level->incRemainMove(moves);
         _level->isFailed = false;
         _level->butterflyEscaped = false;
-        _board->play.paused = false;
+        _level->countdownRanOut = false;
+        _board->releasePlay();
     });
     dlg->setOnQuitListener([this, outOfMoves] {
         if (outOfMoves)
             _level->isFailed = true;
-        _board->play.ended = true;
-        _board->play.paused = false;
+        _board->endPlay();
     });
     dlg->show(this, kDialogZ, nullptr);
 }
@@ -504,7 +501,7 @@ void GamePlayScene::onItemClicked(int i) {
 void GamePlayScene::openItemPopup() {
     if (_selectedItem == kNoItem)
         return;
-    _board->boosterMode = true;
+    _board->setBoosterMode(true);
     const int selected = _selectedItem;
     if (gItemPhases[selected] == 0) {
         _itemPhase = 1;
@@ -559,7 +556,7 @@ void GamePlayScene::closeItemPopup() {
     _itemPhase = 0;
     _firstCandy = _secondCandy = nullptr;
     if (_board) {
-        _board->boosterMode = false;
+        _board->setBoosterMode(false);
         _board->hideGloveSelectedEffect();
     }
 }

@@ -62,7 +62,7 @@ bool SwapTutorial::hintDrag(Board& board, pro::IntVec2* from, pro::IntVec2* to) 
 }
 
 engine::Vec2 SwapTutorial::cellHere(const pro::IntVec2& cell) const {
-    const engine::Vec2 world = _board->rootNode->convertToWorldSpace(_board->getCellPos(cell));
+    const engine::Vec2 world = _board->cellToWorld(cell);
     return getParent() ? getParent()->convertToNodeSpace(world) : world;
 }
 
@@ -73,8 +73,7 @@ void SwapTutorial::update(float) {
         finish();  // the player swapped: the lesson is learnt
         return;
     }
-    if (_hand || _board->turn.state != TurnState::AwaitingSwap || !_board->turn.idle ||
-        _board->busyCount != 0)
+    if (_hand || !_board->isAwaitingSwap() || _board->busyCount != 0)
         return;
     pro::IntVec2 from, to;
     if (hintDrag(*_board, &from, &to))

@@ -79,6 +79,10 @@ const char* const SoundManager::szEffectFiles[kEffectCount] = {
     "sounds/opencomic.ogg",
     "sounds/Showtime.ogg",
     "sounds/XBomb.mp3",
+    "sounds/MossSpread.mp3",
+    "sounds/RelicOut.mp3",
+    "sounds/CountdownTick.mp3",
+    "sounds/CountdownAlarm.mp3",
 };
 
 bool SoundManager::_bgMusicOn = true;

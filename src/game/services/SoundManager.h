@@ -1,6 +1,6 @@
 // SoundManager: the game's music and sound effects over the engine's audio player.
 //
-// Two looping music tracks (map and game) and 42 one-shot effects addressed by
+// Two looping music tracks (map and game) and 46 one-shot effects addressed by
 // SoundEffect, whose value indexes szEffectFiles. The on/off switches and the volumes are
 // kept in the settings store ("bgMusicOn", "effectsOn", "bgMusicVolume", "effectsVolume");
 // they are read once at start-up, changed by the settings and pause dialogs, and saved by
@@ -64,8 +64,12 @@ public:
         opencomic,
         Showtime,
         XBomb,
+        MossSpread,      // moss creeps into a cell
+        RelicOut,        // a relic leaves the board at an exit
+        CountdownTick,   // the countdown gems count one down
+        CountdownAlarm,  // a countdown gem reached zero
     };
-    static constexpr int kEffectCount = 42;
+    static constexpr int kEffectCount = 46;
 
     static const char* const szMusicFiles[kMusicCount];
     static const char* const szEffectFiles[kEffectCount];

@@ -29,6 +29,33 @@ TEST(FileUtils, SearchPathsAreTriedInOrderAndMissingFilesReadEmpty) {
     FileUtils::destroyInstance();
 }
 
+TEST(FileUtils, ANameFoundIsRememberedUntilTheFilesOrSearchPathsChange) {
+    TempDir first, second;
+    FileUtils* fu = FileUtils::getInstance();
+    ASSERT_TRUE(fu->writeStringToFile("two", second.path() + "a.txt"));
+    fu->setSearchPaths({first.path(), second.path()});
+    EXPECT_EQ(fu->fullPathForFilename("a.txt"), second.path() + "a.txt");
+    EXPECT_EQ(fu->fullPathForFilename("late.txt"), "");
+
+    // A miss is not remembered: a file made behind FileUtils' back is found once it exists.
+    std::ofstream(second.path() + "late.txt") << "late";
+    EXPECT_EQ(fu->getStringFromFile("late.txt"), "late");
+    // A remembered file removed behind its back reads as missing.
+    fs::remove(second.path() + "late.txt");
+    EXPECT_FALSE(fu->isFileExist("late.txt"));
+    EXPECT_EQ(fu->getStringFromFile("late.txt"), "");
+
+    // Writing through FileUtils forgets: the new file in the first folder now wins.
+    ASSERT_TRUE(fu->writeStringToFile("one", first.path() + "a.txt"));
+    EXPECT_EQ(fu->getStringFromFile("a.txt"), "one");
+    ASSERT_TRUE(fu->removeFile(first.path() + "a.txt"));
+    EXPECT_EQ(fu->getStringFromFile("a.txt"), "two");
+    // So do new search paths.
+    fu->setSearchPaths({first.path()});
+    EXPECT_EQ(fu->fullPathForFilename("a.txt"), "");
+    FileUtils::destroyInstance();
+}
+
 TEST(FileUtils, WritablePathIsCreatedOnFirstUse) {
     TempDir dir;
     FileUtils* fu = FileUtils::getInstance();

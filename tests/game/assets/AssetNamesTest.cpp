@@ -377,7 +377,7 @@ TEST_F(AssetNames, EverySoundDecodes) {
             problems.push_back(s + ": does not decode");
         mixer->unloadEffect(path);
     }
-    EXPECT_EQ(sounds.size(), 44u) << "2 music tracks and 42 effects";
+    EXPECT_EQ(sounds.size(), 48u) << "2 music tracks and 46 effects";
     EXPECT_TRUE(problems.empty()) << problems.size() << " sound problem(s):" << joined(problems);
 }
 

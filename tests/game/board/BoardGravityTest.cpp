@@ -9,6 +9,7 @@
 #include "game/board/CandySource.h"
 #include "game/board/CandySprites.h"
 #include "game/board/Cell.h"
+#include "game/foundation/Math.h"
 #include "support/BoardFixture.h"
 
 namespace {
@@ -32,30 +33,6 @@ CandySprite* planned(BoardFixture& f, int row, int col) {
 constexpr int kNoColours = 0;
 
 }  // namespace
-
-TEST(CandyPath, StepsPackMergeAndJoin) {
-    CandyPath p;
-    p.addStep(CandyPath::Fall, 1);
-    p.addStep(CandyPath::Fall, 2);
-    p.addStep(CandyPath::Wait, 0);
-    ASSERT_EQ(p.steps.count, 2);
-    EXPECT_EQ(p.steps[0], (1 << 16) | 3) << "code in the high half, count in the low half";
-    EXPECT_EQ(p.steps[1], 0);
-
-    CandyPath earlier;
-    earlier.addStep(CandyPath::Wait, 2);
-    earlier.addStep(CandyPath::FromUpperLeft, 1);
-    p.addPath(earlier);
-    ASSERT_EQ(p.steps.count, 3) << "the waits meet and merge";
-    EXPECT_EQ(CandyPath::countOf(p.steps[1]), 2);
-    EXPECT_EQ(CandyPath::codeOf(p.steps[2]), CandyPath::FromUpperLeft);
-
-    CandyPath copy;
-    copy.addStep(CandyPath::FromUpperRight, 4);
-    p.copyTo(copy);
-    EXPECT_EQ(copy.steps.count, 3);
-    EXPECT_EQ(copy.steps[2], p.steps[2]);
-}
 
 TEST(CandyPath, ReplaysFromTheEndAndSkipsUnknownCodes) {
     BoardFixture f({"."});
@@ -253,12 +230,12 @@ TEST(BoardGravity, ThePieceAboveAButterfly) {
 TEST(BoardGravity, RandomBoardsSettleIntoAConsistentGrid) {
     const char* kinds[] = {"*", "*", "*", "*", ".", ".", "K1", "#", "_"};
     for (long seed = 1; seed <= 40; ++seed) {
-        srand48(seed * 7919);
+        pro::Math::setSeed(seed * 7919);
         std::vector<std::string> picture;
         for (int i = 0; i < 6; ++i) {
             std::string row;
             for (int j = 0; j < 6; ++j)
-                row += std::string(j ? " " : "") + kinds[lrand48() % 9];
+                row += std::string(j ? " " : "") + kinds[pro::Math::nextRaw() % 9];
             picture.push_back(row);
         }
         BoardFixture f(picture, BoardOptions().withSeed(seed).withoutArt());

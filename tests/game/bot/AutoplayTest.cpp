@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -338,6 +339,21 @@ TEST(AutoplayReport, JsonCarriesEveryFieldAndTheTableEveryLevel) {
     EXPECT_NE(table.find("99  error: level 99 is not in the level pack"), std::string::npos)
         << table;
     EXPECT_NE(table.find("frames/s"), std::string::npos) << table;
+
+    // One line per playout of a played level, each with the seed that replays it; none for
+    // the level that could not be played.
+    AutoplayOptions options;
+    options.seed = 2024;
+    std::string playouts = formatPlayoutTable(options, outcome);
+    EXPECT_EQ(playouts.rfind("level\trun\tseed\twon\tmoves_left\tscore\tstars\n", 0), 0u)
+        << playouts;
+    EXPECT_EQ(std::count(playouts.begin(), playouts.end(), '\n'), 1 + 5);
+    const PlayoutResult& r = outcome.playouts[0][4];
+    const std::string last = "98\t4\t" + std::to_string(playoutSeed(2024, 98, 4)) + "\t" +
+                             (r.won ? "1" : "0") + "\t" + std::to_string(r.movesLeft) + "\t" +
+                             std::to_string(r.score) + "\t" + std::to_string(r.stars) + "\n";
+    EXPECT_NE(playouts.find(last), std::string::npos) << playouts;
+    EXPECT_EQ(playouts.find("\n99\t"), std::string::npos) << playouts;
 }
 
 TEST(AutoplayProgressBar, BarFillsInProportion) {

@@ -108,6 +108,10 @@ TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
     level->isFailed = true;  // no swap left
     expectDrawn(OutofMovesDialog::createWithLevel(level.get(), false), "outofmoves_noswap",
                 engine::Rect(80, 350, 40, 60), side);
+    level->countdownRanOut = true;
+    expectDrawn(OutofMovesDialog::createWithLevel(level.get(), false), "outofmoves_countdown",
+                engine::Rect(80, 350, 40, 60), side);
+    level->countdownRanOut = false;
     level->isFailed = false;
     // A host without adverts, a purchase short of coins: the coin tab and its notice.
     host.video = false;

@@ -1,5 +1,5 @@
 // OutofMovesDialog: buying moves with 50 and 49 coins, the video button, the back key, the
-// host's reward, the coin label and the butterfly panel.
+// host's reward, the coin label and the panels of the butterfly and the countdown.
 #include "game/dialogs/OutofMovesDialog.h"
 
 #include "game/bridge/AdsController.h"
@@ -127,7 +127,7 @@ TEST_F(OutofMovesTest, TheCoinListenerFollowsCoinsWhileOpenAndIsHandedBackOnClos
     EXPECT_EQ(mapSaw, 2501) << "the listener in place before the dialog gets the coins again";
 }
 
-TEST_F(OutofMovesTest, EachLossSaysWhyAndTargetsShowTheirCountsUnlessAButterflyEscaped) {
+TEST_F(OutofMovesTest, EachLossSaysWhyAndTargetsShowTheirCountsUnlessAPanelSaysWhy) {
     {
         auto dialog = open(0);
         EXPECT_TRUE(find(dialog, "no_move")->isVisible());
@@ -150,10 +150,24 @@ TEST_F(OutofMovesTest, EachLossSaysWhyAndTargetsShowTheirCountsUnlessAButterflyE
         EXPECT_EQ(textOf(dialog, "no_move/target2/lbl_count"), "4/4");
         click(find(dialog, "btn_close"));
     }
+    {
+        level->countdownRanOut = true;  // a countdown gem reached zero: its own panel
+        auto dialog = open(50);
+        EXPECT_TRUE(find(dialog, "countdown_ran_out")->isVisible());
+        EXPECT_FALSE(find(dialog, "no_move")->isVisible());
+        EXPECT_FALSE(find(dialog, "butterfly_escaped")->isVisible());
+        EXPECT_EQ(textOf(dialog, "lbl_title"), "The countdown ran out!");
+        EXPECT_EQ(textOf(dialog, "countdown_ran_out/lbl_content"),
+                  "A countdown gem reached zero! Play on with 5 more moves?");
+        click(find(dialog, "btn_continue_1"));  // the same continue as out of moves
+        EXPECT_EQ(granted, std::vector<int>{5});
+        level->countdownRanOut = false;
+    }
     level->butterflyEscaped = true;
     auto dialog = open(0);
     EXPECT_TRUE(find(dialog, "butterfly_escaped")->isVisible());
     EXPECT_FALSE(find(dialog, "no_move")->isVisible());
+    EXPECT_FALSE(find(dialog, "countdown_ran_out")->isVisible());
     EXPECT_EQ(textOf(dialog, "lbl_title"), "Out of moves!");
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr long kSeed = 20240601;
 
-// The raw lrand48 stream of kSeed.
+// The C library's lrand48 stream of kSeed: the game's sequence is the same.
 std::vector<long> referenceDraws(int n) {
     srand48(kSeed);
     std::vector<long> draws;
@@ -41,7 +41,7 @@ TEST(ProMath, ResultsFollowTheSharedStreamAndConsumeStatedDraws) {
     EXPECT_EQ(Math::random(), static_cast<int>(~ref[i++] & 1));
     EXPECT_FLOAT_EQ(Math::random(2.0f, 4.0f), 2.0f + 2.0f * float(ref[i++] % 4096) / 4095.0f);
     EXPECT_FLOAT_EQ(Math::random(1.0f, -1.0f), 1.0f - 2.0f * float(ref[i++] % 4096) / 4095.0f);
-    EXPECT_EQ(lrand48(), ref[i]) << "the calls above consumed exactly " << i << " draws";
+    EXPECT_EQ(Math::nextRaw(), ref[i]) << "the calls above consumed exactly " << i << " draws";
 }
 
 TEST(ProMath, IntegerRangesExcludeTheUpperEnd) {

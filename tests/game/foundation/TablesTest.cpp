@@ -54,11 +54,19 @@ TEST(TargetCodes, EachCodeAcceptsExactlyItsPieces) {
         {23, kind(CandyType::StarGem, 1), true},
         {24, kind(CandyType::TiedGem, 5), true},
         {24, kind(CandyType::PrimaryGem, 5), false},
+        {25, kind(CandyType::Moss), true},  // all the moss and N moss both count moss
+        {26, kind(CandyType::Moss), true},
+        {26, kind(CandyType::Crystal1), false},
+        {27, kind(CandyType::Relic), true},
+        {27, kind(CandyType::PrimaryGem, 2), false},
+        {8, kind(CandyType::Relic), false},  // a relic is no gem
+        {2, kind(CandyType::Relic), false},
         // No piece and unknown codes never count.
         {3, kind(CandyType::None, 3), false},
         {8, kind(CandyType::None), false},
         {0, kind(CandyType::PrimaryGem, 1), false},
-        {25, kind(CandyType::PrimaryGem, 1), false},
+        {28, kind(CandyType::PrimaryGem, 1), false},
+        {28, kind(CandyType::Relic), false},
         {-1, kind(CandyType::Gold), false},
     };
     for (const Case& c : cases) {
@@ -216,11 +224,11 @@ TEST(BoardAnimations, OnlyFlameStarRotatesAboutOneTimeInSix) {
     }
     // None of these drew a number: the stream is where the seed left it.
     pro::Math::setSeed(7);
-    long first = lrand48();
+    long first = pro::Math::nextRaw();
     pro::Math::setSeed(7);
     for (int i = 0; i < 10; ++i)
         boardAnimationPlays(BoardAnimationType::BigStar);
-    EXPECT_EQ(lrand48(), first) << "types that never rotate must not consume draws";
+    EXPECT_EQ(pro::Math::nextRaw(), first) << "types that never rotate must not consume draws";
 
     pro::Math::setSeed(12345);
     int plays = 0;

@@ -2,8 +2,10 @@
 //
 // Defaults give a valid 9 x 9 level of playable cells, 20 moves, no targets, scores
 // 1000/2000/3000 and five colours. `picture` lays out the top rows of the grid at a
-// glance: '.' playable, 'o' open hole, 'x' closed hole, 's' butterfly spawn, 'e' exit;
-// digits after the picture set block numbers through `blocks`.
+// glance: '.' playable, 'o' open hole, 'x' closed hole, 's' butterfly spawn, 'e' exit,
+// 'E' a relic exit, 'R' a relic, 'm' moss, 'w' a wall, 'C' a countdown gem (its number from
+// the level); digits after the picture set block numbers through `blocks`. `relics` and
+// `countdown` are those keys' JSON, written when given.
 #pragma once
 
 #include <rapidjson/document.h>
@@ -29,6 +31,8 @@ struct LevelBuilder {
     int scores[3] = {1000, 2000, 3000};
     int color = 0b11111;
     std::optional<bool> generateButterflies;
+    std::optional<std::string> relics;
+    std::optional<std::string> countdown;
 
     // Cell kinds from a picture of rows; the size becomes the picture's size.
     LevelBuilder& picture(const std::vector<std::string>& rows) {
@@ -48,6 +52,21 @@ struct LevelBuilder {
                         break;
                     case 'e':
                         cells[i][j] = 4;
+                        break;
+                    case 'E':
+                        cells[i][j] = CellInfo::kKindRelicExit;
+                        break;
+                    case 'R':
+                        cells[i][j] = kPieceCodeRelic * 1000;
+                        break;
+                    case 'm':
+                        cells[i][j] = CellInfo::kLayerMoss * 10;
+                        break;
+                    case 'w':
+                        cells[i][j] = 4 * 10;
+                        break;
+                    case 'C':
+                        cells[i][j] = kPieceCodeCountdown * 1000;
                         break;
                     default:
                         cells[i][j] = 0;
@@ -97,6 +116,10 @@ struct LevelBuilder {
             s += std::string(",\"generateButterflies\":") +
                  (*generateButterflies ? "true" : "false");
         }
+        if (relics)
+            s += ",\"relics\":" + *relics;
+        if (countdown)
+            s += ",\"countdown\":" + *countdown;
         return s + "}";
     }
 

@@ -63,7 +63,9 @@ TEST(LevelLoading, PieceAndLayerCodesNameTheirPieces) {
         {51, CandyType::Darksphere, 0}, {52, CandyType::Rock1, 0},
         {56, CandyType::Rock5, 0},      {57, CandyType::Blackhole, 0},
         {58, CandyType::PrimaryGem, 6}, {59, CandyType::PrimaryGem, 6},
-        {60, CandyType::None, 0},       {99, CandyType::None, 0},
+        {60, CandyType::Relic, 0},      {61, CandyType::PrimaryGem, 6},  // a countdown gem
+        {62, CandyType::PrimaryGem, 1}, {68, CandyType::PrimaryGem, 7},
+        {69, CandyType::None, 0},       {99, CandyType::None, 0},
     };
     for (const Case& c : cases) {
         CandyKind k = pieceKindOfCode(c.code, CandyColor::Color6);
@@ -73,7 +75,9 @@ TEST(LevelLoading, PieceAndLayerCodesNameTheirPieces) {
     EXPECT_EQ(layerTypeOfCode(1), CandyType::Crystal1);
     EXPECT_EQ(layerTypeOfCode(5), CandyType::Wall2);
     EXPECT_EQ(layerTypeOfCode(7), CandyType::Pocket);
-    EXPECT_EQ(layerTypeOfCode(8), CandyType::None);
+    EXPECT_EQ(layerTypeOfCode(8), CandyType::None) << "moss is laid by its own rules";
+    for (int code : {60, 61, 68, 69, 57})
+        EXPECT_EQ(isCountdownCode(code), code >= 61 && code <= 68) << "piece code " << code;
 }
 
 TEST(LevelLoading, TargetEntriesWithoutCodeOrCountTakeNoSlot) {
@@ -85,7 +89,7 @@ TEST(LevelLoading, TargetEntriesWithoutCodeOrCountTakeNoSlot) {
     };
     const Case cases[] = {
         {{0, 5}, {22, 5}, 1, {22, 5, 5}, false}, {{22, 0}, {5, 10}, 1, {5, 10, 10}, false},
-        {{19, 3}, {25, 4}, 1, {19, 3, 3}, true}, {{-1, 3}, {8, -2}, 0, {0, 0, 0}, false},
+        {{19, 3}, {28, 4}, 1, {19, 3, 3}, true}, {{-1, 3}, {8, -2}, 0, {0, 0, 0}, false},
         {{17, 6}, {19, 2}, 2, {17, 6, 6}, true},
     };
     for (const Case& c : cases) {
@@ -192,6 +196,242 @@ TEST(LevelLoading, DefinitionFieldsAndBlocksInFileOrder) {
     EXPECT_FALSE(level->cells[8][10].isBlank);
 }
 
+// Relics, their exits and countdown gems: what the keys and the codes give, and how old
+// levels (no key, kind 5 read as a plain cell) stay as they were.
+TEST(LevelLoading, RelicsExitsAndCountdownsReadTheirKeysAndCodes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> picture;
+        std::optional<std::string> relics, countdown;
+        std::pair<int, int> target;
+        bool active;
+        std::vector<IntVec2> exits;
+        std::vector<int> columns;
+        int atOnce, start, perTurn, every;
+        int countdownAt01;   // the number of a countdown gem at (0, 1), or 0
+        const char* logged;  // "" for no line
+    };
+    const Case cases[] = {
+        {"an old level: kind 5 is a plain cell",
+         {"....", "E..E"},
+         {},
+         {},
+         {1, 5},
+         false,
+         {},
+         {},
+         0,
+         0,
+         0,
+         1,
+         0,
+         ""},
+        {"a relic target turns the exits on",
+         {"....", "E..E"},
+         {},
+         {},
+         {27, 2},
+         true,
+         {{1, 0}, {1, 3}},
+         {},
+         1,
+         0,
+         0,
+         1,
+         0,
+         ""},
+        {"a placed relic turns them on; one off the bottom row is a cell",
+         {".R..", "E...", "..E."},
+         {},
+         {},
+         {1, 5},
+         true,
+         {{2, 2}},
+         {},
+         1,
+         0,
+         0,
+         1,
+         0,
+         "relic exits off the bottom row"},
+        {"columns in file order, each once, with where their relics come in",
+         {"xx..", "....", ".E.."},
+         "{\"columns\": [3, 0, 3, 7], \"atOnce\": 2}",
+         {},
+         {1, 5},
+         true,
+         {{2, 1}},
+         {3, 0},
+         2,
+         0,
+         0,
+         1,
+         0,
+         "they drop nothing"},
+        {"at most four at once",
+         {"....", ".E.."},
+         "{\"atOnce\": 9}",
+         {},
+         {27, 3},
+         true,
+         {{1, 1}},
+         {},
+         4,
+         0,
+         0,
+         1,
+         0,
+         "\"relics.atOnce\" 9 is outside 1 to 4"},
+        {"a countdown with its defaults, its gems from the start",
+         {".C..", "...."},
+         {},
+         "{\"start\": 8}",
+         {1, 5},
+         false,
+         {},
+         {},
+         0,
+         8,
+         1,
+         1,
+         8,
+         ""},
+        {"a countdown clamped",
+         {"....", "...."},
+         {},
+         "{\"start\": 4, \"perTurn\": 7, \"every\": 2}",
+         {1, 5},
+         false,
+         {},
+         {},
+         0,
+         4,
+         3,
+         2,
+         0,
+         "\"countdown.perTurn\" 7 is outside 0 to 3"},
+        {"a countdown gem without a number is a plain gem",
+         {".C..", "...."},
+         {},
+         {},
+         {1, 5},
+         false,
+         {},
+         {},
+         0,
+         0,
+         0,
+         1,
+         0,
+         "countdown gems with no number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelBuilder b;
+        b.picture(c.picture);
+        b.relics = c.relics;
+        b.countdown = c.countdown;
+        b.targets[0] = c.target;
+        engine::LogCapture log;
+        auto level = b.build(9);
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->relics.active, c.active);
+        EXPECT_EQ(relicExits(*level), c.exits);
+        std::vector<int> columns(level->relics.columns,
+                                 level->relics.columns + level->relics.columnCount);
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_EQ(level->relics.atOnce, c.atOnce);
+        EXPECT_EQ(level->countdown.start, c.start);
+        EXPECT_EQ(level->countdown.perTurn, c.perTurn);
+        EXPECT_EQ(level->countdown.every, c.every);
+        EXPECT_EQ(level->cells[0][1].countdown, c.countdownAt01);
+        if (*c.logged) {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_TRUE(log.contains("level 9")) << log.lines()[0].message;
+            EXPECT_TRUE(log.contains(c.logged)) << log.lines()[0].message;
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0].message;
+        }
+    }
+    // A relic column's relics come in at its topmost source: under the holes, not above.
+    LevelBuilder b;
+    b.picture({"o...", "....", "E..."});
+    b.relics = "{\"columns\": [0]}";
+    auto level = b.build();
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->relics.columnCount, 1);
+    EXPECT_EQ(level->relics.entries[0], IntVec2(1, 0));
+    // A placed countdown gem counts from its own number when it has one.
+    b = LevelBuilder{};
+    b.cells[3][3] = (kPieceCodeCountdown + 2) * 1000 + 12 * 100000;
+    b.countdown = "{\"start\": 6}";
+    level = b.build();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->cells[3][3].countdown, 12);
+    EXPECT_EQ(pieceKindOfCode(level->cells[3][3].pieceCode, CandyColor::None).color,
+              CandyColor::Color2);
+}
+
+// The questions a fair level's checks ask, answered from the definition alone.
+TEST(LevelLoading, RelicReachMossRoomAndCountdownCrowdingNeedNoPlayout) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> picture;
+        bool reaches;  // the relic at (0, 1) can reach an exit
+    };
+    const Case relics[] = {
+        {"straight down", {".R..", "....", ".E.."}, true},
+        {"sideways by swaps", {".R..", "....", "...E"}, true},
+        {"round a closed hole", {".R..", ".x..", ".E.."}, true},
+        {"through open holes", {"xRx.", "xox.", "xEx."}, true},
+        {"never past a row of closed holes", {".R..", "xxxx", ".E.."}, false},
+        {"boxed in by holes", {"xRx.", "xxx.", "...E"}, false},
+    };
+    for (const Case& c : relics) {
+        LevelBuilder b;
+        b.picture(c.picture);
+        auto level = b.build();
+        ASSERT_TRUE(level) << c.what;
+        EXPECT_EQ(relicReachesExit(*level, {0, 1}), c.reaches) << c.what;
+        EXPECT_EQ(relicStarts(*level), std::vector<IntVec2>{IntVec2(0, 1)}) << c.what;
+    }
+
+    struct MossCase {
+        const char* what;
+        std::vector<std::string> picture;
+        std::pair<int, int> target;
+        size_t room;
+    };
+    const MossCase moss[] = {
+        {"every free cell of the board", {"m...", "....", "ww.."}, {1, 5}, 9},
+        {"walled in", {"mw..", "w...", "...."}, {1, 5}, 0},
+        {"cut off by holes", {"mx..", "x...", "...."}, {1, 5}, 0},
+        {"a gold level has none", {"m...", "....", "...."}, {19, 5}, 0},
+    };
+    for (const MossCase& c : moss) {
+        LevelBuilder b;
+        b.picture(c.picture);
+        b.targets[0] = c.target;
+        auto level = b.build();
+        ASSERT_TRUE(level) << c.what;
+        EXPECT_EQ(mossRoom(*level).size(), c.room) << c.what;
+    }
+
+    LevelBuilder b;
+    b.picture({"C...", "....", "...."});
+    b.cells[1][1] = kPieceCodeCountdown * 1000 + 6 * 100000;
+    b.countdown = "{\"start\": 9, \"perTurn\": 2, \"every\": 4}";
+    auto level = b.build();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(countdownsAtOnce(*level), 2 + 2 * 3) << "two placed, two every four of nine moves";
+    EXPECT_EQ(fewestCountdownMoves(*level), 6);
+    b.countdown.reset();
+    level = b.build();
+    ASSERT_TRUE(level);
+    EXPECT_EQ(countdownsAtOnce(*level), 1) << "without a start only the numbered one counts";
+    EXPECT_EQ(fewestCountdownMoves(*level), 6);
+}
+
 // ---- bad input ----
 
 TEST(LevelLoading, PackThatIsNotJsonOrHasNoLevelsHasNoLevels) {
@@ -257,6 +497,25 @@ TEST(LevelLoading, MalformedEntryRefusesOnlyThatLevel) {
         {"blocks", blockWithoutNext},
         {"generateButterflies",
          [](Document& d) { d.AddMember("generateButterflies", 1, d.GetAllocator()); }},
+        {"relics", [](Document& d) { d.AddMember("relics", 3, d.GetAllocator()); }},
+        {"relics",
+         [](Document& d) {
+             Value r(rapidjson::kObjectType);
+             r.AddMember("columns", 3, d.GetAllocator());
+             d.AddMember("relics", r, d.GetAllocator());
+         }},
+        {"countdown",
+         [](Document& d) {
+             Value c(rapidjson::kObjectType);
+             c.AddMember("perTurn", 1, d.GetAllocator());  // no "start"
+             d.AddMember("countdown", c, d.GetAllocator());
+         }},
+        {"countdown",
+         [](Document& d) {
+             Value c(rapidjson::kObjectType);
+             c.AddMember("start", 8.5, d.GetAllocator());
+             d.AddMember("countdown", c, d.GetAllocator());
+         }},
         {"not an object", [](Document& d) { d.SetInt(7); }},
     };
     LevelBuilder good;

@@ -241,6 +241,9 @@ TEST_F(LevelPack, EveryLevelIsConsistent) {
                 available = pieces(CandyType::Rock1, CandyType::Rock5, 0);
             } else if (code == 24) {
                 available = pieces(CandyType::TiedGem, CandyType::TiedGem, 0);
+            } else if (code == kTargetCodeAllMoss || code == kTargetCodeMoss) {
+                available = countCells(l, [](const CellInfo& c) { return c.hasMoss(); });
+                exact = code == kTargetCodeAllMoss;  // so many moss waits for no spreading
             }
             if (available >= 0 && exact) {
                 EXPECT_EQ(count, available) << "target code " << code;
@@ -251,6 +254,23 @@ TEST_F(LevelPack, EveryLevelIsConsistent) {
             if (code == 20 && !l.generateButterflies) {
                 EXPECT_LE(count, pieces(CandyType::Butterfly, CandyType::Butterfly, 0));
             }
+        }
+
+        // Relics reach an exit, moss has room, countdown gems leave moves and room.
+        if (l.relics.active) {
+            EXPECT_FALSE(relicExits(l).empty()) << "relics need an exit";
+            for (const pro::IntVec2& p : relicStarts(l))
+                EXPECT_TRUE(relicReachesExit(l, p)) << "a relic at " << p.row << ", " << p.col;
+        }
+        const int moss = countCells(l, [](const CellInfo& c) { return c.hasMoss(); });
+        if (moss > 0) {
+            EXPECT_FALSE(mossRoom(l).empty()) << "moss has room to spread";
+            EXPECT_LE(2 * moss, countCells(l, playable)) << "moss covers at most half";
+        }
+        if (countdownsAtOnce(l) > 0) {
+            EXPECT_GE(fewestCountdownMoves(l), kMinFairCountdown);
+            EXPECT_LE(countdownsAtOnce(l) * kCellsPerCountdown,
+                      std::max(2 * kCellsPerCountdown, countCells(l, playable)));
         }
 
         // Block records and map numbers agree; moving blocks have a partner of their shape.

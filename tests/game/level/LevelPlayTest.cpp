@@ -138,18 +138,18 @@ TEST(LevelColors, NewColoursAvoidBothExcludedOnesAndDrawAsOften) {
     std::vector<CandyColor> got;
     for (int i = 0; i < 50; ++i)
         got.push_back(level->generateNewColor(CandyColor::Color1, CandyColor::Color2));
-    long after = lrand48();
+    long after = pro::Math::nextRaw();
 
     // Replay the draws: one per try, until a colour other than 1 and 2 comes.
-    srand48(seed);
+    pro::Math::setSeed(seed);
     for (int i = 0; i < 50; ++i) {
         CandyColor c;
         do {
-            c = level->colors[lrand48() % 3];
+            c = level->colors[pro::Math::nextRaw() % 3];
         } while (c != CandyColor::Color3);
         EXPECT_EQ(got[i], CandyColor::Color3);
     }
-    EXPECT_EQ(lrand48(), after) << "generateNewColor draws once per try, no more";
+    EXPECT_EQ(pro::Math::nextRaw(), after) << "generateNewColor draws once per try, no more";
 }
 
 TEST(LevelColors, ASetWithNoOtherColourStillGivesOneAfterOneDraw) {
@@ -166,11 +166,11 @@ TEST(LevelColors, ASetWithNoOtherColourStillGivesOneAfterOneDraw) {
         auto level = levelWithColors(c.mask);
         pro::Math::setSeed(5);
         CandyColor got = level->generateNewColor(c.a, c.b);
-        long next = lrand48();
+        long next = pro::Math::nextRaw();
         pro::Math::setSeed(5);
-        long first = lrand48();
+        long first = pro::Math::nextRaw();
         EXPECT_EQ(got, level->colors[first % level->colorCount]) << "mask " << c.mask;
-        EXPECT_EQ(next, lrand48()) << "mask " << c.mask << ": exactly one draw";
+        EXPECT_EQ(next, pro::Math::nextRaw()) << "mask " << c.mask << ": exactly one draw";
         CandyKind k = level->generateNewCandy(false, c.a, c.b);
         EXPECT_EQ(k.type, CandyType::PrimaryGem);
         EXPECT_NE(k.color, CandyColor::None);
@@ -197,13 +197,13 @@ TEST(LevelColors, NewPiecesAreCountedByType) {
 
     auto colourless = levelWithColors(0);
     pro::Math::setSeed(3);
-    long first = lrand48();
+    long first = pro::Math::nextRaw();
     pro::Math::setSeed(3);
     EXPECT_EQ(colourless->generateNewCandy(false, CandyColor::None, CandyColor::None), CandyKind{});
     EXPECT_EQ(colourless->getRandomColor(), CandyColor::None);
     EXPECT_EQ(colourless->generateNewColor(CandyColor::Color1, CandyColor::None), CandyColor::None);
     EXPECT_EQ(colourless->generatedTotal, 0);
-    EXPECT_EQ(lrand48(), first) << "a level without colours draws nothing";
+    EXPECT_EQ(pro::Math::nextRaw(), first) << "a level without colours draws nothing";
 }
 
 TEST(LevelColors, BonusTimeWidensTheSetAndGivesItBack) {

@@ -50,6 +50,17 @@ TEST(Boosters, HammerOnAFlameGemSetsItOff) {
     EXPECT_EQ(started(f.level()), 9) << "the flame gem and its 3 x 3 ring";
 }
 
+TEST(Boosters, HammerHitsItsOwnCellAsAnArea) {
+    // A wall yields only to areas: the piece's own explosion stops at it, the hammer does not.
+    BoardFixture f(withMove(latin(4, 4, {{1, 1, "Y="}}), 4), quietBoard());
+    ASSERT_TRUE(settle(f));
+    ASSERT_EQ(f.cell(1, 1)->layers.count, 1);
+    ASSERT_TRUE(fire(f, BoosterType::Hammer, f.at(1, 1)));
+    ASSERT_TRUE(settle(f));
+    EXPECT_EQ(f.cell(1, 1)->layers.count, 0) << "the hammer breaks the wall under its piece";
+    EXPECT_EQ(started(f.level()), 1) << "and nothing else";
+}
+
 TEST(Boosters, FlameExplodesTheThreeByThreeAtOnce) {
     BoardFixture f(withMove(latin(4, 4, {}), 4), quietBoard());
     ASSERT_TRUE(settle(f));

@@ -59,7 +59,8 @@ TEST_F(SoundManagerTest, EveryEffectAndTrackSoundsAShippedFileOfItsOwn) {
     EXPECT_EQ(_audio->count("playEffect", "sounds/Button.mp3"), 1);
     EXPECT_EQ(_audio->count("playEffect", "sounds/GameFailed.ogg"), 1);
     const auto& last = _audio->calls().back();
-    EXPECT_TRUE(engine::NullAudio::fileMatches(last.file, "sounds/XBomb.mp3")) << last.file;
+    EXPECT_TRUE(engine::NullAudio::fileMatches(last.file, "sounds/CountdownAlarm.mp3"))
+        << last.file;
     SoundManager::playEffectSound(static_cast<Effect>(SoundManager::kEffectCount));
     EXPECT_EQ(_audio->count("playEffect"), SoundManager::kEffectCount) << "past the table";
 
@@ -112,7 +113,7 @@ TEST_F(SoundManagerTest, PreloadsBothTracksThenEveryEffectInOrder) {
     std::vector<std::string> files;
     for (const auto& call : _audio->calls())
         files.push_back(call.what + " " + call.file.substr(call.file.rfind("sounds/")));
-    ASSERT_EQ(files.size(), 44u);
+    ASSERT_EQ(files.size(), size_t(2 + SoundManager::kEffectCount));
     EXPECT_EQ(files[0], "preloadMusic sounds/GameMusic.ogg");
     EXPECT_EQ(files[1], "preloadMusic sounds/MapMusic.ogg");
     for (int i = 0; i < SoundManager::kEffectCount; ++i)
@@ -156,7 +157,7 @@ TEST_F(SoundManagerTest, EffectsPlayOnceAtUnitPitchAndGainOnlyWhenOnAndValid) {
     EXPECT_FLOAT_EQ(call.pan, 0.0f);
     EXPECT_FLOAT_EQ(call.gain, 1.0f);
 
-    SoundManager::playEffectSound(static_cast<Effect>(42));
+    SoundManager::playEffectSound(static_cast<Effect>(SoundManager::kEffectCount));
     SoundManager::playEffectSound(static_cast<Effect>(-1));
     SoundManager::playEffectSoundDelay(Effect::Drop, 0.5f, nullptr);  // no node: lost
     EXPECT_EQ(_audio->count("playEffect"), 1);
