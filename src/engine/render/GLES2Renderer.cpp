@@ -739,6 +739,8 @@ bool GLES2Renderer::ensurePictureTexture() {
         glGenTextures(1, &name);
         _pictureTexture = name;
     }
+    while (glGetError() != GL_NO_ERROR) {
+    }  // an error of an earlier call must not read as this texture's
     glBindTexture(GL_TEXTURE_2D, _pictureTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // texel for pixel
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
