@@ -46,11 +46,10 @@ FramePrefixCache::Decision FramePrefixCache::decide(const std::vector<Quad>& lea
         if (sameTarget && leading.size() >= _picture.size() &&
             std::equal(_picture.begin(), _picture.end(), leading.begin())) {
             ++_pictureFrames;
+            _missedFrames = 0;
             d = {Use::Picture, _picture.size()};
-        } else {
-            // A picture that did not last makes the next one wait longer.
-            _wait = _pictureFrames < kLasting ? std::min(_wait * 2, kLongestWait) : kFirstWait;
-            drop();
+        } else if (++_missedFrames >= kMissesKept) {
+            retire();
         }
     }
 
@@ -77,8 +76,15 @@ FramePrefixCache::Decision FramePrefixCache::decide(const std::vector<Quad>& lea
     return {Use::Make, common};
 }
 
-void FramePrefixCache::made(const std::vector<Quad>& leading, size_t count) {
+void FramePrefixCache::retire() {
+    // A picture that did not last makes the next one wait longer.
+    _wait = _pictureFrames < kLasting ? std::min(_wait * 2, kLongestWait) : kFirstWait;
     drop();
+}
+
+void FramePrefixCache::made(const std::vector<Quad>& leading, size_t count) {
+    if (!_picture.empty())
+        retire();
     _picture.assign(leading.begin(), leading.begin() + long(std::min(count, leading.size())));
     _width = _frameWidth;
     _height = _frameHeight;
@@ -86,6 +92,7 @@ void FramePrefixCache::made(const std::vector<Quad>& leading, size_t count) {
     for (Quad& q : _picture)
         q.texture->retain();
     _pictureFrames = 0;
+    _missedFrames = 0;
 }
 
 void FramePrefixCache::drop() {

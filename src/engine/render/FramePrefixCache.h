@@ -8,11 +8,14 @@
 // list or blend that reads the destination's alpha. The picture holds the first `count` of
 // them as they were when it was made; it holds for a frame whose first `count` quads are
 // the same (positions, colours, texture coordinates, texture and its filtering, blend),
-// frame size and clear colour included. It is made once the leading quads have had the same
-// run in common with the frame before for a few frames in a row, and only when that run
-// fills more than a screen and a fifth (less saves nothing worth an extra pass). A picture
-// that stopped holding soon after it was made makes the next one wait longer, so a run that
-// keeps changing does not cost a picture every few frames.
+// frame size and clear colour included. A frame it does not hold for is drawn as it is, and
+// the picture kept for the frames after it (a frame of something else between two of the
+// level's, a piece flashing over a tile) until it has missed many frames in a row or a new
+// one is made. A picture is made once the leading quads have had the same run in common with
+// the frame before for a few frames in a row, and only when that run fills more than a
+// screen and a fifth (less saves nothing worth an extra pass). A picture that was used for
+// only a few frames makes the next one wait longer, so a run that keeps changing does not
+// cost a picture every few frames.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +65,8 @@ public:
     static constexpr int kLongestWait = 128;
     // A picture used for fewer frames than this did not last.
     static constexpr int kLasting = 8;
+    // A picture missed by this many frames in a row (4 s) is let go.
+    static constexpr int kMissesKept = 240;
     // The run must fill more than this many screens.
     static constexpr double kMinScreens = 1.2;
 
@@ -86,12 +91,16 @@ public:
     int wait() const { return _wait; }
 
 private:
+    // Lets the picture go, making the next one wait longer if it did not last.
+    void retire();
+
     std::vector<Quad> _picture;   // textures retained
     int _width = 0, _height = 0;  // of the frames the picture is for
     Color4F _clear;
     int _frameWidth = 0, _frameHeight = 0;  // of the frame last decided
     Color4F _frameClear;
     int _pictureFrames = 0;       // frames the picture was used
+    int _missedFrames = 0;        // frames in a row it was not
     std::vector<Quad> _previous;  // the last frame's leading quads (textures not kept)
     size_t _common = 0;           // leading quads in common with the frame before
     int _sameFrames = 0;          // frames in a row with that many in common

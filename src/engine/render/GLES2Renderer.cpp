@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kTag = "GLES2Renderer";
 constexpr size_t kMaxVertices = 65536;
 constexpr int kMaxStencilLevels = 8;
+// Scissored draws of one quad at most in place of a clip's stencil (one per rectangle of it
+// the clip's shape covers): more draw calls than that cost more than the stencil saves.
+constexpr size_t kMaxScissors = 3;
 // A quad is cut around the opaque quads drawn over it only when they hide at least this many
 // of its pixels (a tile of the rasteriser): smaller savings are not worth the extra quads.
 constexpr float kMinHiddenArea = 64.0f * 64.0f;
@@ -957,9 +960,15 @@ void GLES2Renderer::dropUnneededClips() {
             const float h = std::min(b.y1, float(_frameHeight)) - std::max(b.y0, 0.0f);
             return w > 0 && h > 0 ? double(w) * double(h) : 0.0;
         };
-        // The scissor of a crossing quad, in frame pixels; false when there is none.
-        auto scissorOf = [&](const GpuVertex* v, const Box& b, Rect& out) {
-            if (!isPlain(v) || scissorDepth > 0)
+        // The scissors of something crossing the edge, in frame pixels: one for each rectangle
+        // of its bounds the shape's rectangles cover (disjoint, so no pixel is drawn twice);
+        // false when there are none to be had. A plain quad's own edges stay its own (the
+        // scissor reaches past them); every other edge is the shape's or a bound's, and no
+        // pixel centre may lie on it.
+        std::vector<Rect> scissors;
+        auto scissorsOf = [&](const Box& b, bool plain) {
+            scissors.clear();
+            if (scissorDepth > 0)
                 return false;
             near.clear();
             for (const Box& s : shape)
@@ -967,24 +976,27 @@ void GLES2Renderer::dropUnneededClips() {
                     near.push_back(&s);
             open.clear();
             rectangleParts(b.x0, b.y0, b.x1, b.y1, near, true, open);
-            if (open.size() != 1)
+            if (open.empty() || open.size() > kMaxScissors)
                 return false;
-            // The quad's own edges stay its own (the scissor reaches past them); the others
-            // are the shape's, and no pixel centre may lie on them.
-            const RectEdges& r = open[0];
-            const int x0 = r[0] == b.x0 ? int(std::floor(b.x0)) - 1 : pixelEdge(r[0]);
-            const int y0 = r[1] == b.y0 ? int(std::floor(b.y0)) - 1 : pixelEdge(r[1]);
-            const int x1 = r[2] == b.x1 ? int(std::ceil(b.x1)) + 1 : pixelEdge(r[2]);
-            const int y1 = r[3] == b.y1 ? int(std::ceil(b.y1)) + 1 : pixelEdge(r[3]);
-            if ((r[0] != b.x0 && x0 < 0) || (r[1] != b.y0 && y0 < 0) || (r[2] != b.x1 && x1 < 0) ||
-                (r[3] != b.y1 && y1 < 0))
-                return false;
-            out = Rect(float(x0), float(y0), float(std::max(0, x1 - x0)),
-                       float(std::max(0, y1 - y0)));
+            for (const RectEdges& r : open) {
+                const int x0 = plain && r[0] == b.x0 ? int(std::floor(b.x0)) - 1 : pixelEdge(r[0]);
+                const int y0 = plain && r[1] == b.y0 ? int(std::floor(b.y0)) - 1 : pixelEdge(r[1]);
+                const int x1 = plain && r[2] == b.x1 ? int(std::ceil(b.x1)) + 1 : pixelEdge(r[2]);
+                const int y1 = plain && r[3] == b.y1 ? int(std::ceil(b.y1)) + 1 : pixelEdge(r[3]);
+                if (x0 < 0 || y0 < 0 || x1 < 0 || y1 < 0)
+                    return false;
+                if (x1 > x0 && y1 > y0)
+                    scissors.push_back(Rect(float(x0), float(y0), float(x1 - x0), float(y1 - y0)));
+            }
             return true;
         };
+        auto batchBounds = [&](const Command& c) {
+            uint16_t top = 0;
+            for (size_t k = 0; k < c.indexCount; ++k)
+                top = std::max(top, _frameIndices[c.firstIndex + k]);
+            return bounds(&_frameVertices[c.firstVertex], size_t(top) + 1);
+        };
         bool needsStencil = false;
-        Rect unused;
         for (size_t i = end + 1; i < pop && !needsStencil; ++i) {
             const Command& c = _commands[i];
             if (c.indexCount == 0)
@@ -994,25 +1006,37 @@ void GLES2Renderer::dropUnneededClips() {
                     const GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];
                     const Box b = bounds(v, 4);
                     needsStencil = !outside(b.x0, b.y0, b.x1, b.y1) &&
-                                   !inside(b.x0, b.y0, b.x1, b.y1) && !scissorOf(v, b, unused);
+                                   !inside(b.x0, b.y0, b.x1, b.y1) && !scissorsOf(b, isPlain(v));
                 }
             } else {
-                uint16_t top = 0;
-                for (size_t k = 0; k < c.indexCount; ++k)
-                    top = std::max(top, _frameIndices[c.firstIndex + k]);
-                const Box b = bounds(&_frameVertices[c.firstVertex], size_t(top) + 1);
-                needsStencil = !inside(b.x0, b.y0, b.x1, b.y1);
+                const Box b = batchBounds(c);
+                needsStencil = !inside(b.x0, b.y0, b.x1, b.y1) && !scissorsOf(b, false);
             }
         }
         if (needsStencil)
             continue;
         // No stencil: the shape goes, the content wholly outside it too, and what crosses
-        // its edge is drawn alone under its scissor. The content's batches are rebuilt after
-        // the frame's other vertices.
+        // its edge is drawn alone under each of its scissors. The content's batches are
+        // rebuilt after the frame's other vertices.
         std::vector<Command> section;
+        auto underScissors = [&](const Command& draw) {
+            for (const Rect& r : scissors) {
+                Command cut = Command::of(Command::Kind::PushScissor);
+                cut.rect = r;
+                section.push_back(cut);
+                draw.texture->retain();
+                section.push_back(draw);
+                section.push_back(Command::of(Command::Kind::PopScissor));
+            }
+        };
         for (size_t i = end + 1; i < pop; ++i) {
             Command& c = _commands[i];
             if (!c.quads) {
+                const Box b = batchBounds(c);
+                if (!inside(b.x0, b.y0, b.x1, b.y1) && scissorsOf(b, false)) {
+                    underScissors(c);  // c keeps its own reference, released below
+                    continue;
+                }
                 section.push_back(c);
                 c.texture = nullptr;  // its reference moves with it
                 continue;
@@ -1043,28 +1067,25 @@ void GLES2Renderer::dropUnneededClips() {
                 GpuVertex v[4];
                 std::copy_n(&_frameVertices[c.firstVertex + q * 4], 4, v);
                 const Box b = bounds(v, 4);
-                Rect scissor;
                 if (outside(b.x0, b.y0, b.x1, b.y1)) {
                     _pixels -= inFrame(b);
-                } else if (inside(b.x0, b.y0, b.x1, b.y1) || !scissorOf(v, b, scissor)) {
+                } else if (inside(b.x0, b.y0, b.x1, b.y1) || !scissorsOf(b, isPlain(v))) {
                     append(v, run);
                 } else {
                     closeRun();
-                    Command cut = Command::of(Command::Kind::PushScissor);
-                    cut.rect = scissor;
-                    section.push_back(cut);
                     Command alone = c;
-                    alone.texture->retain();
                     alone.firstVertex = _frameVertices.size();
                     alone.firstIndex = _frameIndices.size();
                     alone.indexCount = 0;
                     append(v, alone);
-                    section.push_back(alone);
-                    section.push_back(Command::of(Command::Kind::PopScissor));
+                    underScissors(alone);
                     run.firstVertex = _frameVertices.size();
                     run.firstIndex = _frameIndices.size();
-                    _pixels -= inFrame(b) - inFrame({scissor.getMinX(), scissor.getMinY(),
-                                                     scissor.getMaxX(), scissor.getMaxY()});
+                    double kept = 0;
+                    for (const Rect& r : scissors)
+                        kept += inFrame({std::max(r.getMinX(), b.x0), std::max(r.getMinY(), b.y0),
+                                         std::min(r.getMaxX(), b.x1), std::min(r.getMaxY(), b.y1)});
+                    _pixels -= inFrame(b) - kept;
                 }
             }
             closeRun();

@@ -65,7 +65,8 @@ TEST_F(FramePrefixCacheTest, APictureIsMadeOfTheRunThatStaysAndHoldsUntilItChang
         EXPECT_EQ(d.count, 2u);
     }
 
-    // Anything the picture holds changing, and the target, end it at once.
+    // Anything the picture holds changing, and the target, keep it from that frame; back as
+    // it was, the picture is used again at once.
     struct Change {
         const char* what;
         std::vector<FramePrefixCache::Quad> quads;
@@ -91,8 +92,12 @@ TEST_F(FramePrefixCacheTest, APictureIsMadeOfTheRunThatStaysAndHoldsUntilItChang
         fresh.made(f, 2);
         ASSERT_EQ(fresh.decide(f, kW, kH, kClear).use, Use::Picture);
         EXPECT_NE(fresh.decide(c.quads, c.w, c.h, c.clear).use, Use::Picture) << c.what;
-        EXPECT_EQ(fresh.pictureCount(), 0u) << c.what;
+        EXPECT_EQ(fresh.decide(f, kW, kH, kClear).use, Use::Picture) << c.what;
     }
+    // Missed frame after frame, it is let go.
+    for (int i = 0; i < FramePrefixCache::kMissesKept; ++i)
+        cache.decide(moved, kW, kH, kClear);
+    EXPECT_EQ(cache.pictureCount(), 0u);
 }
 
 TEST_F(FramePrefixCacheTest, NoPictureOfLittleAndLongerWaitsAfterPicturesThatDidNotLast) {
@@ -101,15 +106,18 @@ TEST_F(FramePrefixCacheTest, NoPictureOfLittleAndLongerWaitsAfterPicturesThatDid
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(cache.decide(little, kW, kH, kClear).use, Use::None) << i;
 
-    // The layer flickers every 12 frames: each picture lasts a few frames, so each next one
-    // waits twice as long, until the wait is longer than the flicker's period and no more
+    // The layer fades a step every 12 frames: each picture lasts a few frames, so each next
+    // one waits twice as long, until the wait is longer than the fade's steps and no more
     // pictures are made; one that lasts brings the first wait back.
     int made = 0, frameNo = 0;
-    auto run = [&](int frames, int flickerEvery) {
+    uint8_t alpha = 128;
+    auto run = [&](int frames, int stepEvery) {
         for (int i = 0; i < frames; ++i, ++frameNo) {
             std::vector<FramePrefixCache::Quad> f = frame(0);
-            if (flickerEvery && frameNo % flickerEvery == 0)
-                f[1].corners[0].a = 127;
+            if (stepEvery && frameNo % stepEvery == 0)
+                alpha = uint8_t(alpha + 1);  // back to a value only after 256 steps
+            for (auto& corner : f[1].corners)
+                corner.a = alpha;
             const FramePrefixCache::Decision d = cache.decide(f, kW, kH, kClear);
             if (d.use == Use::Make) {
                 cache.made(f, d.count);
@@ -121,6 +129,7 @@ TEST_F(FramePrefixCacheTest, NoPictureOfLittleAndLongerWaitsAfterPicturesThatDid
     EXPECT_GT(cache.wait(), 12);
     EXPECT_LE(made, 3) << "in 2,000 frames";
     run(FramePrefixCache::kLongestWait + FramePrefixCache::kLasting + 10, 0);
-    run(1, 1);  // ends the picture that lasted
+    ASSERT_GT(cache.pictureCount(), 0u) << "the fade stopped: a picture that lasts";
+    run(FramePrefixCache::kMissesKept, 1);  // the fade again, until that picture goes
     EXPECT_EQ(cache.wait(), FramePrefixCache::kFirstWait);
 }
