@@ -170,12 +170,13 @@ TEST_F(GLES2RendererTest, APictureWithAnOpaqueMiddleHidesWhatLiesUnderThatMiddle
 }
 
 // A level's frame in small: a backdrop of smooth colours, translucent floor tiles that
-// overlap, pieces clipped to the tiles (one falling in from above the board and cut at its
-// edge, one parked wholly outside it, for a while one turned over the board's side, which
-// keeps the stencil), a bar whose opaque quad hides the top of the screen. Every frame is
-// drawn twice, with the savings and without (every quad as recorded), and must come out the
-// same byte for byte while the picture of the backdrop and tiles is made and used, the clip's
-// stencil is dropped and taken up again, and a tile changes under the picture.
+// overlap, pieces clipped to the tiles (one falling in across the board's top edge, one
+// turned over its side, one over the edge of a tile that juts out, one parked wholly
+// outside), a bar whose opaque quad hides the top of the screen. Every frame is drawn twice,
+// with the savings and without (every quad as recorded), and must come out the same byte for
+// byte while the picture of the backdrop and tiles is made and used, the crossing pieces are
+// scissored, the stencil comes back for the one tile whose edges lie on pixel centres, and a
+// tile changes under the picture.
 TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
     std::vector<uint8_t> rgba(64 * 64 * 4);
     for (size_t i = 0; i < 64 * 64; ++i) {
@@ -194,9 +195,14 @@ TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
 
     Node* shape = Node::create();
     std::vector<Sprite*> tiles;
+    // Edges off the pixel centres (the target is half the design size), as a board's are but
+    // for the tile that juts out at the top left, whose edges lie on them.
     for (int row = 0; row < 5; ++row) {
-        for (int col = 0; col < 5; ++col) {
-            const float x = 160.0f + float(col) * 100, y = 440.0f + float(row) * 100;
+        for (int col = 0; col <= 5; ++col) {
+            if (col == 5 && row != 4)
+                continue;
+            const float x = col == 5 ? 60.0f : 160.3f + float(col) * 100;
+            const float y = col == 5 ? 1000.0f : 440.3f + float(row) * 100;
             Sprite* tile = Sprite::create("images/half.png");
             ASSERT_NE(tile, nullptr);
             tile->setScale(102.0f / 8);  // a point over its neighbours on every side
@@ -221,8 +227,9 @@ TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
     piece(560, 740);
     piece(40, 200);  // wholly outside the tiles
     Sprite* falling = piece(460, 1100);
-    Sprite* turned = piece(610, 640);
+    Sprite* turned = piece(660, 640);
     turned->setRotation(30);
+    Sprite* corner = piece(120, 1040);  // over the jutting tile's edge
     layer(scene, Color4B(40, 20, 90, 255), 0, 1180, 720, 100);
 
     GLES2Renderer* gl = target->renderer();
@@ -230,6 +237,7 @@ TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
     for (int frame = 0; frame < 48; ++frame) {
         falling->setPositionY(1100.0f - float(frame) * 12.5f);
         turned->setVisible(frame >= 10 && frame < 16);
+        corner->setVisible(frame >= 36 && frame < 40);
         if (frame == 30)
             tiles[7]->setOpacity(200);  // under the picture: the next frame must show it
         gl->setSavesFill(true);
@@ -247,11 +255,7 @@ TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
         }
     }
     EXPECT_GT(fromPicture, 30);
-    // The turned piece shows in 6 frames and the falling one crosses the edge in 7, 11 in
-    // all: the turned one keeps the stencil, the plain one only while the tiles' edge lies
-    // on a row of pixel centres (this target is half the design size).
-    EXPECT_GE(withStencil, 6);
-    EXPECT_LT(withStencil, 11) << "the plain piece is scissored instead";
+    EXPECT_EQ(withStencil, 4) << "only while the corner piece crosses the jutting tile's edge";
 }
 
 TEST(TextureOpacity, OnlyRectanglesWhoseSampledTexelsAreAllOpaqueCount) {
