@@ -225,9 +225,12 @@ constexpr const char* kWindowFullscreenKey = "window_fullscreen";
 
 WindowConfig windowConfigFor(const RunOptions& run) {
     WindowConfig config;  // the product's title and default size (AppDescriptor)
-    const int defaultWidth = config.width;
-    const int defaultHeight = config.height;
+    const bool ownDefault = run.defaultWidth > 0 && run.defaultHeight > 0;
+    const int defaultWidth = ownDefault ? run.defaultWidth : config.width;
+    const int defaultHeight = ownDefault ? run.defaultHeight : config.height;
     config.resizable = true;
+    if (!run.title.empty())
+        config.title = run.title;
     UserDefault* store = UserDefault::getInstance();
     config.width = run.width;
     config.height = run.height;

@@ -38,8 +38,20 @@ bool keyOf(SDL_Keycode code, WindowKey& key) {
         key = WindowKey::Enter;
     } else if (code == SDLK_SPACE) {
         key = WindowKey::Space;
-    } else if (code == SDLK_h) {
-        key = WindowKey::H;
+    } else if (code >= SDLK_a && code <= SDLK_z) {
+        key = WindowKey(int(WindowKey::A) + (code - SDLK_a));
+    } else if (code == SDLK_TAB) {
+        key = WindowKey::Tab;
+    } else if (code == SDLK_DELETE) {
+        key = WindowKey::Delete;
+    } else if (code == SDLK_MINUS || code == SDLK_KP_MINUS) {
+        key = WindowKey::Minus;
+    } else if (code == SDLK_EQUALS || code == SDLK_PLUS || code == SDLK_KP_PLUS) {
+        key = WindowKey::Plus;
+    } else if (code == SDLK_LCTRL || code == SDLK_RCTRL) {
+        key = WindowKey::Ctrl;
+    } else if (code == SDLK_LSHIFT || code == SDLK_RSHIFT) {
+        key = WindowKey::Shift;
     } else {
         return false;
     }
@@ -367,6 +379,9 @@ void SdlWindow::pollEvents(WindowEventHandler& handler) {
                 key(k, e.type == SDL_KEYDOWN, handler);
                 break;
             }
+            case SDL_TEXTINPUT:
+                handler.onTextInput(e.text.text);
+                break;
             case SDL_CONTROLLERDEVICEADDED:
                 openPad(e.cdevice.which);
                 break;
