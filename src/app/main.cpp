@@ -120,6 +120,9 @@ int runGemlore(int argc, char** argv) {
                    "Also write one line per playout of the bot to FILE (tab-separated)");
     app.add_option("--policy", bot.policy,
                    "The bot's choice of swap: best, random, mixed or casual");
+    app.add_flag("--on-screen", bot.onScreen,
+                 "The bot plays in the drawn in-level screen, frame by frame (slow), instead of "
+                 "on the rules alone; both give the same results");
     // The level editor (docs/editor.md).
     std::string editorFile;
     CLI::Option* editorOption =
