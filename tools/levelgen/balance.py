@@ -31,12 +31,15 @@ the main policy allows is made easier and measured again.
 
 Once every level is measured, the moves of the whole pack are chosen together: each level
 may take any move count whose main-policy interval lies inside its band, and a search over
-the chain of levels (each step looking at one pair of neighbours) picks the ones nearest
-the wanted rates for which the novice's rate moves at most NOVICE_STEP from a level to the
-next and every breather is easier than both neighbours for the main policy and the novice.
+the chain of levels (each step looking at one pair of neighbours) picks those for which
+the fewest pairs break a promise (the novice's rate moves at most NOVICE_STEP from a level
+to the next, every breather is easier than both neighbours for the main policy and the
+novice), then the fewest keep one by less than CLEAR standard errors, then the rates
+nearest the wanted ones.
 Where no choice of moves can do that, one level of the pair is changed (another draw, a
 colour fewer or more, or a main-policy rate aimed higher or lower inside its band),
-measured again and kept when the pack has fewer such breaks with it; up to --rounds rounds.
+measured again and kept when the pack has fewer such breaks with it and no more promises
+kept only narrowly; up to --rounds rounds.
 
 Star scores come from the won playouts' scores, corrected to the chosen moves (a win with
 more moves to spare scores more in bonus time: the correction is the slope of score over
@@ -81,6 +84,7 @@ MAX_EASINGS = 4  # easier knobs a first level of an idea may try for the novice
 CLOSE = 1.05  # knobs known too easy and too hard this close: the knob has no grip left
 PEOPLE = ('novice', 'casual')  # the policies measured beside the main one
 AIM_STEP = 0.05  # how far a constraint moves a level's aim inside its band
+CLEAR = 1.0  # standard errors by which the moves are chosen to keep a promise
 
 
 def min_moves(n):
@@ -669,6 +673,13 @@ def usable(e):
         set(PEOPLE) <= set(e.get('spare', {}))
 
 
+def spread(e, policy, m):
+    """The standard error of level entry e's win rate for `policy` at m moves: how far
+    another sample of as many playouts may land (a rate at 0 or 1 still counts a little)."""
+    p = min(0.98, max(0.02, rate_of(e, policy, m)))
+    return math.sqrt(p * (1 - p) / max(1, e['runs_of'][policy]))
+
+
 def candidates(e, n, policy):
     """The move counts level n may take: those whose main-policy 80% interval lies inside
     its band (the recorded moves when none does); a first level of an idea also needs the
@@ -683,19 +694,22 @@ def candidates(e, n, policy):
     return inband or [e['moves']]
 
 
-def pair_problems(a, ea, ma, eb, mb, policy):
-    """The promises levels a and a + 1 break at ma and mb moves."""
+def pair_problems(a, ea, ma, eb, mb, policy, z=0.0):
+    """The promises levels a and a + 1 break at ma and mb moves; with z > 0, also those
+    they keep by less than z standard errors of the difference."""
     out = []
     na, nb = rate_of(ea, 'novice', ma), rate_of(eb, 'novice', mb)
-    if abs(na - nb) > C.NOVICE_STEP + 1e-9:
+    sa, sb = spread(ea, 'novice', ma), spread(eb, 'novice', mb)
+    if abs(na - nb) + z * math.hypot(sa, sb) > C.NOVICE_STEP + 1e-9:
         out.append('novice step')
-    for br, (eb_, mb_, nbr), (eo, mo, no) in ((a, (ea, ma, na), (eb, mb, nb)),
-                                               (a + 1, (eb, mb, nb), (ea, ma, na))):
+    for br, (eb_, mb_, nbr, sbr), (eo, mo, no, so) in (
+            (a, (ea, ma, na, sa), (eb, mb, nb, sb)), (a + 1, (eb, mb, nb, sb), (ea, ma, na, sa))):
         if not C.is_breather(br):
             continue
-        if not rate_of(eb_, policy, mb_) > rate_of(eo, policy, mo):
+        clear = z * math.hypot(spread(eb_, policy, mb_), spread(eo, policy, mo))
+        if not rate_of(eb_, policy, mb_) - clear > rate_of(eo, policy, mo):
             out.append('breather %d main' % br)
-        if not nbr > no:
+        if not nbr - z * math.hypot(sbr, so) > no:
             out.append('breather %d novice' % br)
     return out
 
@@ -711,11 +725,21 @@ def level_problems(n, e, m, policy):
     return out
 
 
+BROKEN, NARROW = 10.0, 0.25  # what a broken promise and a narrowly kept one cost the choice
+
+
+def pair_cost(a, ea, ma, eb, mb, policy):
+    broken = len(pair_problems(a, ea, ma, eb, mb, policy))
+    narrow = len(pair_problems(a, ea, ma, eb, mb, policy, CLEAR)) - broken
+    return BROKEN * broken + NARROW * narrow
+
+
 def pack_moves(rec, policy, count):
-    """Chooses every level's moves at once: among each level's candidates, those nearest
-    its wanted rate for which no pair of neighbours breaks a promise, by a search along
-    the chain (Viterbi). Where no choice can keep a pair's promises the chain is cut there
-    and goes on. Returns {level: moves}."""
+    """Chooses every level's moves at once, by a search along the chain of levels (Viterbi)
+    over each level's candidates: the fewest broken promises between neighbours first, then
+    the fewest kept by less than CLEAR standard errors (a promise kept narrowly on the
+    sample the moves are chosen on is a coin toss on another), then the rates nearest the
+    wanted ones. Returns {level: moves}."""
     chosen = {}
     table, back = None, {}  # moves -> cost, and for each level moves -> previous moves
 
@@ -742,15 +766,9 @@ def pack_moves(rec, policy, count):
             prev = rec['levels'][str(n - 1)]
             new = {}
             for m, c in cost.items():
-                options = [(table[pm] + c, pm) for pm in table
-                           if not pair_problems(n - 1, prev, pm, e, m, policy)]
-                if options:
-                    best = min(options)
-                    new[m], back[n][m] = best
-            if not new:  # no moves keep this pair's promises: the chain starts again here
-                close(n - 1)
-                back[n] = {}
-                new = dict(cost)
+                new[m], back[n][m] = min(
+                    (table[pm] + c + pair_cost(n - 1, prev, pm, e, m, policy), pm)
+                    for pm in table)
             table = new
         else:
             table = dict(cost)
@@ -873,6 +891,15 @@ def keep_promises(rec, numbers, playing, seed, starter, build, args, log, save):
     def around(broken, n):
         return sum(1 for levels, _ in broken if n in levels)
 
+    def narrowly(n):
+        """The promises around level n kept by less than CLEAR standard errors, or broken."""
+        out = 0
+        for a in (n - 1, n):
+            ea, eb = rec['levels'].get(str(a)), rec['levels'].get(str(a + 1))
+            if 1 <= a < count and usable(ea) and usable(eb):
+                out += len(pair_problems(a, ea, ea['moves'], eb, eb['moves'], policy, CLEAR))
+        return out
+
     broken = apply()
     for round_ in range(args.rounds):
         log('promises: %d broken%s' % (len(broken), ''.join(
@@ -900,14 +927,17 @@ def keep_promises(rec, numbers, playing, seed, starter, build, args, log, save):
             break
         log('round %d: %s' % (round_ + 1, ', '.join('%d %s' % kv for kv in sorted(plans.items()))))
         backup = {n: copy.deepcopy(rec['levels'][str(n)]) for n in plans}
-        before = {n: around(broken, n) for n in plans}
+        before = {n: (around(broken, n), narrowly(n)) for n in plans}
         searches = [search_for_change(n, rec['levels'][str(n)], change, seed, starter, args)
                     for n, change in sorted(plans.items())]
         playing.run(searches, lambda s: finish(rec, s, build, log))
         broken = apply()
         for n, change in plans.items():
             e = rec['levels'][str(n)]
-            if around(broken, n) >= before[n] or e.get('status') not in ('balanced',):
+            # Fewer broken, and no more kept narrowly: a change that only looks better on
+            # its own sample is refused.
+            if around(broken, n) >= before[n][0] or narrowly(n) > before[n][1] or \
+                    e.get('status') not in ('balanced',):
                 tried = backup[n].get('tried', []) + [change]
                 rec['levels'][str(n)] = backup[n]
                 backup[n]['tried'] = tried

@@ -435,6 +435,19 @@ class PacksPromises(unittest.TestCase):
             balance_mod.set_moves(levels[n], n, m, 'mixed')
         self.assertEqual(balance_mod.broken_promises(rec, 'mixed', 11), [])
 
+    def test_a_promise_kept_only_narrowly_gives_way_to_one_kept_with_room(self):
+        # Level 8 at its nearest moves (15) keeps the novice step from level 7 by a point,
+        # less than the two samples' spread; at 16 moves, three points further from its
+        # wanted rate, by five. Another sample would break the first about as often as not.
+        t = {n: C.target_win_rate(n) for n in (7, 8)}
+        levels = {7: entry(7, [t[7]] * 3, [0.50] * 3),
+                  8: entry(8, [t[8] - 0.03, t[8], t[8] + 0.03], [0.80, 0.74, 0.70])}
+        self.assertEqual(balance_mod.pair_problems(7, levels[7], 14, levels[8], 15, 'mixed'),
+                         [])
+        self.assertEqual(balance_mod.pair_problems(7, levels[7], 14, levels[8], 15, 'mixed',
+                                                   balance_mod.CLEAR), ['novice step'])
+        self.assertEqual(balance_mod.pack_moves(self.record(levels), 'mixed', 8)[8], 16)
+
     def test_a_promise_no_moves_can_keep_is_reported_and_its_level_named(self):
         t = {n: C.target_win_rate(n) for n in (8, 9)}
         levels = {8: entry(8, [t[8]] * 3, [0.80, 0.80, 0.80]),
