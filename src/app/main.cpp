@@ -127,6 +127,9 @@ int runGemlore(int argc, char** argv) {
                        "Open the level editor, on FILE (a level file or a pack; --level N picks "
                        "the pack's level) or on the last draft")
             ->expected(0, 1);
+    app.add_flag("--on-screen", bot.onScreen,
+                 "The bot plays in the drawn in-level screen, frame by frame (slow), instead of "
+                 "on the rules alone; both give the same results");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -137,6 +137,26 @@ int ArtLoader::timelineDuration(const std::string& file) {
     return t ? t->getDuration() : 0;
 }
 
+std::optional<int> ArtLoader::animationFrames(const std::string& file, const std::string& name) {
+    engine::Timeline* t = timelineOf(file);
+    const engine::TimelineAnimation* a = t ? t->getAnimationInfo(name) : nullptr;
+    if (!a)
+        return std::nullopt;
+    return a->end - a->start;
+}
+
+rules::Timings ArtLoader::rulesTimings() {
+    rules::Timings timings;
+    // The pieces' layouts all share their animations; a butterfly's tells them all.
+    const std::optional<int> death = animationFrames("elems/butterfly_1.csb", "explode");
+    timings.animations = death.has_value();
+    timings.butterflyDeath = death.value_or(0);
+    timings.noMoreSwaps = animationFrames("effects/GameScene_effects.csb", "no_more_swaps");
+    timings.scrambling = animationFrames("effects/GameScene_effects.csb", "scrambling");
+    timings.hammer = timelineDuration("effects/booster_hammer.csb");
+    return timings;
+}
+
 engine::Node* ArtLoader::createParticle(const std::string& file) {
     if (!missing().count(file)) {
         if (engine::ParticleSystem* p = engine::ParticleSystem::create(file)) {

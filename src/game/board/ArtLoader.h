@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/Node.h"
+#include "game/rules/Setup.h"
 
 // A stand-in for a text label while no font is loaded; keeps its text.
 class ArtTextNode : public engine::Node {
@@ -48,6 +49,12 @@ public:
                              const std::function<void()>& onEnd = nullptr, int startFrame = 0);
     // Number of frames of a layout file's timeline (0 when it has none).
     static int timelineDuration(const std::string& file);
+    // Frames of the named animation of a layout file's timeline; none when the file or the
+    // animation is missing.
+    static std::optional<int> animationFrames(const std::string& file, const std::string& name);
+    // The durations the rules take from the art (game/rules/Setup.h): a butterfly's death,
+    // the in-level screen's notices, the hammer's blow; what is missing counts as no art.
+    static rules::Timings rulesTimings();
     // A particle system from a particle file. It carries kParticleZOrder, so that on the
     // effects layer the particles draw together, before the layout effects: each particle
     // file has a texture of its own, and mixed in between the effects every one of them

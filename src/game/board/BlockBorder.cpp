@@ -123,7 +123,7 @@ void BlockBorder::onEnter() {
     if (type != BlockType::Manual || !manualBody)
         return;
     // The cloud pulses from a random frame, drawn each time it enters the scene.
-    int frame = pro::Math::random(ArtLoader::timelineDuration(kManualLayout));
+    int frame = pro::Math::presentation().range(0, ArtLoader::timelineDuration(kManualLayout));
     // The border stands where the layout's root stood, so the timeline's tracks
     // ("body/puff") find their nodes from it.
     ArtLoader::playTimeline(this, kManualLayout, "", true, nullptr, frame);

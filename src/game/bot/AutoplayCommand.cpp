@@ -6,6 +6,7 @@
 
 #include "engine/platform/Log.h"
 #include "game/bot/AutoplayPool.h"
+#include "game/bot/RulesPlayoutDriver.h"
 #include "game/bot/ScenePlayoutDriver.h"
 
 int runAutoplayCommandLine(const AutoplayCommandLine& line) {
@@ -32,7 +33,10 @@ int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     // The game's own notices (host calls skipped, no feed configured) would bury the
     // progress bar, once per playout; errors still show.
     engine::setLogStderrLevel(engine::LogLevel::Error);
-    return runAutoplayCommand(
-        options, line.json, [] { return std::make_unique<ScenePlayoutDriver>(false); },
-        line.playoutsFile);
+    PlayoutDriverFactory factory;
+    if (line.onScreen)
+        factory = [] { return std::make_unique<ScenePlayoutDriver>(false); };
+    else
+        factory = [] { return std::make_unique<RulesPlayoutDriver>(); };
+    return runAutoplayCommand(options, line.json, factory, line.playoutsFile);
 }

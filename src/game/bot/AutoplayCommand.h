@@ -1,8 +1,9 @@
 // AutoplayCommand: `gemlore --headless --autoplay ...`, the bot from the command line.
 //
 // Checks the options as typed (a level range "A-B", a policy name, positive counts) and
-// runs the pool on the in-level screen (ScenePlayoutDriver) with its progress bar and report.
-// The asset search paths must be set before.
+// runs the pool on the rules alone (RulesPlayoutDriver), or with --on-screen in the drawn
+// in-level screen (ScenePlayoutDriver), with its progress bar and report. The asset search
+// paths must be set before.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct AutoplayCommandLine {
     std::string policy = "mixed";
     bool json = false;
     std::string playoutsFile;  // where to write one line per playout; empty: nowhere
+    bool onScreen = false;     // play in the drawn in-level screen instead of the rules alone
 };
 
 // Plays and prints the report; returns the process exit code (2 for bad options, 1 when no

@@ -247,5 +247,5 @@ const BlockLink* GGBridge::pickReadyLink() {
             ready.push_back(&link);
     if (ready.empty())
         return nullptr;
-    return ready[pro::Math::random(int(ready.size()))];
+    return ready[pro::Math::presentation().range(0, int(ready.size()))];
 }

@@ -108,7 +108,7 @@ engine::Node* attachLayout(pro::Popup* dialog, const char* file, engine::Timelin
 void requestInterstitial(int levelNumber, float extraDelay) {
     constexpr int kFirstLevelWithAds = 5;
     if (levelNumber >= kFirstLevelWithAds)
-        AdsControl::delayFullAds(extraDelay + pro::Math::random(0.3f, 0.8f), 0);
+        AdsControl::delayFullAds(extraDelay + pro::Math::presentation().between(0.3f, 0.8f), 0);
 }
 
 }  // namespace

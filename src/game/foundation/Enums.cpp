@@ -16,7 +16,7 @@ const BoardAnimation* playableAnimation(BoardAnimationType t) {
 
 bool boardAnimationPlays(BoardAnimationType t) {
     const BoardAnimation* a = playableAnimation(t);
-    return a && pro::Math::random(a->odds) == 1;
+    return a && pro::Math::presentation().range(0, a->odds) == 1;
 }
 
 float boardAnimationAngle(BoardAnimationType t) {

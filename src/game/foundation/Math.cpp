@@ -10,12 +10,18 @@ Random& Math::sequence() {
     return random;
 }
 
+Random& Math::presentation() {
+    static Random random;
+    return random;
+}
+
 void Math::randomize() {
-    sequence().setSeed(static_cast<long>(std::time(nullptr)));
+    setSeed(static_cast<long>(std::time(nullptr)));
 }
 
 void Math::setSeed(long seed) {
     sequence().setSeed(seed);
+    presentation().setSeed(seed);
 }
 
 int Math::random() {

@@ -1,10 +1,14 @@
-// pro::Math: the game logic's one source of randomness, and direction angles.
+// pro::Math: the game's two random sequences, and direction angles.
 //
-// Every random choice (new gem colours, reshuffles, the board's wobble, bonus-time
-// targets) draws from the one process-wide lrand48 sequence (a pro::Random, the same
-// draws as the C library's), in the order the callers ask, so a single seed at start-up
-// drives a whole play. Each call below states how many draws it consumes; replays depend on
-// it. All operations are static.
+// Every random choice of the rules (new gem colours, reshuffles, bonus-time targets, the
+// gem a match turns special) draws from the one process-wide lrand48 sequence (a
+// pro::Random, the same draws as the C library's), in the order the callers ask, so a
+// single seed at start-up drives a whole play. What only the screen shows at random (the
+// board's wobble, fireworks, the frame an effect or a cloud's border starts its loop on, the
+// wait before an advertisement) draws from a second sequence of its own, `presentation()`:
+// a level then plays the same from its seed whether it is drawn or not, and a rules-only
+// playout of the bot replays what a player sees. Each call below states how many draws it
+// consumes; replays depend on it. All operations are static.
 #pragma once
 
 #include <cmath>
@@ -15,9 +19,10 @@ namespace pro {
 
 class Math {
 public:
-    // Seeds the sequence from the current time in whole seconds.
+    // Seeds both sequences from the current time in whole seconds.
     static void randomize();
-    // Seeds the sequence with a fixed value (the --seed option, tests).
+    // Seeds both sequences with a fixed value (the --seed option, tests, the bot's playouts),
+    // so pictures of a seeded run are the same every time.
     static void setSeed(long seed);
 
     // A coin flip, 0 or 1; one draw.
@@ -35,6 +40,8 @@ public:
     // The process's sequence itself, for the rules' functions that draw from the sequence
     // they are given.
     static Random& sequence();
+    // The presentation's sequence: draws for what is only shown, never for a rule.
+    static Random& presentation();
     // The next raw value of the sequence, in [0, 2^31) as lrand48 gives it; one draw. For
     // tests that count the draws the calls above take.
     static long nextRaw();

@@ -173,7 +173,7 @@ void Board::playSelfAnimation(BoardAnimationType type) {
     if (!boardAnimationPlays(type))
         return;
     const float c = (level && level->isAllTargetsReserved()) ? 1.5f : 0.5f;
-    const float f = pro::Math::random(0.5f, 1.1f);
+    const float f = pro::Math::presentation().between(0.5f, 1.1f);
     runAction(
         engine::Sequence::create(engine::EaseSineOut::create(engine::RotateTo::create(
                                      c, getRotation() + boardAnimationAngle(type) * f)),

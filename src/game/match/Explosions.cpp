@@ -425,8 +425,9 @@ int Board::explodeFiveCandy(CandySprite* five, CandySprite* partnerPiece, Explos
         beam->setRotation(pro::Math::getRotation(centre, to));
         beam->setScaleY(centre.distance(to) / 128.0f);
         getLayer(BoardLayer::Effects)->addChild(beam);
-        ArtLoader::playTimeline(beam, file, "", true, nullptr,
-                                pro::Math::random(ArtLoader::timelineDuration(file)));
+        ArtLoader::playTimeline(
+            beam, file, "", true, nullptr,
+            pro::Math::presentation().range(0, ArtLoader::timelineDuration(file)));
         beam->runAction(engine::Sequence::create(
             engine::DelayTime::create(0.7f), engine::CallFunc::create([this, list, i, convertTo]() {
                 CandySprite* p = list->candies.items[i];

@@ -442,23 +442,25 @@ void GamePlayScene::showBuiltinEffect(const char* name, bool loop, std::function
 void GamePlayScene::showFireworksEffect(float) {
     if (!_effectLayer)
         return;
-    const float d = pro::Math::random(0.9f, 1.8f);
+    // Fireworks are only shown: they draw from the presentation's sequence, never the rules'.
+    pro::Random& look = pro::Math::presentation();
+    const float d = look.between(0.9f, 1.8f);
     ParticleSystem* flying = ParticleSystem::create(kFireworkFlying);
     if (flying) {
-        flying->setPosition(pro::Math::random(0.0f, 720.0f), -50.0f);
+        flying->setPosition(look.between(0.0f, 720.0f), -50.0f);
         _effectLayer->addChild(flying);
-        const Vec2 by(720.0f * pro::Math::random(-0.06f, 0.06f),
-                      1280.0f * pro::Math::random(0.4f, 0.85f));
+        const Vec2 by(720.0f * look.between(-0.06f, 0.06f), 1280.0f * look.between(0.4f, 0.85f));
         Node* layer = _effectLayer;
         flying->runAction(Sequence::create(
             MoveBy::create(d, by), CallFunc::create([flying, layer] {
                 if (ParticleSystem* burst = ParticleSystem::create(kFireworkExplode)) {
+                    pro::Random& look = pro::Math::presentation();
                     burst->setPosition(flying->getPosition());
-                    burst->setLife(burst->getLife() * pro::Math::random(0.7f, 1.0f));
-                    burst->setLifeVar(burst->getLifeVar() * pro::Math::random(0.5f, 1.0f));
-                    burst->setSpeed(burst->getSpeed() * pro::Math::random(0.6f, 1.2f));
-                    burst->setSpeedVar(burst->getSpeedVar() * pro::Math::random(0.3f, 1.0f));
-                    burst->setDuration(burst->getDuration() * pro::Math::random(0.7f, 1.0f));
+                    burst->setLife(burst->getLife() * look.between(0.7f, 1.0f));
+                    burst->setLifeVar(burst->getLifeVar() * look.between(0.5f, 1.0f));
+                    burst->setSpeed(burst->getSpeed() * look.between(0.6f, 1.2f));
+                    burst->setSpeedVar(burst->getSpeedVar() * look.between(0.3f, 1.0f));
+                    burst->setDuration(burst->getDuration() * look.between(0.7f, 1.0f));
                     burst->resetSystem();
                     layer->addChild(burst);
                     burst->runAction(
@@ -467,7 +469,7 @@ void GamePlayScene::showFireworksEffect(float) {
             }),
             RemoveSelf::create()));
     }
-    const float next = d + pro::Math::random(-0.3f, 0.1f);
+    const float next = d + look.between(-0.3f, 0.1f);
     scheduleOnce([this](float) { showFireworksEffect(0.0f); }, next, kFireworksKey);
 }
 

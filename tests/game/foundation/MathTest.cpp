@@ -44,6 +44,16 @@ TEST(ProMath, ResultsFollowTheSharedStreamAndConsumeStatedDraws) {
     EXPECT_EQ(Math::nextRaw(), ref[i]) << "the calls above consumed exactly " << i << " draws";
 }
 
+TEST(ProMath, ThePresentationDrawsFromASequenceOfItsOwnSeededAlike) {
+    const std::vector<long> ref = referenceDraws(3);
+    Math::setSeed(kSeed);
+    EXPECT_EQ(Math::presentation().next(), ref[0]) << "setSeed seeds the presentation too";
+    Math::presentation().next();
+    EXPECT_EQ(Math::nextRaw(), ref[0]) << "presentation draws leave the rules' sequence alone";
+    EXPECT_EQ(Math::nextRaw(), ref[1]);
+    EXPECT_EQ(Math::presentation().next(), ref[2]);
+}
+
 TEST(ProMath, IntegerRangesExcludeTheUpperEnd) {
     Math::setSeed(kSeed);
     std::vector<int> seen(5, 0);

@@ -222,13 +222,21 @@ TEST(BoardAnimations, OnlyFlameStarRotatesAboutOneTimeInSix) {
         EXPECT_FALSE(boardAnimationPlays(BoardAnimationType::None));
         EXPECT_FALSE(boardAnimationPlays(static_cast<BoardAnimationType>(9)));
     }
-    // None of these drew a number: the stream is where the seed left it.
+    // None of these drew a number: the presentation's stream is where the seed left it.
     pro::Math::setSeed(7);
-    long first = pro::Math::nextRaw();
+    long first = pro::Math::presentation().next();
     pro::Math::setSeed(7);
     for (int i = 0; i < 10; ++i)
         boardAnimationPlays(BoardAnimationType::BigStar);
-    EXPECT_EQ(pro::Math::nextRaw(), first) << "types that never rotate must not consume draws";
+    EXPECT_EQ(pro::Math::presentation().next(), first)
+        << "types that never rotate must not consume draws";
+    // The wobble is only shown: even the one that plays leaves the rules' sequence alone.
+    pro::Math::setSeed(7);
+    long rules = pro::Math::nextRaw();
+    pro::Math::setSeed(7);
+    for (int i = 0; i < 10; ++i)
+        boardAnimationPlays(BoardAnimationType::FlameStar);
+    EXPECT_EQ(pro::Math::nextRaw(), rules) << "the wobble draws from the presentation's sequence";
 
     pro::Math::setSeed(12345);
     int plays = 0;

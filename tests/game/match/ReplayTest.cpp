@@ -19,9 +19,9 @@ struct Swap {
     Direction dir;
 };
 const Swap kSwaps[] = {
-    {0, 3, Direction::Down},  {6, 7, Direction::Down},  {2, 3, Direction::Right},
-    {2, 3, Direction::Down},  {4, 2, Direction::Down},  {6, 5, Direction::Down},
-    {7, 5, Direction::Right}, {8, 4, Direction::Right},
+    {0, 3, Direction::Down},  {3, 1, Direction::Down},  {6, 2, Direction::Down},
+    {5, 7, Direction::Right}, {2, 6, Direction::Right}, {7, 4, Direction::Down},
+    {7, 1, Direction::Right}, {2, 4, Direction::Down},
 };
 
 Outcome play() {
@@ -47,5 +47,5 @@ TEST(MatchReplay, SameSwapsGiveTheSameGame) {
     // Every swap was accepted (20 moves, 8 spent) and the cascades scored the same as
     // when this replay was recorded: a change here means the game no longer plays the same.
     EXPECT_EQ(first.moves, 12);
-    EXPECT_EQ(first.score, 83500);
+    EXPECT_EQ(first.score, 59000);
 }
