@@ -119,7 +119,7 @@ int runGemlore(int argc, char** argv) {
     app.add_option("--playouts", bot.playoutsFile,
                    "Also write one line per playout of the bot to FILE (tab-separated)");
     app.add_option("--policy", bot.policy,
-                   "The bot's choice of swap: best, random, mixed or casual");
+                   "The bot's player model: novice, casual, mixed (the main one), best or random");
     // The level editor (docs/editor.md).
     std::string editorFile;
     CLI::Option* editorOption =
