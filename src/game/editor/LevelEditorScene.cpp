@@ -16,6 +16,7 @@
 #include "game/editor/EditorSidePanels.h"
 #include "game/editor/EditorTexts.h"
 #include "game/editor/EditorUi.h"
+#include "game/editor/RulesPlayouts.h"
 
 using namespace engine;
 using pro::IntVec2;
@@ -68,9 +69,7 @@ bool LevelEditorScene::init(const EditorOptions& options) {
     _options = options;
     setContentSize(Size(kDesignWidth, kDesignHeight));
     EstimatorFactory& factory = estimatorFactory();
-    _estimator = factory ? factory() : nullptr;
-    if (!_estimator)
-        _estimator = std::make_unique<NoDifficultyEstimator>(tr("editor_estimate_no_rules"));
+    _estimator = factory ? factory() : makeRulesEstimator();
 
     // What to edit: the file asked for, else the draft kept from last time, else a new level.
     _doc.reset(newLevelDraft());
@@ -382,8 +381,15 @@ void LevelEditorScene::update(float) {
     if (_pendingRectangle && _doc.inStroke())
         if (std::optional<IntVec2> f = _board->focusedCell())
             _doc.strokeTo(*f);
-    updateSearch();
-    _difficulty->show(_estimator->current(), _searchNote);
+    // Once a frame: in a page without threads this is where the playouts run.
+    DifficultyEstimate estimate = _estimator->current();
+    if (_doc.validation().refused) {
+        estimate = DifficultyEstimate{};  // the last level's figures are not this one's
+        estimate.state = DifficultyEstimate::State::Failed;
+        estimate.reason = tr("editor_estimate_refused");
+    }
+    updateSearch(estimate);
+    _difficulty->show(estimate, _searchNote);
 }
 
 void LevelEditorScene::setStatus(const std::string& text) {

@@ -64,8 +64,8 @@ public:
     static constexpr int kEstimateRuns = 200;  // playouts per policy
 
     using EstimatorFactory = std::function<std::unique_ptr<DifficultyEstimator>()>;
-    // How the editor's estimator is made (a build with the rules layer sets its own; tests a
-    // fake). The default one says there is no estimate in this build.
+    // How the editor's estimator is made (tests set their own). The default one plays the
+    // level on the rules (makeRulesEstimator).
     static void setEstimatorFactory(EstimatorFactory factory);
 
     // A new scene holding the editor (it sets the design size it needs).
@@ -154,7 +154,8 @@ private:
     void confirmOverwrite(const std::string& path, std::function<void()> then);
     void showDialog(engine::Node* dialog);
     void startEstimate();
-    void updateSearch();
+    // Reads the figures the search waits for (the frame's one look at the estimate).
+    void updateSearch(const DifficultyEstimate& estimate);
     void playEnded();
     std::string fileName() const;
 

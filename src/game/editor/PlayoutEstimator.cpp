@@ -1,5 +1,6 @@
 #include "game/editor/PlayoutEstimator.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "game/bot/Autoplay.h"
@@ -125,11 +126,15 @@ void PlayoutEstimator::work() {
 
 DifficultyEstimate PlayoutEstimator::current() {
     if (_workers.empty()) {
-        // No threads: play here, within the frame's share.
-        const Clock::time_point until =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(_sliceSeconds));
-        do {
+        // No threads: play here, within the frame's share. A playout is not started when
+        // the ones before say it would end past the share (one always is: the figures
+        // must move on).
+        const Clock::time_point begin = Clock::now();
+        Clock::time_point now = begin;
+        for (int played = 0;; ++played) {
+            const double used = std::chrono::duration<double>(now - begin).count();
+            if (played > 0 && used + _playoutSeconds > _sliceSeconds)
+                break;
             Deal deal;
             {
                 std::lock_guard<std::mutex> lock(_mutex);
@@ -138,7 +143,13 @@ DifficultyEstimate PlayoutEstimator::current() {
             if (deal.index < 0)
                 break;
             play(deal);
-        } while (Clock::now() < until);
+            const Clock::time_point end = Clock::now();
+            const double took = std::chrono::duration<double>(end - now).count();
+            // The longest of the recent ones, slowly forgotten: one long playout (a big
+            // cascade) makes the next frames careful.
+            _playoutSeconds = std::max(took, _playoutSeconds * 0.9);
+            now = end;
+        }
     }
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_request)
