@@ -77,7 +77,8 @@ struct DifficultyEstimate {
     PolicyEstimate novice;
     bool hasNovice = false;        // the novice policy is there to play
     double secondsToFirst = -1;    // from start() to the first figure; -1 before it
-    double seconds = 0;            // since start()
+    double seconds = 0;            // since start(); once Done, until the last playout
+    double longestSlice = 0;       // the longest a frame played for it (a page's slices)
     std::uint64_t generation = 0;  // counts start() calls: which request these figures answer
     EstimateTally mixedTally;      // the mixed playouts themselves (for the move search)
 };

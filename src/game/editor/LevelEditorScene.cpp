@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
+#include "engine/platform/Log.h"
 #include "engine/ui/Button.h"
 #include "game/editor/EditorDialogs.h"
 #include "game/editor/EditorDraft.h"
@@ -388,8 +389,18 @@ void LevelEditorScene::update(float) {
         estimate.state = DifficultyEstimate::State::Failed;
         estimate.reason = tr("editor_estimate_refused");
     }
+    if (estimate.state == DifficultyEstimate::State::Done &&
+        estimate.generation != _estimateLogged) {
+        _estimateLogged = estimate.generation;
+        engine::logf(engine::LogLevel::Info, "Editor",
+                     "estimate of %d moves: %d + %d playouts, the first after %.3f s, all after "
+                     "%.3f s (longest slice of a frame %.1f ms)",
+                     estimate.moveCount, estimate.mixed.runs, estimate.novice.runs,
+                     estimate.secondsToFirst, estimate.seconds, estimate.longestSlice * 1000);
+    }
     updateSearch(estimate);
     _difficulty->show(estimate, _searchNote);
+    _shownEstimate = std::move(estimate);
 }
 
 void LevelEditorScene::setStatus(const std::string& text) {

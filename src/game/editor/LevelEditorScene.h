@@ -127,6 +127,8 @@ public:
     // The dialog open over the editor, if any.
     engine::Node* dialog() const;
     DifficultyEstimator* estimator() const { return _estimator.get(); }
+    // The figures the panel shows now (asking the estimator would play in a page).
+    const DifficultyEstimate& shownEstimate() const { return _shownEstimate; }
     // The number the level plays as (its number in the pack it came from, or 1).
     int levelNumber() const { return _number; }
 
@@ -174,6 +176,7 @@ private:
     bool _shift = false;
     bool _playing = false;
     std::uint64_t _estimateStarts = 0;
+    std::uint64_t _estimateLogged = 0;  // the last estimate whose times went to the log
     struct Search {
         bool active = false;
         int wanted = 0;      // percent
@@ -182,6 +185,7 @@ private:
         std::uint64_t start = 0;
     } _search;
     std::string _searchNote;
+    DifficultyEstimate _shownEstimate;
 
     EditorPalette* _palette = nullptr;
     EditorBoardView* _board = nullptr;

@@ -24,6 +24,8 @@ struct PlayoutEstimator::Request {
     EstimateTally mixed;
     EstimateTally novice;
     double secondsToFirst = -1;
+    double secondsToLast = 0;  // when the latest playout came in
+    double longestSlice = 0;   // the longest current() played for it (slices only)
 };
 
 PlayoutEstimator::PlayoutEstimator(PlayoutFunction play, int threads, double sliceSeconds)
@@ -102,8 +104,9 @@ void PlayoutEstimator::play(const Deal& deal) {
         return;
     }
     (policy == EstimatePolicy::Mixed ? r.mixed : r.novice).add(*result);
+    r.secondsToLast = std::chrono::duration<double>(Clock::now() - r.started).count();
     if (r.secondsToFirst < 0)
-        r.secondsToFirst = std::chrono::duration<double>(Clock::now() - r.started).count();
+        r.secondsToFirst = r.secondsToLast;
 }
 
 void PlayoutEstimator::work() {
@@ -150,6 +153,10 @@ DifficultyEstimate PlayoutEstimator::current() {
             _playoutSeconds = std::max(took, _playoutSeconds * 0.9);
             now = end;
         }
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_request)
+            _request->longestSlice = std::max(_request->longestSlice,
+                                              std::chrono::duration<double>(now - begin).count());
     }
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_request)
@@ -164,8 +171,10 @@ DifficultyEstimate PlayoutEstimator::current() {
     e.novice = r.novice.summary();
     e.hasNovice = !r.noNovice;
     e.secondsToFirst = r.secondsToFirst;
-    e.seconds = std::chrono::duration<double>(Clock::now() - r.started).count();
+    e.longestSlice = r.longestSlice;
     const bool done = r.mixed.runs() >= r.runs && (r.noNovice || r.novice.runs() >= r.runs);
+    e.seconds =
+        done ? r.secondsToLast : std::chrono::duration<double>(Clock::now() - r.started).count();
     e.state = r.failed ? DifficultyEstimate::State::Failed
               : done   ? DifficultyEstimate::State::Done
                        : DifficultyEstimate::State::Running;

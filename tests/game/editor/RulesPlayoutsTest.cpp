@@ -158,6 +158,6 @@ TEST(RulesPlayouts, ALevelTheLoaderRefusesPlaysNothing) {
     LevelDraft refused = drawnLevel();
     refused.colorMask = 0b11;  // two colours
     const std::atomic<bool> going{false};
-    EXPECT_FALSE(rulesPlayouts(ArtLoader::rulesTimings())(refused, 1, EstimatePolicy::Mixed, 1,
-                                                          going));
+    EXPECT_FALSE(
+        rulesPlayouts(ArtLoader::rulesTimings())(refused, 1, EstimatePolicy::Mixed, 1, going));
 }
