@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/platform/Cores.h"
+#include "engine/platform/LateAssets.h"
 #include "game/board/ArtLoader.h"
 #include "game/bot/Autoplay.h"
 #include "game/bot/RulesPlayoutDriver.h"
@@ -114,6 +115,65 @@ int estimateThreads() {
 #endif
 }
 
+namespace {
+
+// The playout estimator, made once the art is all there: the rules wait as long as the art's
+// animations last, so playouts before a page's second asset package has come would not be
+// the autoplay report. Until then the last request waits, shown as an estimate under way.
+class RulesEstimator : public DifficultyEstimator {
+public:
+    explicit RulesEstimator(int threads) : _threads(threads) {}
+
+    void start(const LevelDraft& draft, int number, int runs, std::uint32_t seed) override {
+        if (ready()) {
+            _playouts->start(draft, number, runs, seed);
+            return;
+        }
+        _waiting = Waiting{draft, number, runs, seed};
+    }
+    void cancel() override {
+        _waiting.reset();
+        if (_playouts)
+            _playouts->cancel();
+    }
+    DifficultyEstimate current() override {
+        if (ready()) {
+            if (_waiting) {
+                _playouts->start(_waiting->draft, _waiting->number, _waiting->runs, _waiting->seed);
+                _waiting.reset();
+            }
+            return _playouts->current();
+        }
+        DifficultyEstimate e;
+        if (_waiting) {
+            e.state = DifficultyEstimate::State::Running;
+            e.moveCount = _waiting->draft.moveCount;
+            e.runsWanted = _waiting->runs;
+        }
+        return e;
+    }
+
+private:
+    struct Waiting {
+        LevelDraft draft;
+        int number;
+        int runs;
+        std::uint32_t seed;
+    };
+    bool ready() {
+        if (!_playouts && !engine::LateAssets::getInstance()->hasPending())
+            _playouts = std::make_unique<PlayoutEstimator>(rulesPlayouts(ArtLoader::rulesTimings()),
+                                                           _threads);
+        return _playouts != nullptr;
+    }
+
+    int _threads;
+    std::unique_ptr<PlayoutEstimator> _playouts;
+    std::optional<Waiting> _waiting;
+};
+
+}  // namespace
+
 std::unique_ptr<DifficultyEstimator> makeRulesEstimator(int threads) {
-    return std::make_unique<PlayoutEstimator>(rulesPlayouts(ArtLoader::rulesTimings()), threads);
+    return std::make_unique<RulesEstimator>(threads);
 }

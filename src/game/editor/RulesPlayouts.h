@@ -23,5 +23,6 @@ PlayoutFunction rulesPlayouts(const rules::Timings& timings);
 int estimateThreads();
 
 // The editor's estimator: rulesPlayouts on `threads` workers (0: in slices of the frame).
-// Reads the art's durations, so the asset search paths must be set.
+// It reads the art's durations once the art is all there (a page's second asset package),
+// and holds the estimate asked before as under way until then. Asked on one thread.
 std::unique_ptr<DifficultyEstimator> makeRulesEstimator(int threads = estimateThreads());

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LateAssets.h"
 #include "game/board/ArtLoader.h"
 #include "game/bot/AutoplayPool.h"
 #include "game/bot/RulesPlayoutDriver.h"
@@ -160,4 +161,24 @@ TEST(RulesPlayouts, ALevelTheLoaderRefusesPlaysNothing) {
     const std::atomic<bool> going{false};
     EXPECT_FALSE(
         rulesPlayouts(ArtLoader::rulesTimings())(refused, 1, EstimatePolicy::Mixed, 1, going));
+}
+
+TEST(RulesPlayouts, TheEstimateWaitsForTheArtStillToCome) {
+    // A page's second asset package holds the art whose animations the rules wait for:
+    // playouts before it would not be the autoplay report.
+    useSourceAssets();
+    engine::LateAssets* late = engine::LateAssets::getInstance();
+    late->parse("effects/not-yet-here.csb\n", "manifest");
+    ASSERT_TRUE(late->hasPending());
+    std::unique_ptr<DifficultyEstimator> estimator = makeRulesEstimator(0);
+    estimator->start(drawnLevel(), 1, 4, 9);
+    DifficultyEstimate e = estimator->current();
+    EXPECT_EQ(e.state, DifficultyEstimate::State::Running) << "under way, as the panel says";
+    EXPECT_EQ(e.mixed.runs, 0);
+    EXPECT_EQ(e.runsWanted, 4);
+    late->parse("", "manifest");  // everything is there
+    for (int frame = 0; frame < 100 && e.state != DifficultyEstimate::State::Done; ++frame)
+        e = estimator->current();
+    EXPECT_EQ(e.state, DifficultyEstimate::State::Done) << "the estimate asked before is played";
+    EXPECT_EQ(e.mixed.runs, 4);
 }
