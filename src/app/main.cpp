@@ -120,6 +120,9 @@ int runGemlore(int argc, char** argv) {
                    "Also write one line per playout of the bot to FILE (tab-separated)");
     app.add_option("--policy", bot.policy,
                    "The bot's player model: novice, casual, mixed (the main one), best or random");
+    app.add_flag("--on-screen", bot.onScreen,
+                 "The bot plays in the drawn in-level screen, frame by frame (slow), instead of "
+                 "on the rules alone; both give the same results");
     // The level editor (docs/editor.md).
     std::string editorFile;
     CLI::Option* editorOption =
@@ -127,9 +130,6 @@ int runGemlore(int argc, char** argv) {
                        "Open the level editor, on FILE (a level file or a pack; --level N picks "
                        "the pack's level) or on the last draft")
             ->expected(0, 1);
-    app.add_flag("--on-screen", bot.onScreen,
-                 "The bot plays in the drawn in-level screen, frame by frame (slow), instead of "
-                 "on the rules alone; both give the same results");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -168,19 +168,11 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
              SDL_GetError());
         return nullptr;
     }
-    if (!config.iconPath.empty())
-        setIcon(w->_window, config.iconPath);
     w->_windowedWidth = config.width;
     w->_windowedHeight = config.height;
-    // Game controllers are optional: without the subsystem the game plays by mouse and keys.
-    // Like video it stays up for the rest of the process: stopping it unloads the device
-    // libraries it opened (udev), whose allocations would then show as leaks of no module.
-    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        logf(LogLevel::Warn, kTag, "no game controllers: %s", SDL_GetError());
-    // Those plugged in before this window (their "added" events went to an earlier one).
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_IsGameController(i))
-            w->openPad(i);
+    w->_lateIcon = config.iconPath;
+    if (!config.iconAndPadsLater)
+        w->finishSetUp();
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context) {
         logf(LogLevel::Error, kTag, "no OpenGL ES 2 context (driver %s): %s",
@@ -192,6 +184,24 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
     const char* driver = SDL_GetCurrentVideoDriver();
     w->_presents = !(driver && std::string(driver) == "offscreen");
     return w;
+}
+
+void SdlWindow::finishSetUp() {
+    if (_setUpDone)
+        return;
+    _setUpDone = true;
+    if (!_lateIcon.empty())
+        setIcon(_window, _lateIcon);
+    // Game controllers are optional: without the subsystem the game plays by mouse and keys.
+    // Like video it stays up for the rest of the process: stopping it unloads the device
+    // libraries it opened (udev), whose allocations would then show as leaks of no module.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        logf(LogLevel::Warn, kTag, "no game controllers: %s", SDL_GetError());
+    // Those plugged in before (their "added" events went to an earlier window, or came
+    // before the subsystem started).
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i))
+            openPad(i);
 }
 
 SdlWindow::~SdlWindow() {

@@ -105,6 +105,9 @@ struct WindowConfig {
     bool fullscreen = false;
     bool hidden = false;
     std::string iconPath;  // a PNG for the window's icon ("" keeps the desktop's default)
+    // The icon and the game controllers wait for SdlWindow::finishSetUp() (the game calls
+    // it after its first frame, which needs neither).
+    bool iconAndPadsLater = false;
 };
 
 class Window {

@@ -473,7 +473,7 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform) {
 }
 
 void Label::drawCounts(Renderer* renderer) {
-    static_cast<NullRenderer*>(renderer)->noteTreeDraw();
+    renderer->counter()->noteTreeDraw();
     if (_bmfont) {
         for (size_t page = 0; page < _pages.size(); ++page) {
             if (!_pages[page])

@@ -241,8 +241,8 @@ int Game::spawn(CandyKind kind, int extraValue) {
     }
     // A gem made without a colour takes one of the level's (a draw).
     if (t >= 1 && t <= 5 && piece.kind.color == CandyColor::None)
-        piece.kind.color = drawColour({_level.colours.data(), static_cast<int>(_level.colours.size())},
-                                      _random);
+        piece.kind.color =
+            drawColour({_level.colours.data(), static_cast<int>(_level.colours.size())}, _random);
     if (isLayout(kind.type) && _timings.animations) {
         // Its layout's idle loop starts: the layout animates from now on.
         ++piece.animation;

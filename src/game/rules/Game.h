@@ -64,9 +64,9 @@ struct Piece {
     int goldHits = 0;
     FallPath path;  // a planned fall, until it starts
     bool hasPath = false;
-    Track track;          // the piece's own animations
-    Track layoutTrack;    // its layout's animations (layout pieces)
-    int animation = 0;    // the layout animation playing now (a newer one cancels older)
+    Track track;        // the piece's own animations
+    Track layoutTrack;  // its layout's animations (layout pieces)
+    int animation = 0;  // the layout animation playing now (a newer one cancels older)
 };
 
 struct Cell {
@@ -268,8 +268,14 @@ private:
     bool recording() const { return _recording; }
 
     // The clock: tracks are named by a kind and an id (trackOf).
-    enum TrackKind : std::int8_t { PieceTrack, LayoutTrack, BoardTrack, BlockTrack, NoticeTrack,
-                                   OneShotTrack };
+    enum TrackKind : std::int8_t {
+        PieceTrack,
+        LayoutTrack,
+        BoardTrack,
+        BlockTrack,
+        NoticeTrack,
+        OneShotTrack
+    };
     Track* trackOf(int kind, int id);
     bool isLive(const Track& t) const;
     // Starts an animation of `seconds` on a track; the frame it ends in.
@@ -389,7 +395,7 @@ private:
     std::vector<Piece> _pieces;
     std::vector<int> _pool[kCandyTypeCount];  // dead pieces by type, last in first out
     Cell _cells[kCellCount];
-    int _grid[kMaxRows][kMaxCols];    // the cell at each position
+    int _grid[kMaxRows][kMaxCols];       // the cell at each position
     int _pieceGrid[kMaxRows][kMaxCols];  // the movable piece of each position
     std::vector<Block> _blocks;
     std::vector<Group> _groups;

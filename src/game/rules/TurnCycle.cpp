@@ -377,7 +377,8 @@ bool Game::swap(pro::IntVec2 at, Direction dir) {
     if (from == kNone || c(from).blank || _boosterMode)
         return false;
     const int piece = pieceOfCell(from);
-    const bool pocket = c(from).layerCount > 0 && p(c(from).bottom()).kind.type == CandyType::Pocket;
+    const bool pocket =
+        c(from).layerCount > 0 && p(c(from).bottom()).kind.type == CandyType::Pocket;
     int selected = kNone;
     if (!c(from).pocketCell || pocket)
         selected = piece != kNone && isMovable(p(piece).kind.type) ? piece : kNone;
