@@ -809,8 +809,9 @@ def what_to_change(rec, levels, problem, policy, count):
 
 
 CHANGES = {  # what a level may try for each wish, in order
-    'novice up': ['fewer moves', 'fewer', 'aim up', 'draw', 'draw'],
-    'novice down': ['more moves', 'more', 'aim down', 'draw', 'draw'],
+    'novice up': ['fewer moves', 'fewer', 'aim up', 'draw', 'draw', 'aim up', 'draw', 'draw'],
+    'novice down': ['more moves', 'more', 'aim down', 'draw', 'draw', 'aim down', 'draw',
+                    'draw'],
     'aim up': ['aim up', 'draw'],
     'aim down': ['aim down', 'draw'],
     'easier': ['aim up', 'fewer', 'draw'],

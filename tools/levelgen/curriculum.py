@@ -172,6 +172,9 @@ GROUP_SWING = 0.12  # how much harder the last level of a group is wanted than i
 # window of moves inside this range, and its difficulty comes from its targets.
 MOVES_RANGE = (12, 40)
 WINDOW = 4  # a level's moves lie within this many of its budget
+# Features only special gems meet: special-gem targets, and walls, which only they break.
+NEEDS_SPECIALS = ('special', 'wall')
+
 HARD_TARGETS = ('wall', 'butterfly', 'special', 'rock', 'tied', 'cloud', 'auto',
                 'blackhole', 'relic')
 
@@ -215,7 +218,13 @@ def plan(n, rnd):
         pool = introduced_before(n)
         recent = recent_idea(n)
         if is_breather(n):
-            return feature, [rnd.choice(pool)]
+            # A breather rests every player, so it asks for nothing that only special gems
+            # can do: a player who does not make them would meet a wall there. The draw is
+            # kept where it fell elsewhere, so only those breathers change.
+            f = rnd.choice(pool)
+            if f in NEEDS_SPECIALS:
+                f = rnd.choice([g for g in pool if g not in NEEDS_SPECIALS])
+            return feature, [f]
         # Recent ideas come back more often than old ones.
         weights = [2 + i // 2 for i in range(len(pool))]
         chosen = []

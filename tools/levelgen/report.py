@@ -330,6 +330,50 @@ def spot_table(before, rec):
     return out + ['']
 
 
+def as_entries(rates):
+    """{level: {model: rate}} as the record's entries, for promises()."""
+    return {str(n): {'win_rate': r['mixed'], 'novice': {'win_rate': r['novice']},
+                     'casual': {'win_rate': r['casual']}} for n, r in rates.items()}
+
+
+def whole_pack(before, levels, entries, policy):
+    """The pack before it was balanced for people and now, every level played by every
+    model: means, the casual player's jumps and the promises, as a table."""
+    today = (before.get('today') or {}).get('levels')
+    if not today:
+        return []
+    count = len(levels)
+    columns = [('before', as_entries({int(n): r for n, r in today.items()}))]
+    tuned = {n: measured(entries, n) for n in range(1, count + 1)}
+    if all(e and e.get('novice') and e.get('casual') for e in tuned.values()):
+        columns.append(('now, as tuned', {str(n): e for n, e in tuned.items()}))
+    again = {str(n): dict(e['remeasure'], win_rate=e['remeasure'][policy]['win_rate'])
+             for n, e in ((n, entries.get(str(n), {})) for n in range(1, count + 1))
+             if 'remeasure' in e}
+    if len(again) == count:
+        columns.append(('now, re-measured', again))
+    rows = []
+    for name, got in columns:
+        means = [sum(rate(got[str(n)], m) for n in range(1, count + 1)) / count
+                 for m in ('novice', 'casual', 'main')]
+        jumps = [j for _, j in casual_jumps({n: rate(got[str(n)], 'casual')
+                                             for n in range(1, count + 1)})]
+        steps, breathers, firsts = [len(b) for _, b in promises(levels, got)[:3]]
+        rows.append('| %s | %s | %s | %s | %d | %d | %d | %d | %d |' % (
+            name, pct(means[0]), pct(means[1]), pct(means[2]),
+            sum(1 for j in jumps if j > 0.30), sum(1 for j in jumps if j > 0.50), steps,
+            breathers, firsts))
+    seed, runs = before['today'].get('seed'), before['today'].get('runs')
+    return ['## The whole pack, before and after', '',
+            'Every level played by every model. Before: the pack as it was balanced for the '
+            'old main policy alone, played by today\'s models (%d playouts each, seed %d); '
+            'now: the balancer\'s tuned figures and the fresh-seed re-measure. A breather '
+            'counts once for each neighbour and model it is not easier than.' % (runs, seed),
+            '', '| pack | novice | casual | mixed | casual jumps > 30 | > 50 | novice steps '
+            '> 25 | breathers not easier | first levels under 85% / 50% |',
+            '|---|---|---|---|---|---|---|---|---|'] + rows + ['']
+
+
 def write_report(levels, rec, path):
     entries = rec.get('levels', {})
     folder = os.path.dirname(path)
@@ -430,6 +474,16 @@ def write_report(levels, rec, path):
                     ', '.join('%d (%s)' % (n, pct(entries[str(n)]['remeasure'][policy]
                                                   ['win_rate']))
                               for n in remeasured if n not in inband) or 'none'), '']
+        # The promises were kept on the tuned samples; the fresh ones say whether another
+        # population of players meets them too.
+        again = {str(n): dict(entries[str(n)]['remeasure'],
+                              win_rate=entries[str(n)]['remeasure'][policy]['win_rate'])
+                 for n in remeasured}
+        held = promises(levels, again)[:3]
+        out += ['The promises on the re-measure\'s figures: %s.' % '; '.join(
+            '%s %s' % (promise, 'kept everywhere' if not broken else 'broken by %d (%s)' % (
+                len(broken), ', '.join(broken))) for promise, broken in held), '']
+    out += whole_pack(before, levels, entries, policy)
     out += spot_table(before, rec)
     timings = rec.get('timings', [])
     if timings:

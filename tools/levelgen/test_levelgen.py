@@ -43,6 +43,12 @@ class Generation(unittest.TestCase):
         self.assertEqual(first['blackhole'], 374)
         order = [first[f] for f in C.MIXABLE]
         self.assertEqual(order, sorted(order), 'features arrive in curriculum order')
+        # After their own sections, no generated breather asks for what only special gems
+        # do (a hand-made one keeps its board).
+        late = [n for n, lv in enumerate(levels, start=1) if C.is_breather(n) and
+                lv.section == 'mix' and n not in C.PLACED_STARTERS and
+                set(lv.features) & set(C.NEEDS_SPECIALS)]
+        self.assertEqual(late, [])
         most = sum(1 for lv in levels if 4 <= len(lv.colors) <= 6)
         self.assertGreater(most, 0.95 * len(levels))
 
@@ -125,6 +131,12 @@ class LaterIdeas(unittest.TestCase):
         self.assertEqual([first['moss'], first['relic'], first['countdown']], [151, 196, 241])
         order = [first[f] for f in C.MIXABLE]
         self.assertEqual(order, sorted(order), 'features arrive in curriculum order')
+        # After their own sections, no generated breather asks for what only special gems
+        # do (a hand-made one keeps its board).
+        late = [n for n, lv in enumerate(levels, start=1) if C.is_breather(n) and
+                lv.section == 'mix' and n not in C.PLACED_STARTERS and
+                set(lv.features) & set(C.NEEDS_SPECIALS)]
+        self.assertEqual(late, [])
         for n in (151, 196, 241):
             lv = levels[n - 1]
             self.assertEqual((lv.features, lv.shape), ([C.section_of(n)[1]], 'rect'),
@@ -445,6 +457,8 @@ class PacksPromises(unittest.TestCase):
         # Four colours are all an early level may have: it aims higher instead.
         self.assertEqual(balance_mod.next_change(levels[9], 9, 'novice up', (4, 4)), 'aim up')
         levels[9]['tried'] = ['fewer moves', 'fewer', 'aim up', 'draw', 'draw']
+        self.assertEqual(balance_mod.next_change(levels[9], 9, 'novice up', (3, 7)), 'aim up')
+        levels[9]['tried'] += ['aim up', 'draw', 'draw']
         self.assertIsNone(balance_mod.next_change(levels[9], 9, 'novice up', (3, 7)))
         # A level kept to a part of its window tries that once.
         search = balance_mod.search_for_change(9, levels[9], 'fewer moves', levelgen.SEED,
