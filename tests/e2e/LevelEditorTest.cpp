@@ -336,6 +336,12 @@ TEST_F(LevelEditor, WhatTheLoaderRefusesOrChangesShowsItsReason) {
             shown += "\n" + line;
         EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
         if (c.opens) {
+            // A refused level shows no figures, not those of the level before it.
+            const bool refused = editor()->document().validation().refused;
+            EXPECT_EQ(editor()->difficultyView()->text().find("the game refuses the level") !=
+                          std::string::npos,
+                      refused)
+                << editor()->difficultyView()->text();
             EXPECT_TRUE(editor()->document().validation().needsConfirmation());
             editor()->save();
             step(20);
