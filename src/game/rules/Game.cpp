@@ -24,7 +24,10 @@ constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
 // ---- 1. construction ----
 
 Game::Game(const Setup& setup, const Timings& timings, long seed)
-    : _setup(setup), _timings(timings), _random(seed) {
+    : Game(setup, timings, pro::Random(seed)) {}
+
+Game::Game(const Setup& setup, const Timings& timings, const pro::Random& random)
+    : _setup(setup), _timings(timings), _random(random) {
     _setup.rows = std::clamp(_setup.rows, 1, kMaxRows);
     _setup.cols = std::clamp(_setup.cols, 1, kMaxCols);
     _pieces.reserve(160);
@@ -241,8 +244,8 @@ int Game::spawn(CandyKind kind, int extraValue) {
     }
     // A gem made without a colour takes one of the level's (a draw).
     if (t >= 1 && t <= 5 && piece.kind.color == CandyColor::None)
-        piece.kind.color = drawColour({_level.colours.data(), static_cast<int>(_level.colours.size())},
-                                      _random);
+        piece.kind.color =
+            drawColour({_level.colours.data(), static_cast<int>(_level.colours.size())}, _random);
     if (isLayout(kind.type) && _timings.animations) {
         // Its layout's idle loop starts: the layout animates from now on.
         ++piece.animation;

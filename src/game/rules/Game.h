@@ -64,9 +64,9 @@ struct Piece {
     int goldHits = 0;
     FallPath path;  // a planned fall, until it starts
     bool hasPath = false;
-    Track track;          // the piece's own animations
-    Track layoutTrack;    // its layout's animations (layout pieces)
-    int animation = 0;    // the layout animation playing now (a newer one cancels older)
+    Track track;        // the piece's own animations
+    Track layoutTrack;  // its layout's animations (layout pieces)
+    int animation = 0;  // the layout animation playing now (a newer one cancels older)
 };
 
 struct Cell {
@@ -170,6 +170,9 @@ public:
     // A play of `setup` with the rules' sequence seeded by `seed`: the board is filled (its
     // random colours drawn) and the turn cycle stands at its start.
     Game(const Setup& setup, const Timings& timings, long seed);
+    // The same, drawing from a copy of `random` as it stands (the drawn board hands over the
+    // game's sequence just before its own first draw, so both draw the same colours).
+    Game(const Setup& setup, const Timings& timings, const pro::Random& random);
 
     // ---- time ----
     // Runs one frame.
@@ -185,6 +188,11 @@ public:
     // The player's swap of the piece in `cell` towards `dir`: true when the board took it
     // (a match, a pair of specials, or a swap that matches nothing and bumps back).
     bool swap(pro::IntVec2 cell, Direction dir);
+    // A cloud the player dropped onto a parking place (block `number` onto block `other`,
+    // as the screen found it under the finger): the two exchange places with their cells
+    // and pieces, and the turn goes on without costing a move. False when either is not a
+    // block the player may move or the board does not wait for the player.
+    bool exchangeBlocks(int number, int other);
     // Boosters, as the screen fires them once its selection is complete: `first` and
     // `second` name the chosen cells (unused ones are ignored). False when the booster
     // cannot be used now or a chosen cell holds no fitting piece.
@@ -200,8 +208,16 @@ public:
     }
     // Moves bought after the moves ran out: play goes on.
     void addMoves(int n);
-    // Counts the level as won at the next check (a developer's shortcut).
-    void forceWin() { _level.forceSuccess = true; }
+    // Takes up to `n` of the moves left (a developer's shortcut; tests start a level short of
+    // moves with it).
+    void takeMoves(int n);
+    // Counts the level as won at the next check, with at least `atLeast` points (a
+    // developer's shortcut).
+    void forceWin(int atLeast = 0) {
+        _level.forceSuccess = true;
+        if (_level.score < atLeast)
+            addScore(atLeast - _level.score);
+    }
 
     // ---- queries ----
     const PlayState& playState() const { return _play; }
@@ -268,8 +284,14 @@ private:
     bool recording() const { return _recording; }
 
     // The clock: tracks are named by a kind and an id (trackOf).
-    enum TrackKind : std::int8_t { PieceTrack, LayoutTrack, BoardTrack, BlockTrack, NoticeTrack,
-                                   OneShotTrack };
+    enum TrackKind : std::int8_t {
+        PieceTrack,
+        LayoutTrack,
+        BoardTrack,
+        BlockTrack,
+        NoticeTrack,
+        OneShotTrack
+    };
     Track* trackOf(int kind, int id);
     bool isLive(const Track& t) const;
     // Starts an animation of `seconds` on a track; the frame it ends in.
@@ -389,7 +411,7 @@ private:
     std::vector<Piece> _pieces;
     std::vector<int> _pool[kCandyTypeCount];  // dead pieces by type, last in first out
     Cell _cells[kCellCount];
-    int _grid[kMaxRows][kMaxCols];    // the cell at each position
+    int _grid[kMaxRows][kMaxCols];       // the cell at each position
     int _pieceGrid[kMaxRows][kMaxCols];  // the movable piece of each position
     std::vector<Block> _blocks;
     std::vector<Group> _groups;

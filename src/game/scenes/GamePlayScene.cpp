@@ -298,11 +298,11 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
     if (!GameApplication::options().developerKeys || !_level)
         return;
     if (key == KeyCode::Digit0)
-        _level->forceSuccess = true;
+        _board->forceWin();
     else if (key == KeyCode::Digit1)
         _level->isFailed = true;
     else if (key == KeyCode::Digit2)
-        _level->decRemainMove(_level->remainMove);  // through the level, so the bar shows it
+        _board->takeMoves(_level->remainMove);
 }
 
 void GamePlayScene::setPointerGrid(bool on) {
@@ -403,7 +403,7 @@ void GamePlayScene::showOutOfMoves(bool outOfMoves) {
         return;
     }
     dlg->setOnContinueListener([this](int moves) {
-        _level->incRemainMove(moves);
+        _board->addMoves(moves);
         _level->isFailed = false;
         _level->butterflyEscaped = false;
         _level->countdownRanOut = false;
