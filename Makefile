@@ -145,6 +145,7 @@ web-serve: web
 
 test-web: web-test-page
 	tests/web/run-browser-tests $(WEB) $(WEB_TEST)
+	tests/web/run-editor-tests $(WEB_TEST)
 
 bench-web: web-test-page
 	bench/web/run-web-bench $(WEB) --test-page $(WEB_TEST)

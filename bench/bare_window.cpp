@@ -3,9 +3,10 @@
 //
 // Linked with SDL2 and GLESv2 only (bench/CMakeLists.txt), so its time is what any program
 // of ours pays before drawing anything: the loader, SDL's video driver and the GL driver.
-// bench/run-extra times whole runs of it next to the game's start to its first frame.
+// bench_startup times its runs to that line, and to their exit, next to the game's.
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <link.h>
 
 #include <cstdio>
 
@@ -31,7 +32,13 @@ int main(int, char**) {
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     glFinish();
-    std::printf("bare window: first frame shown (%s)\n", SDL_GetCurrentVideoDriver());
+    // At once, not at exit: bench_startup times the arrival of this line.
+    int libraries = 0;
+    dl_iterate_phdr([](dl_phdr_info*, size_t, void* n) { return ++*static_cast<int*>(n), 0; },
+                    &libraries);
+    std::printf("bare window: first frame shown (%s; %d shared libraries loaded)\n",
+                SDL_GetCurrentVideoDriver(), libraries);
+    std::fflush(stdout);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -1,7 +1,7 @@
 // bench_drawn_frames: in-level frames drawn by the real GLES2 renderer, against the cost of
 // one full-screen opaque textured quad drawn by the same renderer in the same run.
 //
-//   bench_drawn_frames [--frames N] [--size WxH] [--detail] [--case NAME]
+//   bench_drawn_frames [--frames N] [--size WxH] [--detail] [--case NAME] [--check]
 //
 // The game runs as the bot plays it (ScenePlayoutDriver), but draws through an offscreen
 // GLES2 target (SDL's offscreen driver) of the game's design size, 720 x 1280. Each frame is
@@ -17,7 +17,9 @@
 // Medians are printed with their ratio to the quad. The pixels each frame fills are counted
 // too (from the quads' screen bounds, in full screens), since fill is what decides the time
 // on a software rasteriser. --detail lists an idle frame's fill by texture and by sprite
-// frame. --case runs only one case (clear, quad, idle, moves or bonus), for instruction counts:
+// frame. --check draws every frame of the cases a second time without the renderer's savings
+// (GLES2Renderer::setSavesFill) and compares the two pictures byte for byte; it times
+// nothing. --case runs only one case (clear, quad, idle, moves or bonus), for instruction counts:
 // under callgrind, the difference between two runs of different --frames is what those frames
 // cost the game and the rasteriser's threads, whatever the machine's load. Mesa's software
 // rasteriser runs a thread per core the process may use
@@ -39,6 +41,7 @@
 #include "BenchMachine.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Cores.h"
+#include "engine/render/ForwardingRenderer.h"
 #include "engine/render/Image.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Sprite.h"
@@ -54,35 +57,25 @@ using Clock = std::chrono::steady_clock;
 
 // Passes every call on to the GL renderer and adds up the screen area of what is submitted,
 // by texture (--detail).
-class FillCounter : public Renderer {
+class FillCounter : public ForwardingRenderer {
 public:
-    explicit FillCounter(Renderer* inner) : _inner(inner) {}
+    explicit FillCounter(Renderer* inner) : ForwardingRenderer(inner) {}
 
     void beginFrame(int w, int h) override {
-        _frameWidth = w;
-        _frameHeight = h;
         _byTexture.clear();
-        _inner->beginFrame(w, h);
+        ForwardingRenderer::beginFrame(w, h);
     }
-    void endFrame() override { _inner->endFrame(); }
-    int drawCallsLastFrame() const override { return _inner->drawCallsLastFrame(); }
-    void setClearColor(const Color4F& c) override { _inner->setClearColor(c); }
     void drawQuads(Texture2D* t, BlendMode b, const Quad* q, int n) override {
         for (int i = 0; q && i < n; ++i)
             count(t, bounds({&q[i].bl, &q[i].br, &q[i].tl, &q[i].tr}));
-        _inner->drawQuads(t, b, q, n);
+        ForwardingRenderer::drawQuads(t, b, q, n);
     }
     void drawTriangles(Texture2D* t, BlendMode b, const Vertex* v, int vn, const uint16_t* i,
                        int in) override {
         for (int k = 0; v && k + 2 < in; k += 3)
             count(t, bounds({&v[i[k]], &v[i[k + 1]], &v[i[k + 2]]}) * 0.5);
-        _inner->drawTriangles(t, b, v, vn, i, in);
+        ForwardingRenderer::drawTriangles(t, b, v, vn, i, in);
     }
-    void pushStencilClip(bool inv, float th) override { _inner->pushStencilClip(inv, th); }
-    void endStencilShape() override { _inner->endStencilShape(); }
-    void popStencilClip() override { _inner->popStencilClip(); }
-    void pushScissor(const Rect& r) override { _inner->pushScissor(r); }
-    void popScissor() override { _inner->popScissor(); }
 
     const std::map<std::string, double>& byTexture() const { return _byTexture; }
 
@@ -105,7 +98,6 @@ private:
         _byTexture[t && !t->getPath().empty() ? t->getPath() : "(generated)"] += area;
     }
 
-    Renderer* _inner;
     std::map<std::string, double> _byTexture;
 };
 
@@ -148,7 +140,13 @@ struct Case {
     double screens = 0;  // summed over the frames
     long frames = 0;
     long drawCalls = 0;
+    long fromPicture = 0;  // frames that drew their unchanged first layers from a picture
+    long made = 0;         // frames that made that picture
+    long stenciled = 0;    // frames that drew a clip with the stencil
     void add(double t, const FillCounter& fill, const GLES2Renderer& gl) {
+        fromPicture += gl.quadsFromPictureLastFrame() > 0 && !gl.madePictureLastFrame();
+        made += gl.madePictureLastFrame();
+        stenciled += gl.stencilClipsLastFrame() > 0;
         ms.push_back(t);
         screens += gl.pixelsLastFrame() / (double(gl.getFrameWidth()) * gl.getFrameHeight());
         drawCalls += fill.drawCallsLastFrame();
@@ -168,7 +166,7 @@ double timed(F&& f) {
 
 int main(int argc, char** argv) {
     int frames = 600, width = 720, height = 1280;
-    bool detail = false;
+    bool detail = false, check = false;
     std::string only;  // one case alone, or all
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
@@ -179,6 +177,8 @@ int main(int argc, char** argv) {
             detail = true;
         else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
             only = argv[++i];
+        else if (!std::strcmp(argv[i], "--check"))
+            check = true;
     }
     const std::vector<int> cores = bench::pinToBenchCores("bench_drawn_frames");
     followUsableCoresInSoftwareGL();
@@ -256,6 +256,26 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 30; ++i)
         timed([&] { drawQuad(); });
 
+    // --check: the frame just drawn again with every quad as recorded, compared byte for byte.
+    long checked = 0, differing = 0;
+    auto verify = [&](const char* name) {
+        if (!check)
+            return;
+        GLES2Renderer* gl = target->renderer();
+        const std::vector<uint8_t> saved = target->capture();
+        Director* director = Director::getInstance();
+        gl->setSavesFill(false);
+        fill.beginFrame(width, height);
+        if (Scene* scene = director->getRunningScene())
+            scene->visit(&fill,
+                         AffineTransform::scale(director->getScaleX(), director->getScaleY()));
+        fill.endFrame();
+        gl->setSavesFill(true);
+        ++checked;
+        if (target->capture() != saved && differing++ < 5)
+            std::printf("  check: a %s frame differs without the savings\n", name);
+    };
+
     const int block = only.empty() ? 50 : frames;  // one case alone: one level, one block
     bench::Watch watch(cores);
     while (clearCase.frames < frames || quadCase.frames < frames || idle.frames < frames ||
@@ -268,8 +288,10 @@ int main(int argc, char** argv) {
         if (idle.frames < frames) {
             startLevel();
             bench::waitForInput(d);
-            for (int i = 0; i < block && idle.frames < frames && d.isReadyForInput(); ++i)
+            for (int i = 0; i < block && idle.frames < frames && d.isReadyForInput(); ++i) {
                 idle.add(timed([&] { d.stepFrame(); }), fill, *target->renderer());
+                verify("idle");
+            }
         }
         // Resolving moves and bonus time: a level played through by the best swap.
         if (moves.frames < frames || bonus.frames < frames) {
@@ -282,8 +304,10 @@ int main(int argc, char** argv) {
                 }
                 Case& c = d.play().bonusTime ? bonus : moves;
                 double t = timed([&] { d.stepFrame(); });
-                if (c.frames < frames)
+                if (c.frames < frames) {
                     c.add(t, fill, *target->renderer());
+                    verify(c.name);
+                }
                 if (moves.frames >= frames && bonus.frames >= frames)
                     break;
             }
@@ -293,6 +317,11 @@ int main(int argc, char** argv) {
     }
 
     watch.finish();
+    if (check) {
+        std::printf("check: %ld frames drawn with and without the savings, %ld differing\n",
+                    checked, differing);
+        return differing == 0 ? 0 : 1;
+    }
 
     const double yardstick = median(quadCase.ms);
     std::printf("drawn frames, %dx%d, GLES2 renderer (LP_NUM_THREADS=%s), %d frames each\n", width,
@@ -307,6 +336,15 @@ int main(int argc, char** argv) {
             c->name, m, yardstick > 0 ? m / yardstick : 0.0, m > 0 ? 1000.0 / m : 0.0,
             c->frames ? c->screens / double(c->frames) : 0.0,
             c->frames ? double(c->drawCalls) / double(c->frames) : 0.0);
+    }
+    std::printf(
+        "  frames drawing their unchanged first layers from a picture, making one, with "
+        "a stencil clip:\n");
+    for (Case* c : {&idle, &moves, &bonus}) {
+        const double n = double(std::max(1L, c->frames));
+        std::printf("  %-10s %5.1f %%  %5.1f %%  %5.1f %%\n", c->name,
+                    100.0 * double(c->fromPicture) / n, 100.0 * double(c->made) / n,
+                    100.0 * double(c->stenciled) / n);
     }
     const std::string where = bench::coreListText(cores);
     char text[160];

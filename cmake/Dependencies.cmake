@@ -31,3 +31,9 @@ target_link_libraries(GemloreCurlHeaders INTERFACE ${CMAKE_DL_LIBS})
 add_library(GemloreTiffHeaders INTERFACE)
 target_include_directories(GemloreTiffHeaders INTERFACE ${TIFF_INCLUDE_DIRS})
 target_link_libraries(GemloreTiffHeaders INTERFACE ${CMAKE_DL_LIBS})
+
+# SDL2_mixer likewise, by the audio engine once the first frame is drawn
+# (engine/platform/SdlMixerAudio.cpp): it brings fluidsynth and its tree (glib, JACK, ...).
+add_library(GemloreMixer INTERFACE)
+target_include_directories(GemloreMixer INTERFACE ${SDL2_MIXER_INCLUDE_DIRS})
+target_link_libraries(GemloreMixer INTERFACE ${CMAKE_DL_LIBS})

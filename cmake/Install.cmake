@@ -93,8 +93,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://gemlore.github.io/)
 # it opens at run time (EGL and Mesa's drivers are loaded, not linked) and the fonts its
 # installed tree links to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl and libtiff are opened at run time (not seen by shlibdeps): named here.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl1, libcurl4, libtiff6, fonts-dejavu-core")
+# libcurl, libtiff and SDL2_mixer are opened at run time (not seen by shlibdeps): named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libgl1-mesa-dri, libegl1, libcurl4, libtiff6, libsdl2-mixer-2.0-0, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

@@ -36,6 +36,8 @@ set(_inc "${GEMLORE_WEB_LIBS}/include")
 _gemlore_web_target(SDL2 LIBS SDL2 INCLUDES "${_inc};${_inc}/SDL2")
 _gemlore_web_target(SDL2_TTF LIBS SDL2_ttf freetype INCLUDES "${_inc}/SDL2")
 _gemlore_web_target(SDL2_MIXER LIBS SDL2_mixer INCLUDES "${_inc}/SDL2")
+add_library(GemloreMixer INTERFACE)  # linked here; the desktop opens it at run time
+target_link_libraries(GemloreMixer INTERFACE PkgConfig::SDL2_MIXER)
 # WebGL 1 with the whole of OpenGL ES 2 (client-side arrays included).
 _gemlore_web_target(GLESV2 OPTIONS "-sFULL_ES2=1;-sMAX_WEBGL_VERSION=1")
 _gemlore_web_target(SQLITE3 LIBS sqlite3 INCLUDES "${_inc}")

@@ -3,12 +3,12 @@
 
     finish-page.py [--test-page] WEB_SOURCE_DIR OUT_DIR
 
-Copies the page (index.html, the manifest), draws the home-screen icons, takes the build
+Copies the pages (index.html, the level editor's editor.html, the manifest), draws the home-screen icons, takes the build
 folder's path out of gemlore.js and writes the service worker with the list of files to keep
 offline and a version made from their contents, so every changed build is a new version for
 the browsers that have the old one.
 
-index.html's lines between "@test-page-begin" and "@test-page-end" (the browser tests'
+The pages' lines between "@test-page-begin" and "@test-page-end" (the browser tests'
 parameters) stay only with --test-page; a published page has none of them. "@LATE_SIZE@"
 becomes the second package's size in bytes (its download's progress is measured against it).
 """
@@ -21,7 +21,7 @@ import sys
 import zlib
 from pathlib import Path
 
-PAGE_FILES = ["index.html", "manifest.webmanifest"]
+PAGE_FILES = ["index.html", "editor.html", "manifest.webmanifest"]
 GAME_FILES = ["gemlore.js", "gemlore.wasm", "gemlore.data", "gemlore-late.js", "gemlore-late.data"]
 ICONS = {"icon-192.png": 192, "icon-512.png": 512}
 
@@ -58,22 +58,23 @@ def icon(size):
     return png(size, size, pixel)
 
 
-def page_text(text, test_page, late_size):
-    """index.html as this page has it: the test block kept (without its marks) or left out."""
+def page_text(text, test_page, late_size, name="index.html"):
+    """A page (index.html, editor.html) as this page has it: the test block kept (without its
+    marks) or left out."""
     lines, inside = [], False
     for number, line in enumerate(text.splitlines(keepends=True), 1):
         if "@test-page-begin" in line:
             if inside:
-                sys.exit(f"finish-page: index.html:{number}: a test block inside another")
+                sys.exit(f"finish-page: {name}:{number}: a test block inside another")
             inside = True
         elif "@test-page-end" in line:
             if not inside:
-                sys.exit(f"finish-page: index.html:{number}: a test block's end without its start")
+                sys.exit(f"finish-page: {name}:{number}: a test block's end without its start")
             inside = False
         elif test_page or not inside:
             lines.append(line)
     if inside:
-        sys.exit("finish-page: index.html: a test block without its end")
+        sys.exit(f"finish-page: {name}: a test block without its end")
     return "".join(lines).replace("@LATE_SIZE@", str(late_size))
 
 
@@ -87,10 +88,12 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     late = out / "gemlore-late.data"
     late_size = late.stat().st_size if late.exists() else 0
-    (out / "index.html").write_text(
-        page_text((source / "index.html").read_text(), test_page, late_size))
-    for name in PAGE_FILES[1:]:
-        shutil.copyfile(source / name, out / name)
+    for name in PAGE_FILES:
+        if name.endswith(".html"):
+            (out / name).write_text(
+                page_text((source / name).read_text(), test_page, late_size, name))
+        else:
+            shutil.copyfile(source / name, out / name)
     for name, size in ICONS.items():
         if not (out / name).exists():
             (out / name).write_bytes(icon(size))

@@ -3,6 +3,10 @@
 #include <GLES2/gl2.h>
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <link.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -19,6 +23,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/ForwardingRenderer.h"
 #include "engine/render/GLES2Renderer.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
@@ -91,43 +96,22 @@ private:
     Label* _count = nullptr;
 };
 
-// Passes every call to the real renderer and draws the overlay last in each frame.
-class OverlayRenderer : public Renderer {
+// Passes every call to the real renderer and draws the overlay last in each frame. Over the
+// null renderer of a headless run it needs no geometry either, as that renderer does.
+class OverlayRenderer : public ForwardingRenderer {
 public:
-    OverlayRenderer(Renderer* inner, AdOverlayView* overlay) : _inner(inner), _overlay(overlay) {}
+    OverlayRenderer(Renderer* inner, AdOverlayView* overlay)
+        : ForwardingRenderer(inner), _overlay(overlay) {}
 
-    void beginFrame(int w, int h) override {
-        _frameWidth = w;
-        _frameHeight = h;
-        _inner->setFrameOrigin(_frameX, _frameY);  // the Director's one drawing rectangle
-        _inner->beginFrame(w, h);
-    }
     void endFrame() override {
         if (_overlay && _overlay->isShown()) {
             const Director* d = Director::getInstance();
             _overlay->root()->visit(this, AffineTransform::scale(d->getScaleX(), d->getScaleY()));
         }
-        _inner->endFrame();
+        ForwardingRenderer::endFrame();
     }
-    int drawCallsLastFrame() const override { return _inner->drawCallsLastFrame(); }
-    void setClearColor(const Color4F& color) override { _inner->setClearColor(color); }
-    void drawQuads(Texture2D* t, BlendMode b, const Quad* q, int n) override {
-        _inner->drawQuads(t, b, q, n);
-    }
-    void drawTriangles(Texture2D* t, BlendMode b, const Vertex* v, int vn, const uint16_t* i,
-                       int in) override {
-        _inner->drawTriangles(t, b, v, vn, i, in);
-    }
-    void pushStencilClip(bool inverted, float threshold) override {
-        _inner->pushStencilClip(inverted, threshold);
-    }
-    void endStencilShape() override { _inner->endStencilShape(); }
-    void popStencilClip() override { _inner->popStencilClip(); }
-    void pushScissor(const Rect& r) override { _inner->pushScissor(r); }
-    void popScissor() override { _inner->popScissor(); }
 
 private:
-    Renderer* _inner;
     AdOverlayView* _overlay;
 };
 
@@ -164,6 +148,19 @@ private:
     const AdOverlayView& _overlay;
     bool _touchHeld = false;  // a touch that began over the advertisement
 };
+
+// Shared objects in the process (the program, its libraries and those opened since), or -1
+// where the platform cannot tell.
+[[maybe_unused]] int loadedLibraries() {
+#if defined(__GLIBC__)
+    int count = 0;
+    dl_iterate_phdr([](dl_phdr_info*, size_t, void* n) { return ++*static_cast<int*>(n), 0; },
+                    &count);
+    return count;
+#else
+    return -1;
+#endif
+}
 
 // One frame of everything but the window.
 void stepFrame(Director* director, host::Host* host, AdOverlayView& overlay) {
@@ -228,9 +225,12 @@ constexpr const char* kWindowFullscreenKey = "window_fullscreen";
 
 WindowConfig windowConfigFor(const RunOptions& run) {
     WindowConfig config;  // the product's title and default size (AppDescriptor)
-    const int defaultWidth = config.width;
-    const int defaultHeight = config.height;
+    const bool ownDefault = run.defaultWidth > 0 && run.defaultHeight > 0;
+    const int defaultWidth = ownDefault ? run.defaultWidth : config.width;
+    const int defaultHeight = ownDefault ? run.defaultHeight : config.height;
     config.resizable = true;
+    if (!run.title.empty())
+        config.title = run.title;
     UserDefault* store = UserDefault::getInstance();
     config.width = run.width;
     config.height = run.height;
@@ -245,6 +245,7 @@ WindowConfig windowConfigFor(const RunOptions& run) {
     }
     config.fullscreen = run.fullscreen || store->getBoolForKey(kWindowFullscreenKey, false);
     config.iconPath = FileUtils::getInstance()->fullPathForFilename("images/icon.png");
+    config.iconAndPadsLater = true;  // after the first frame (runWindow)
     return config;
 }
 
@@ -262,6 +263,7 @@ void rememberWindow(const Window& window) {
 }
 
 int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) {
+    const auto started = std::chrono::steady_clock::now();
     const WindowConfig config = windowConfigFor(run);
     // The title screen's pictures decode on the texture cache's thread while the window
     // and its GL context open (most of a bare window's start-up).
@@ -298,8 +300,10 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
         GameInput input(overlay);
         input.onBackground = [&application] { application.applicationDidEnterBackground(); };
         input.onForeground = [&application] { application.applicationWillEnterForeground(); };
-        // The first frame does not wait for the sound effects; they load with the sheets'
-        // pixels in the frames after it.
+        // The first frame does not wait for the sound device nor the effects: the device
+        // opens after it (what the title asked for meanwhile is kept and handed over), the
+        // effects load with the sheets' pixels in the frames after it.
+        AudioEngine::getInstance()->setOpensDeviceLater(true);
         AudioEngine::getInstance()->setDeferPreloads(true);
         application.applicationDidFinishLaunching();
         bool deferredLeft = true;
@@ -323,16 +327,26 @@ int runWindow(const GameOptions& game, const RunOptions& run, host::Host* host) 
             // cores holds about 90 MB of them). A presenting swap paces the frames itself.
             if (!window->presentsFrames())
                 glFinish();
-            if (frame + 1 == run.frames) {
+            const bool last = frame + 1 == run.frames;
+            if (last)
                 glFinish();  // the last frame is on the screen, not just queued, when we quit
+            if (frame == 0)  // the start's cost at a glance (and what bench_startup waits for)
+                logf(LogLevel::Info, kTag,
+                     "first frame shown, %.0f ms after the window was asked for (%d shared "
+                     "libraries loaded)",
+                     std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
+                     loadedLibraries());
+            if (last)
                 break;
-            }
             // What start-up left for later: the other sheets decode on the thread from now
             // on (not before: the first frame has the processor to itself) and the main
             // thread uploads them and loads the sounds, a few milliseconds a frame. It is
             // all done during the title screen's loading bar, long before a level can open.
-            if (frame == 0)
+            if (frame == 0) {
                 TextureCache::getInstance()->decodeAllAhead();
+                AudioEngine::getInstance()->openHeldDevice();
+                window->finishSetUp();  // the icon and the game controllers
+            }
             if (deferredLeft) {
                 const auto sliceStart = Clock::now();
                 deferredLeft = !GameApplication::loadDeferred(kDeferredBudget, true);

@@ -26,6 +26,11 @@ struct RunOptions {
     // default size). The window's size and full-screen state are kept for the next run.
     int width = 0;
     int height = 0;
+    // The size of a first window (nothing kept from a run before); 0 x 0: the
+    // AppDescriptor's, the game's portrait window.
+    int defaultWidth = 0;
+    int defaultHeight = 0;
+    std::string title;        // the window's title; "" the AppDescriptor's
     bool fullscreen = false;  // true: full screen whatever the last run did
     int frames = -1;          // frames to run, then quit (-1: until the end)
     std::string screenshot;   // the PNG a screenshot run writes

@@ -20,6 +20,9 @@ double pixelRatio();
 void setCanvasCssSize(int width, int height);
 // Saves the writable folder to IndexedDB after every successful flush of the settings store.
 void saveAfterEachFlush();
+// Saves the writable folder to IndexedDB now (a file written besides the store: the level
+// editor's draft).
+void saveFilesNow();
 // `handler(true)` when the page is hidden, `handler(false)` when it shows again; called from
 // the browser's event, between frames.
 void onVisibilityChange(std::function<void(bool hidden)> handler);

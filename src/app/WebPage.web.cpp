@@ -78,6 +78,10 @@ void saveAfterEachFlush() {
     engine::UserDefault::setAfterFlush([] { web_save_files(); });
 }
 
+void saveFilesNow() {
+    web_save_files();
+}
+
 void onVisibilityChange(std::function<void(bool)> handler) {
     s_visibility = std::move(handler);
     web_watch_visibility();

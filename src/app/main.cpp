@@ -11,6 +11,9 @@
 #endif
 
 #include "app/CommandLine.h"
+#ifdef __EMSCRIPTEN__
+#include "app/EditorPage.h"
+#endif
 #include "app/ControlsHelp.h"
 #include "app/Product.h"
 #include "app/RenderCommands.h"
@@ -120,6 +123,13 @@ int runGemlore(int argc, char** argv) {
     app.add_flag("--on-screen", bot.onScreen,
                  "The bot plays in the drawn in-level screen, frame by frame (slow), instead of "
                  "on the rules alone; both give the same results");
+    // The level editor (docs/editor.md).
+    std::string editorFile;
+    CLI::Option* editorOption =
+        app.add_option("--editor", editorFile,
+                       "Open the level editor, on FILE (a level file or a pack; --level N picks "
+                       "the pack's level) or on the last draft")
+            ->expected(0, 1);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -135,11 +145,21 @@ int runGemlore(int argc, char** argv) {
         return 0;
     }
 
+    const bool editor = editorOption->count() > 0;
     app::RunOptions run;
     app::RenderOptions render;
     if (!screenshot.empty() || !renderLayout.empty() || headless) {
         run.width = render.width = 720;  // offscreen frames are drawn at the design size
         run.height = render.height = 1280;
+        if (editor) {
+            run.width = render.width = 1600;  // the editor's own design size
+        }
+    }
+    if (editor) {
+        // A first window of the editor's shape, at a size most desktops show whole.
+        run.defaultWidth = 1200;
+        run.defaultHeight = 960;
+        run.title = "Gemlore level editor";
     }
     if (!window.empty() && !app::parseWindowSize(window, run.width, run.height)) {
         std::fprintf(stderr, "gemlore: --window %s: wants WxH, 1 to 8192 each, e.g. 720x1280\n",
@@ -174,6 +194,12 @@ int runGemlore(int argc, char** argv) {
     // Before anything opens gemlore.ini or the settings store.
     if (!writable.empty())
         engine::FileUtils::getInstance()->setWritablePath(app::absolutePath(writable));
+    if (editor) {
+        // The editor keeps its own store (its language, window, test plays' coins and
+        // boosters): playing a level from it never touches the player's progress.
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setWritablePath(files->getWritablePath() + "editor/");
+    }
     if (autoplay) {
         // One --seed serves both the game and the bot's runs.
         if (seedOption->count() > 0)
@@ -220,7 +246,7 @@ int runGemlore(int argc, char** argv) {
             settings->set(key, option->as<std::string>());
     std::unique_ptr<host::Host> host = host::createHost(hostName);
 
-    if (levelOption->count() > 0) {
+    if (levelOption->count() > 0 && !editor) {
         problem = app::checkStartLevel(level, pro::LevelManager::getInstance()->getLevelCount());
         if (!problem.empty() && kPublishedPage) {
             // Someone's link: the page opens as usual.
@@ -235,8 +261,15 @@ int runGemlore(int argc, char** argv) {
     GameOptions game;
     if (seedOption->count() > 0)
         game.seed = seed;
-    game.startLevel = level;
+    game.startLevel = editor ? 0 : level;
     game.openMap = map;
+    game.editor = editor;
+#ifdef __EMSCRIPTEN__
+    if (editor)
+        app::web::useEditorPage();  // files are downloads and uploads there
+#endif
+    game.editorFile = app::absolutePath(editorFile);
+    game.editorLevel = levelOption->count() > 0 ? level : 1;
     game.developerKeys = dev && !kPublishedPage;
     game.onlyReachedLevel = kPublishedPage;
 #ifdef __EMSCRIPTEN__

@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <utility>
+
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "game/bridge/GGBridge.h"
 #include "game/bridge/HostMethods.h"
+#include "game/dialogs/SmallDialogs.h"
 #include "game/services/Localization.h"
 #include "host/LevelEventLog.h"
 #include "host/UrlOpener.h"
@@ -93,8 +97,16 @@ void NoneHost::askWithMessageBox(std::function<void()> leave) {
     box.buttons = buttons;
     int chosen = -1;
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        engine::logf(engine::LogLevel::Warn, kTag, "exit prompt not shown (%s); staying",
-                     SDL_GetError());
+        // SDL's X11 box needs the X server's core fonts and its Wayland box zenity; where
+        // neither is there, "Exit game" must still ask and leave (it used to do nothing).
+        const std::string why = SDL_GetError();
+        if (LeaveGameDialog::ask(std::move(leave)))
+            engine::logf(engine::LogLevel::Info, kTag,
+                         "the system cannot show the exit question (%s); asked in the game",
+                         why.c_str());
+        else
+            engine::logf(engine::LogLevel::Warn, kTag, "exit prompt not shown (%s); staying",
+                         why.c_str());
         return;
     }
     if (chosen == 1)

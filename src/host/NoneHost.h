@@ -7,9 +7,9 @@
 // closes the window; level events are appended to "level-events.jsonl" (LevelEventLog.h).
 //
 // The exit prompt and the window closing are replaceable so that the app can show its own
-// confirmation and tests can answer it. By default the prompt is an SDL message box and
-// closing ends the Director's main loop; without a display the prompt cannot be shown and the
-// game stays.
+// confirmation and tests can answer it. By default the prompt is an SDL message box, or the
+// game's own question (LeaveGameDialog) where the system cannot show one, and closing ends
+// the Director's main loop; with no scene to ask over, the game stays.
 #pragma once
 
 #include <functional>

@@ -116,8 +116,11 @@ protected:
                 key(KeyCode::Down);
                 continue;
             }
-            const engine::Vec2 d =
-                engine::FocusNavigator::centreOf(target) - engine::FocusNavigator::centreOf(at);
+            // Where the arrows take them to stand (a control of a column stands in its row).
+            auto* widget = dynamic_cast<engine::Widget*>(target);
+            const engine::Vec2 d = (widget ? engine::FocusNavigator::placeOf(widget)
+                                           : engine::FocusNavigator::centreOf(target)) -
+                                   engine::FocusNavigator::placeOf(at);
             const bool across = std::fabs(d.x) > std::fabs(d.y) && i % 4 != 3;
             key(across ? (d.x > 0 ? KeyCode::Right : KeyCode::Left)
                        : (d.y > 0 ? KeyCode::Up : KeyCode::Down));

@@ -4,6 +4,7 @@
 // must reach the board through its own touch code: a move made is a move counted.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "game/dialogs/Popup.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/Level.h"
+#include "game/services/GameData.h"
 #include "game/services/Localization.h"
 #include "game/services/SoundManager.h"
 
@@ -219,15 +221,11 @@ TEST_F(DesktopControlsFlow, TheSettingsLanguageButtonWorksWithTheKeyboard) {
     ASSERT_TRUE(settings);
     engine::Node* language = find(settings, "btn_language");
     ASSERT_TRUE(language);
-    const engine::Rect target = engine::FocusNavigator::worldBox(language);
     key(KeyCode::Down);
     for (int i = 0; i < 12 && controls->focusedWidget() != language; ++i) {
         ASSERT_TRUE(controls->focusedWidget());
         ASSERT_TRUE(isUnder(settings, controls->focusedWidget()));
-        const engine::Rect at = engine::FocusNavigator::worldBox(controls->focusedWidget());
-        const float dx = target.getMidX() - at.getMidX(), dy = target.getMidY() - at.getMidY();
-        key(std::abs(dx) > std::abs(dy) ? (dx > 0 ? KeyCode::Right : KeyCode::Left)
-                                        : (dy > 0 ? KeyCode::Up : KeyCode::Down));
+        key(KeyCode::Down);
     }
     ASSERT_EQ(controls->focusedWidget(), language);
     key(KeyCode::Enter);
@@ -235,6 +233,50 @@ TEST_F(DesktopControlsFlow, TheSettingsLanguageButtonWorksWithTheKeyboard) {
     EXPECT_EQ(pro::Localization::getInstance()->getLanguageCode(), "zh");
     EXPECT_EQ(textOf(find(map(), "btn_dailydlg/caption")), "每日奖励");
     EXPECT_EQ(controls->focusedWidget(), language) << "the focus stays on the button";
+}
+
+// The settings are a column of rows with their controls at different places in a row (the
+// check boxes at the left, the language button at the right): down walks every control row
+// by row from the close button, up walks back, and Enter ticks a box.
+TEST_F(DesktopControlsFlow, TheArrowsWalkTheSettingsRowByRowAndEnterTicksABox) {
+    launch();
+    goToMap();
+    tap(find(map(), "btn_setting"));
+    auto* settings = findNode<SettingsDialog>(director->getRunningScene());
+    ASSERT_TRUE(settings);
+    std::vector<engine::Widget*> rows;  // what the walk must meet, top to bottom
+    rows.push_back(dynamic_cast<engine::Widget*>(find(settings, "btn_close")));
+    for (engine::Node* row : find(settings, "column")->getChildren()) {
+        if (!row->isVisible())
+            continue;
+        for (engine::Node* child : row->getChildren())
+            if (auto* w = dynamic_cast<engine::Widget*>(child); w && w->isFocusable())
+                rows.push_back(w);
+    }
+    auto* hint = dynamic_cast<engine::CheckBox*>(find(settings, "cb_hint"));
+    ASSERT_TRUE(hint);
+    ASSERT_NE(std::find(rows.begin(), rows.end(), hint), rows.end());
+
+    key(KeyCode::Down);  // the first key shows the focus on the close button
+    std::vector<engine::Widget*> down{controls->focusedWidget()};
+    for (size_t i = 1; i < rows.size(); ++i) {
+        key(KeyCode::Down);
+        down.push_back(controls->focusedWidget());
+    }
+    EXPECT_EQ(down, rows) << "every row once, in order";
+    std::vector<engine::Widget*> up{controls->focusedWidget()};
+    for (size_t i = 1; i < rows.size(); ++i) {
+        key(KeyCode::Up);
+        up.push_back(controls->focusedWidget());
+    }
+    EXPECT_EQ(up, std::vector<engine::Widget*>(rows.rbegin(), rows.rend()));
+
+    ASSERT_TRUE(focusOn(hint));
+    const bool was = hint->isSelected();
+    key(KeyCode::Enter);
+    step(2);
+    EXPECT_NE(hint->isSelected(), was) << "Enter ticks the focused box";
+    EXPECT_EQ(GameData::getInstance()->isIdleHintOn(), !was);
 }
 
 // A game controller on SDL's virtual joystick, through the window's event loop: plugged in

@@ -51,7 +51,7 @@ TEST_F(DialogFocus, TheDailyBonusShownAsTheMapOpensHoldsTheFocusAndBackClosesIt)
     EXPECT_TRUE(isUnder(map(), controls->focusedWidget())) << "the map's buttons are free again";
 }
 
-TEST_F(DialogFocus, NextOnTheWinDialogOpensTheStartDialogWhichHoldsTheFocus) {
+TEST_F(DialogFocus, NextOnTheWinDialogOpensTheStartDialogWhichHoldsTheFocusOnPlay) {
     launch();
     goToMap();
     pro::LevelManager::getInstance()->setCurrentLevel(1);
@@ -66,6 +66,14 @@ TEST_F(DialogFocus, NextOnTheWinDialogOpensTheStartDialogWhichHoldsTheFocus) {
     step(30);  // the win dialog has finished closing and given the map's input back
     EXPECT_FALSE(won->getParent());
     expectFocusHeldBy(next);
+    // The first key lands on the dialog's main action, not its close button: Enter, Enter
+    // plays the level.
+    key(KeyCode::Enter);
+    EXPECT_EQ(controls->focusedWidget(), find(next, "btn_play"));
+    key(KeyCode::Enter);
+    for (int i = 0; i < 600 && !game(); ++i)
+        step();
+    EXPECT_TRUE(game()) << "Enter, Enter on the start dialog plays the level";
 }
 
 TEST_F(DialogFocus, TheConsentDialogFromTheSettingsHoldsTheFocusAndGivesItBack) {

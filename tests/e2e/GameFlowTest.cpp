@@ -13,9 +13,11 @@
 #include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
+#include "game/dialogs/SmallDialogs.h"
 #include "game/foundation/Direction.h"
 #include "game/foundation/TargetCode.h"
 #include "game/level/Level.h"
+#include "game/services/GameData.h"
 
 using engine::Vec2;
 
@@ -148,6 +150,27 @@ TEST_F(GameFlow, EnergyCountdownAfterALevelStartAndAfterCatchUp) {
     engine::Clock::setNow(kNoon + 1201);
     step(61);
     EXPECT_EQ(textOf(map()->getEnergyTimeLabel()), "09:59");
+}
+
+// The daily bonus button counts down to the next bonus whatever the energy does: the map's
+// clock stopped once the energy was full, leaving the layout's "00:00:00" or a stale time
+// on the button (and no "Claim now" once the next bonus came).
+TEST_F(GameFlow, TheDailyBonusButtonCountsDownWhileTheEnergyIsFull) {
+    data().plusEnergy(-1);  // 4 of 5, the fifth point 10 s away
+    data().setLastEnergyTime(kNoon - GameData::kEnergySeconds + 10);
+    launch();
+    goToMap();
+    const std::string time = "btn_dailydlg/time";
+    EXPECT_EQ(textOf(find(map(), time)), "24:00:00") << "the next bonus is a day away";
+    engine::Clock::setNow(kNoon + 20);
+    step(60 * 12);  // the map counts the point's seconds by its frames
+    ASSERT_EQ(data()._energy, GameData::kMaxEnergy) << "the point came back on the map";
+    engine::Clock::setNow(kNoon + 3600);
+    step(70);
+    EXPECT_EQ(textOf(find(map(), time)), "23:00:00") << "the clock goes on at full energy";
+    engine::Clock::setNow(kNoon + 86400 + 1);
+    step(70);
+    EXPECT_EQ(textOf(find(map(), time)), "Claim now");
 }
 
 TEST_F(GameFlow, AReturningPlayerSeesTheRegeneratedEnergyAtLaunch) {
@@ -378,6 +401,37 @@ TEST_F(GameFlow, AStartLevelThatMustBeReachedOpensOnlyALevelThePlayerHasReached)
         app.reset();
         engine::Director::destroyInstance();
     }
+}
+
+// Where the desktop cannot show its message box (no X core fonts, no zenity), the exit
+// question is the game's own dialog: back stays in the game, "Leave" leaves.
+TEST_F(GameFlow, TheGamesOwnExitQuestionStaysOnBackAndLeavesOnLeave) {
+    launch();
+    goToMap();
+    int left = 0;
+    auto question = [&]() -> engine::Node* {
+        return find(director->getRunningScene(), "lbl_text") ? director->getRunningScene()
+                                                             : nullptr;
+    };
+    ASSERT_TRUE(LeaveGameDialog::ask([&] { ++left; }));
+    step(30);
+    ASSERT_TRUE(question());
+    pro::Localization* texts = pro::Localization::getInstance();
+    EXPECT_EQ(textOf(find(director->getRunningScene(), "lbl_text")),
+              texts->getString("exit_question"));
+    EXPECT_EQ(textOf(find(director->getRunningScene(), "btn_quit")),
+              texts->getString("exit_leave"));
+    input().keyReleased(engine::KeyCode::Back);
+    step(60);
+    EXPECT_FALSE(question()) << "back closes the question";
+    EXPECT_EQ(left, 0) << "and stays";
+    ASSERT_TRUE(map()) << "on the map";
+
+    ASSERT_TRUE(LeaveGameDialog::ask([&] { ++left; }));
+    step(30);
+    tap(find(director->getRunningScene(), "btn_quit"));
+    step(60);
+    EXPECT_EQ(left, 1) << "Leave leaves";
 }
 
 TEST_F(GameFlow, WhereTheGameCannotQuitItOffersNoExit) {

@@ -1,8 +1,8 @@
 // Spot check of the level pack's balance: a few balanced levels are played again by the
-// bot with a fixed seed and few runs, and the win rate must stay near the one the
-// balancer recorded (tools/levelgen/balance.json, the source of docs/levels-report.md).
-// The margin is wide: a handful of runs only catches a level that became far easier or
-// harder (an engine change, or a pack written without its record).
+// bot with a fixed seed and few runs, on the rules alone as the balancer plays them, and
+// the win rate must stay near the one the balancer recorded (tools/levelgen/balance.json, the
+// source of docs/levels-report.md). The margin is wide: a handful of runs only catches a level that
+// became far easier or harder (an engine change, or a pack written without its record).
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -13,7 +13,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "game/bot/AutoplayPool.h"
-#include "game/bot/BoardPlayoutDriver.h"
+#include "game/bot/RulesPlayoutDriver.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
 
@@ -58,7 +58,7 @@ TEST(LevelPackBalance, BotWinRateOfSpotLevelsMatchesTheRecord) {
         options.jobs = 2;
         options.seed = 7;
         AutoplayOutcome out =
-            runAutoplay(options, [] { return std::make_unique<BoardPlayoutDriver>(); });
+            runAutoplay(options, [] { return std::make_unique<RulesPlayoutDriver>(); });
         ASSERT_EQ(out.levels.size(), 1u);
         const LevelStats& s = out.levels[0];
         ASSERT_TRUE(s.error.empty()) << s.error;

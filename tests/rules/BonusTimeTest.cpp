@@ -51,10 +51,9 @@ TEST(RulesBonusTime, SpecialsGoOffFiveAtATimeAQuarterSecondApart) {
     // Six specials are left when the level is won: five go off, a quarter second apart.
     PlayOptions options = PlayOptions().withMoves(3);
     options.targets = {{2, 3}};
-    PlayFixture f(withMove({"Mf G Bf Y Mf", "G Bf Y Mf G", "Y M Bf M Y", "G Y G B M",
-                            "B G B Y B"},
-                           5),
-                  options);
+    PlayFixture f(
+        withMove({"Mf G Bf Y Mf", "G Bf Y Mf G", "Y M Bf M Y", "G Y G B M", "B G B Y B"}, 5),
+        options);
     ASSERT_TRUE(f.settle());
     ASSERT_TRUE(f.game.swap({4, 1}, Direction::Up));
     while (!f.game.playState().bonusTime)

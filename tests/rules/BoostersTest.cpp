@@ -6,8 +6,11 @@
 namespace {
 
 // Fires a booster the way the screen does (its selection open, then the booster) and runs
-// until its explosions are over, before anything falls.
+// until its explosions are over, before anything falls. The pieces it took have started to
+// die then (their targets count when their deaths end), so tests count them by their events.
 bool fire(PlayFixture& f, BoosterType type, pro::IntVec2 first, pro::IntVec2 second = {-1, -1}) {
+    f.game.recordEvents(true);
+    f.game.clearEvents();
     f.game.setBoosterMode(true);
     const bool used = f.game.useBooster(type, first, second);
     if (!used)
@@ -30,18 +33,33 @@ TEST(RulesBoosters, EachBoostersEffect) {
     const Case cases[] = {
         {"the hammer smashes one piece", {}, BoosterType::Hammer, {0, 0}, {}, 1, 0},
         {"the hammer hits its own cell as an area: the wall under it breaks",
-         {{1, 1, "Y="}}, BoosterType::Hammer, {1, 1}, {}, 1, 0},
-        {"the hammer on a flame gem sets it off", {{1, 1, "Mf"}}, BoosterType::Hammer, {1, 1}, {},
-         9, 0},
+         {{1, 1, "Y="}},
+         BoosterType::Hammer,
+         {1, 1},
+         {},
+         1,
+         0},
+        {"the hammer on a flame gem sets it off",
+         {{1, 1, "Mf"}},
+         BoosterType::Hammer,
+         {1, 1},
+         {},
+         9,
+         0},
         {"the flame clears a corner's 3 × 3", {}, BoosterType::Flame, {0, 0}, {}, 4, 0},
-        {"a wall beside the flame's centre is hit too", {{1, 1, "Y="}}, BoosterType::Flame,
-         {0, 0}, {}, 4, 0},
+        {"a wall beside the flame's centre is hit too",
+         {{1, 1, "Y="}},
+         BoosterType::Flame,
+         {0, 0},
+         {},
+         4,
+         0},
     };
     for (const Case& c : cases) {
         PlayFixture f(withMove(latin(4, 4, c.put), 4));
         ASSERT_TRUE(f.settle()) << c.name;
         ASSERT_TRUE(fire(f, c.type, c.first, c.second)) << c.name;
-        EXPECT_EQ(f.cleared(), c.cleared) << c.name;
+        EXPECT_EQ(f.startedToDie(), c.cleared) << c.name;
         EXPECT_EQ(f.layers(1, 1), c.wallsLeft) << c.name;
         ASSERT_TRUE(f.settle()) << c.name;
         EXPECT_EQ(f.level().moves, 20) << c.name << ": a booster costs no move";
@@ -58,7 +76,7 @@ TEST(RulesBoosters, TheHyperTakesEveryGemOfTheChosenColour) {
         for (int j = 0; j < 4; ++j)
             ofColour += f.at(i, j) == colour;
     ASSERT_TRUE(fire(f, BoosterType::Hyper, {0, 0}));
-    EXPECT_EQ(f.cleared(), ofColour);
+    EXPECT_EQ(f.startedToDie(), ofColour);
 }
 
 TEST(RulesBoosters, TheGloveExchangesTwoPiecesAndOneBoosterTurnAtATime) {

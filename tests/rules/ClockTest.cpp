@@ -17,9 +17,9 @@ TEST(RulesClock, AnAnimationEndsInTheFrameItsTimeIsReached) {
         int frames;
     };
     // A frame is 1/60 s, added up as floats are: 0.1 s is six frames, 0.12 s eight.
-    const Case cases[] = {{0.0, 1},  {1.0 / 60, 1}, {0.05f + 0.05f, 6}, {0.1f, 6},
-                          {0.12f, 8}, {0.2f, 12},    {0.4f, 24},          {0.7f, 42},
-                          {0.15 * 1.4142135f + 0.08f, 18}};
+    const Case cases[] = {{0.0, 1},   {1.0 / 60, 1}, {0.05f + 0.05f, 6},
+                          {0.1f, 6},  {0.12f, 8},    {0.2f, 12},
+                          {0.4f, 24}, {0.7f, 42},    {0.15 * 1.4142135f + 0.08f, 18}};
     for (const Case& c : cases)
         EXPECT_EQ(rules::framesFor(c.seconds), c.frames) << c.seconds << " s";
 }
@@ -103,9 +103,10 @@ TEST(RulesGame, ACopyGoesOnAloneAndPlaysAsTheOriginal) {
 }
 
 TEST(RulesEvents, ASwapsEventsInTheOrderTheyHappen) {
-    // G Y G over . G . (a quiet board): the green moves up, three greens clear, the yellow
-    // that moved down stays, and the pieces above the holes fall.
-    PlayFixture f(withMove(latin(4, 4, {{0, 0, "G"}, {0, 1, "Y"}, {0, 2, "G"}, {1, 1, "G"}}), 4));
+    // G Y G M over . G . (a quiet board): the green moves up, three greens clear in the top
+    // row, and the yellow that moved down stays.
+    PlayFixture f(withMove(
+        latin(4, 4, {{0, 0, "G"}, {0, 1, "Y"}, {0, 2, "G"}, {0, 3, "M"}, {1, 1, "G"}}), 4));
     ASSERT_TRUE(f.settle());
     f.game.recordEvents(true);
     ASSERT_TRUE(f.swap(1, 1, Direction::Up));
@@ -113,9 +114,9 @@ TEST(RulesEvents, ASwapsEventsInTheOrderTheyHappen) {
     for (const Event& e : f.game.events())
         if (kinds.empty() || kinds.back() != e.type)
             kinds.push_back(e.type);
-    const std::vector<EventType> expected = {
-        EventType::Swapped,       EventType::Cleared,      EventType::Died,
-        EventType::TargetChanged, EventType::ScoreChanged, EventType::MovesChanged};
+    const std::vector<EventType> expected = {EventType::Swapped,      EventType::Cleared,
+                                             EventType::Died,         EventType::TargetChanged,
+                                             EventType::ScoreChanged, EventType::MovesChanged};
     // Died, TargetChanged and ScoreChanged repeat per piece; compare the first of each run.
     std::vector<EventType> firsts;
     for (EventType t : kinds)

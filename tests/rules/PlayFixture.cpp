@@ -197,7 +197,8 @@ bool setupOf(const std::vector<std::string>& picture, const PlayOptions& options
     if (!belt.empty()) {
         pro::IntVec2 first = belt[0];
         for (int guard = 0; guard < rules::kCellCount; ++guard) {
-            const pro::IntVec2 prev = conveyerPrevPos(first, s.cells[first.row][first.col].conveyer);
+            const pro::IntVec2 prev =
+                conveyerPrevPos(first, s.cells[first.row][first.col].conveyer);
             if (prev.row < 0 || prev.col < 0 || prev.row >= s.rows || prev.col >= s.cols ||
                 !isConveyerTile(s.cells[prev.row][prev.col].conveyer) || prev == belt[0])
                 break;
@@ -302,8 +303,8 @@ std::string PlayFixture::at(int row, int col) const {
     }
     if (k.type >= CandyType::Rock1 && k.type <= CandyType::Rock5)
         return "K" + std::to_string(toInt(k.type) - toInt(CandyType::Rock1) + 1);
-    std::string s(1, toInt(k.color) >= 1 && toInt(k.color) <= 7 ? kColourLetters[toInt(k.color)]
-                                                                  : '?');
+    std::string s(
+        1, toInt(k.color) >= 1 && toInt(k.color) <= 7 ? kColourLetters[toInt(k.color)] : '?');
     if (char t = letterOfType(k.type))
         s += t;
     return s;
@@ -336,6 +337,13 @@ int PlayFixture::cleared() const {
         if (l.targets[k].code == 8)
             return 999 - l.targets[k].remaining;
     return 0;
+}
+
+int PlayFixture::startedToDie() const {
+    int n = 0;
+    for (const rules::Event& e : game.events())
+        n += e.type == rules::EventType::Cleared && isColorMatchedType(e.kind.type);
+    return n;
 }
 
 int PlayFixture::layers(int row, int col) const {

@@ -88,8 +88,10 @@ public:
     std::vector<std::string> pieces() const;
     std::string at(int row, int col) const;
     int count(CandyType type) const;
-    // Pieces that died and counted for the "any gem" target.
+    // Pieces that died and counted for the "any gem" target (when their deaths ended).
     int cleared() const;
+    // Coloured pieces that started to die, by the events recorded so far.
+    int startedToDie() const;
     // Layers left in a cell (crystals, walls, gold, pocket).
     int layers(int row, int col) const;
     const rules::LevelState& level() const { return game.level(); }

@@ -60,7 +60,9 @@ TEST(RulesTurn, TheWinIsTestedBeforeAButterflyEscapeLoses) {
         ASSERT_TRUE(f.settle());
         ASSERT_TRUE(f.game.swap({2, 1}, Direction::Down));
         EXPECT_TRUE(f.level().failed) << "the butterfly escaped";
-        ASSERT_TRUE(f.settle());
+        // Until the settle decides (a win goes on into bonus time, so not settle()).
+        for (int k = 0; k < 2000 && !f.game.playState().ended && !f.game.playState().paused; ++k)
+            f.game.advance();
         if (completes) {
             EXPECT_TRUE(f.game.playState().ended) << "the win counts although it escaped";
             EXPECT_EQ(f.game.turnState(), TurnState::Won);

@@ -18,13 +18,15 @@ void moveInColumnFour(PlayFixture& f) {
 }  // namespace
 
 TEST(RulesWorldStep, ABeltCarriesItsPiecesOneTileAfterTheMove) {
-    // A ring of four tiles in the top right: right, down, left, up.
-    PlayFixture f({"M G B R~1 G~9", "B Y M B~11 Y~10", "W W O W M"});
+    // A ring of four tiles in the top right: right, down, left, up. The bottom row keeps a
+    // move on offer after the swap (else the board reshuffles before the belt moves).
+    PlayFixture f({"M G B R~1 G~9", "B Y M B~11 Y~10", "W W O W M", "Y R Y Y B"});
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(f.pieces()[0], "M G B R G") << "the opening settle does not move the belt";
     ASSERT_TRUE(f.game.swap({2, 2}, Direction::Right));
     ASSERT_TRUE(f.settle());
-    EXPECT_EQ(f.pieces(), (std::vector<std::string>{". . . B R", "M G B Y G", "B Y M O M"}));
+    EXPECT_EQ(f.pieces(),
+              (std::vector<std::string>{". . . B R", "M G B Y G", "B Y M O M", "Y R Y Y B"}));
     EXPECT_EQ(f.level().moves, 19);
 }
 

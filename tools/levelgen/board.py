@@ -5,6 +5,7 @@ level must pass before it is written: the same derivations the game's loader mak
 Cells are kept as separate fields (kind, layer, piece, extra) and packed into the file's
 decimal encoding only when written.
 """
+import json
 
 ROWS, COLS = 9, 11
 
@@ -359,6 +360,16 @@ def check_ideas(lv, say):
                 % (alive, len(play), COUNTDOWN_CELLS))
         if not placed_cd and per == 0:
             say('a countdown that never shows a gem')
+
+
+def read_level_file(path, number=1):
+    """Level `number` (from 1) of a level file: a pack, or the one level the level editor
+    saves ({"levels": [entry]}, the pack's own format), as a Level."""
+    with open(path) as f:
+        levels = json.load(f)['levels']
+    if not 1 <= number <= len(levels):
+        raise ValueError('%s holds %d levels, so there is no level %d' % (path, len(levels), number))
+    return Level.from_json(levels[number - 1])
 
 
 def check(lv, number):

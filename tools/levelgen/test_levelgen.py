@@ -186,6 +186,28 @@ def balance(args, need=None):
         os.environ.pop('FAKEBOT_NEED', None)
 
 
+class LevelFiles(unittest.TestCase):
+    # Level files as the level editor saves them (its C++ tests write these same files back
+    # unchanged); the generator reads them as it reads the pack. The second has the later
+    # ideas: relics with their exits and columns, countdown gems, moss.
+    FILES = [os.path.join(HERE, 'testdata', name) for name in ('editor-level.json',
+                                                               'editor-ideas.json')]
+
+    def test_a_level_file_of_the_editor_reads_checks_and_writes_back_byte_for_byte(self):
+        for path in self.FILES:
+            lv = B.read_level_file(path)
+            self.assertEqual(B.check(lv, 1), [], path)
+            with open(path) as f:
+                original = f.read()
+            with tempfile.TemporaryDirectory() as d:
+                out = os.path.join(d, 'level.json')
+                levelgen.write_pack([lv], out)
+                with open(out) as f:
+                    self.assertEqual(f.read(), original, path)
+        with self.assertRaises(ValueError):
+            B.read_level_file(self.FILES[0], 2)
+
+
 class Balancing(unittest.TestCase):
     def test_levels_land_in_their_band_within_their_moves_and_a_rerun_plays_nothing(self):
         with tempfile.TemporaryDirectory() as d:

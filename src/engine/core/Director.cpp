@@ -91,6 +91,7 @@ void Director::setDesignResolutionSize(float width, float height) {
     assert(width > 0 && height > 0 && "the design size must be positive");
     if (width > 0 && height > 0)
         _designSize = Size(width, height);
+    fitFrame();  // a screen of another shape (the level editor) keeps its own aspect too
 }
 
 void Director::setFrameSize(float pixelWidth, float pixelHeight) {

@@ -523,7 +523,7 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
 void Node::draw(Renderer* renderer, const AffineTransform& transform) {
     (void)transform;
     if (renderer && !renderer->needsGeometry())
-        static_cast<NullRenderer*>(renderer)->noteTreeDraw();
+        renderer->counter()->noteTreeDraw();
 }
 
 // A renderer that only counts batches reads no positions, so no transform is computed; and
@@ -532,8 +532,8 @@ void Node::draw(Renderer* renderer, const AffineTransform& transform) {
 // what the tree and their properties say) and pushed no clip; anything else (widgets,
 // particles, colour layers, a game class's own draw) is walked every frame.
 void Node::visitCounting(Renderer* renderer) {
-    assert(dynamic_cast<NullRenderer*>(renderer) && "only the NullRenderer needs no geometry");
-    auto* counter = static_cast<NullRenderer*>(renderer);
+    NullRenderer* counter = renderer->counter();
+    assert(counter && "a renderer that needs no geometry has a counter");
     if (_runState == RunState::Kept) {
         counter->submitRun(_keptRun);
         return;

@@ -24,11 +24,23 @@ KeyCode keyCodeOf(WindowKey key) {
             return KeyCode::Enter;
         case WindowKey::Space:
             return KeyCode::Space;
-        case WindowKey::H:
-            return KeyCode::H;
         case WindowKey::Pause:
             return KeyCode::Menu;
+        case WindowKey::Tab:
+            return KeyCode::Tab;
+        case WindowKey::Delete:
+            return KeyCode::Delete;
+        case WindowKey::Minus:
+            return KeyCode::Minus;
+        case WindowKey::Plus:
+            return KeyCode::Plus;
+        case WindowKey::Ctrl:
+            return KeyCode::Ctrl;
+        case WindowKey::Shift:
+            return KeyCode::Shift;
         default:
+            if (key >= WindowKey::A && key <= WindowKey::Z)
+                return KeyCode(int(KeyCode::A) + (int(key) - int(WindowKey::A)));
             return KeyCode(int(KeyCode::Digit0) + (int(key) - int(WindowKey::Digit0)));
     }
 }
@@ -69,6 +81,10 @@ void WindowInput::onKey(WindowKey key, bool pressed) {
     } else {
         c ? c->keyReleased(keyCodeOf(key)) : queue().keyReleased(keyCodeOf(key));
     }
+}
+
+void WindowInput::onTextInput(const std::string& text) {
+    queue().textInput(text);
 }
 
 void WindowInput::onWheel(float x, float y, float steps) {

@@ -73,6 +73,11 @@ enum class KeyCode {
     F10,
     F11,
     F12,
+    Delete,
+    Minus,
+    Plus,
+    Ctrl,  // the modifiers arrive as keys of their own: held between press and release
+    Shift,
 };
 
 class Event {
@@ -113,12 +118,17 @@ class EventKeyboard : public Event {
 public:
     EventKeyboard(KeyCode key, bool pressed)
         : Event(Type::Keyboard), _key(key), _pressed(pressed) {}
+    // Typed text (UTF-8); the key code is None.
+    explicit EventKeyboard(std::string text)
+        : Event(Type::Keyboard), _key(KeyCode::None), _pressed(true), _text(std::move(text)) {}
     KeyCode getKeyCode() const { return _key; }
     bool isPressed() const { return _pressed; }
+    const std::string& getText() const { return _text; }
 
 private:
     KeyCode _key;
     bool _pressed;
+    std::string _text;
 };
 
 // A named event with an optional untyped payload (for app-level notices such as "the app

@@ -35,6 +35,7 @@ EventListenerKeyboard* EventListenerKeyboard::clone() const {
     EventListenerKeyboard* l = create();
     l->onKeyPressed = onKeyPressed;
     l->onKeyReleased = onKeyReleased;
+    l->onTextInput = onTextInput;
     l->setEnabled(isEnabled());
     return l;
 }
@@ -418,6 +419,24 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
         const auto& handler = pressed ? kl->onKeyPressed : kl->onKeyReleased;
         if (handler)
             handler(key, &event);
+        if (event.isStopped())
+            break;
+    }
+    endDispatch();
+}
+
+void EventDispatcher::dispatchText(const std::string& text) {
+    if (!_enabled)
+        return;
+    beginDispatch();
+    EventKeyboard event(text);
+    for (EventListener* l : orderedListeners(EventListener::Type::Keyboard)) {
+        if (!usable(l))
+            continue;
+        auto* kl = static_cast<EventListenerKeyboard*>(l);
+        event.setCurrentTarget(kl->getSceneGraphNode());
+        if (kl->onTextInput)
+            kl->onTextInput(text, &event);
         if (event.isStopped())
             break;
     }

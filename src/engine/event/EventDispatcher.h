@@ -79,6 +79,8 @@ public:
     void cancelAllTouches();
     // Delivers a key press or release.
     void dispatchKey(KeyCode key, bool pressed);
+    // Delivers typed text to the keyboard listeners' onTextInput.
+    void dispatchText(const std::string& text);
     // Delivers a custom event to the listeners of its name.
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
     // Number of registered listeners (all kinds); for tests.

@@ -89,6 +89,8 @@ public:
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
+    // Text typed (UTF-8) besides the keys' own events; stops like a key.
+    std::function<void(const std::string&, Event*)> onTextInput;
 };
 
 // Named custom events (EventDispatcher::dispatchCustomEvent).

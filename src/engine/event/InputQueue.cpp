@@ -66,6 +66,15 @@ void InputQueue::keyReleased(KeyCode key) {
     _events.push_back(item);
 }
 
+void InputQueue::textInput(const std::string& text) {
+    if (text.empty())
+        return;
+    Item item;
+    item.kind = Item::Kind::Text;
+    item.text = text;
+    _events.push_back(item);
+}
+
 void InputQueue::keyTyped(KeyCode key) {
     keyPressed(key);
     keyReleased(key);
@@ -78,6 +87,8 @@ void InputQueue::deliver(EventDispatcher& dispatcher) {
     for (const Item& item : events) {
         if (item.kind == Item::Kind::Touch) {
             dispatcher.dispatchTouch(item.phase, item.id, item.location);
+        } else if (item.kind == Item::Kind::Text) {
+            dispatcher.dispatchText(item.text);
         } else {
             dispatcher.dispatchKey(item.key, item.pressed);
         }

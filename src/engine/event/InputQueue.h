@@ -10,6 +10,7 @@
 // The mouse's left button is touch id 0.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Types.h"
@@ -37,6 +38,8 @@ public:
     void keyReleased(KeyCode key);
     // A press followed by a release.
     void keyTyped(KeyCode key);
+    // Text typed (UTF-8), for the keyboard listeners' onTextInput.
+    void textInput(const std::string& text);
 
     // Hands every queued event to `dispatcher`, oldest first (Director::step).
     void deliver(EventDispatcher& dispatcher);
@@ -46,12 +49,13 @@ public:
 
 private:
     struct Item {
-        enum class Kind { Touch, Key } kind = Kind::Touch;
+        enum class Kind { Touch, Key, Text } kind = Kind::Touch;
         EventTouch::Phase phase = EventTouch::Phase::Began;
         int id = 0;
         Vec2 location;
         KeyCode key = KeyCode::None;
         bool pressed = false;
+        std::string text;
     };
     void pushTouch(EventTouch::Phase phase, const Vec2& designPoint, int id);
     void pushTouchPixels(EventTouch::Phase phase, float px, float py, int id);

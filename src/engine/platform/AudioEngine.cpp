@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/HeldAudio.h"
 #include "engine/platform/LateAssets.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/NullAudio.h"
@@ -69,9 +70,26 @@ NullAudio* AudioEngine::useNullAudio() {
 }
 
 AudioDevice& AudioEngine::device() {
-    if (!_device)
-        setDevice(createDefaultDevice());
+    if (!_device) {
+        if (_opensLater)
+            setDevice(std::make_unique<HeldAudio>());
+        else
+            setDevice(createDefaultDevice());
+    }
     return *_device;
+}
+
+void AudioEngine::openHeldDevice(std::unique_ptr<AudioDevice> device) {
+    _opensLater = false;
+    if (!dynamic_cast<HeldAudio*>(_device.get()))
+        return;
+    std::unique_ptr<AudioDevice> held = std::move(_device);
+    // What the held device kept includes the pause of a game sent to the background.
+    const bool pausedAll = _pausedAll, musicPausedByPauseAll = _musicPausedByPauseAll;
+    setDevice(device ? std::move(device) : createDefaultDevice());
+    _pausedAll = pausedAll;
+    _musicPausedByPauseAll = musicPausedByPauseAll;
+    _heldIds = static_cast<HeldAudio*>(held.get())->handOver(*_device);
 }
 
 AudioDevice* AudioEngine::getDevice() {
@@ -207,6 +225,14 @@ int AudioEngine::playEffect(const std::string& name, bool loop, float pitch, flo
 }
 
 void AudioEngine::stopEffect(int id) {
+    if (id >= HeldAudio::kFirstId && !dynamic_cast<HeldAudio*>(_device.get())) {
+        // An effect played while the device was held: it sounds under another id now.
+        auto it = _heldIds.find(id);
+        if (it == _heldIds.end())
+            return;
+        id = it->second;
+        _heldIds.erase(it);
+    }
     if (id > 0)
         device().stopEffect(id);
 }

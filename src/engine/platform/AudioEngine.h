@@ -9,10 +9,13 @@
 // arrived yet (LateAssets: the web page's second package) is no fault and logs nothing: its
 // effects are skipped until it is there, a preloaded effect loads after it arrives, and a
 // track asked for starts once it has (update()), unless it was stopped or paused meanwhile.
+// A game may open its real device late (setOpensDeviceLater): until openHeldDevice(), a
+// HeldAudio stands in and keeps what was asked, and the real device gets it when it opens.
 // Main thread only.
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +38,13 @@ public:
     void setDevice(std::unique_ptr<AudioDevice> device);
     // Installs a fresh NullAudio and returns it, for tests and headless runs.
     NullAudio* useNullAudio();
+    // With this on, the first sound call finds a HeldAudio instead of opening the real
+    // device (loading SDL2_mixer, opening the sound card): the windowed game's first frame
+    // does not wait for them.
+    void setOpensDeviceLater(bool later) { _opensLater = later; }
+    // Opens the real device now (or installs `device`) and hands it what the HeldAudio
+    // kept; later sound calls go to it. Nothing when no HeldAudio stands in.
+    void openHeldDevice(std::unique_ptr<AudioDevice> device = nullptr);
     AudioDevice* getDevice();
     // The backend as NullAudio, or null when another backend runs.
     NullAudio* getNullAudio();
@@ -97,6 +107,8 @@ private:
     std::optional<WaitingMusic> _waitingMusic;  // asked for before its file arrived
     bool _pausedAll = false;
     bool _musicPausedByPauseAll = false;
+    bool _opensLater = false;
+    std::map<int, int> _heldIds;  // effect ids a HeldAudio gave out -> the real device's
 
     static AudioEngine* _instance;
 };

@@ -1,6 +1,12 @@
 #include "engine/platform/FileUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,6 +169,47 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& pa
     return bool(out);
 }
 
+bool FileUtils::replaceFile(const std::string& path, const std::string& text,
+                            std::string* why) const {
+    auto fail = [why](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const std::string temp = path + ".saving";
+    // A file that exists keeps its permissions; a new one gets the usual ones.
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const std::string reason = std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return fail(reason);
+        }
+        done += size_t(n);
+    }
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    if (synced || closed) {
+        ::unlink(temp.c_str());
+        return fail(std::strerror(synced ? synced : closed));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return fail(reason);
+    }
+    return true;
+}
+
 std::string FileUtils::getWritablePath() const {
     createDirectory(_writablePath);
     return _writablePath;
@@ -177,11 +224,14 @@ bool FileUtils::createDirectory(const std::string& path) const {
     if (fs::is_directory(path, ec))
         return true;
     fs::create_directories(path, ec);
+    std::lock_guard<std::mutex> lock(_reportedMutex);
     if (ec) {
-        logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
-             ec.message().c_str());
+        if (_reportedFolders.insert(path).second)
+            logf(LogLevel::Warn, "FileUtils", "cannot create folder %s: %s", path.c_str(),
+                 ec.message().c_str());
         return false;
     }
+    _reportedFolders.erase(path);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     // Writes a whole file (creating its folder); false when the disk refuses.
     bool writeDataToFile(const std::vector<std::uint8_t>& data, const std::string& path) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
+    // Replaces the file at `path` with `text` as one step: written beside it, flushed to the
+    // disk and renamed over it, so the old file stays whole until the new one is. False,
+    // with the system's reason in `why`, when that fails (the old file is then untouched).
+    bool replaceFile(const std::string& path, const std::string& text, std::string* why) const;
 
     // The writable folder, ending with '/'; created on first use.
     std::string getWritablePath() const;
@@ -80,6 +85,11 @@ private:
     mutable std::mutex _resolvedMutex;
     mutable std::unordered_map<std::string, std::string> _resolved;
     std::string _writablePath;
+    // Folders already reported as impossible: every getWritablePath() tries again, and the
+    // writable folder is asked for by each part of the game that writes (the unpacking
+    // threads too).
+    mutable std::mutex _reportedMutex;
+    mutable std::set<std::string> _reportedFolders;
     static FileUtils* _instance;
 };
 

@@ -1,7 +1,8 @@
 // SdlMixerAudio: the real audio backend, SDL2_mixer on SDL's audio subsystem.
 //
-// open() starts SDL audio and the mixer (44.1 kHz stereo, 32 effect channels) and asks for
-// the mp3 and ogg decoders the game's sounds need; it returns null with the reason when no
+// open() loads SDL2_mixer (the first time; it is opened at run time, not linked), starts SDL
+// audio and the mixer (44.1 kHz stereo, 32 effect channels) and asks for the mp3 and ogg
+// decoders the game's sounds need; it returns null with the reason when the library or no
 // device can be opened, and AudioEngine then falls back to NullAudio. Decoded music and
 // effects are cached by path for the device's lifetime. Effect ids are counted up, so an old
 // id never stops a newer sound that reuses its channel. Pitch is accepted and ignored

@@ -38,8 +38,20 @@ bool keyOf(SDL_Keycode code, WindowKey& key) {
         key = WindowKey::Enter;
     } else if (code == SDLK_SPACE) {
         key = WindowKey::Space;
-    } else if (code == SDLK_h) {
-        key = WindowKey::H;
+    } else if (code >= SDLK_a && code <= SDLK_z) {
+        key = WindowKey(int(WindowKey::A) + (code - SDLK_a));
+    } else if (code == SDLK_TAB) {
+        key = WindowKey::Tab;
+    } else if (code == SDLK_DELETE) {
+        key = WindowKey::Delete;
+    } else if (code == SDLK_MINUS || code == SDLK_KP_MINUS) {
+        key = WindowKey::Minus;
+    } else if (code == SDLK_EQUALS || code == SDLK_PLUS || code == SDLK_KP_PLUS) {
+        key = WindowKey::Plus;
+    } else if (code == SDLK_LCTRL || code == SDLK_RCTRL) {
+        key = WindowKey::Ctrl;
+    } else if (code == SDLK_LSHIFT || code == SDLK_RSHIFT) {
+        key = WindowKey::Shift;
     } else {
         return false;
     }
@@ -156,19 +168,11 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
              SDL_GetError());
         return nullptr;
     }
-    if (!config.iconPath.empty())
-        setIcon(w->_window, config.iconPath);
     w->_windowedWidth = config.width;
     w->_windowedHeight = config.height;
-    // Game controllers are optional: without the subsystem the game plays by mouse and keys.
-    // Like video it stays up for the rest of the process: stopping it unloads the device
-    // libraries it opened (udev), whose allocations would then show as leaks of no module.
-    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        logf(LogLevel::Warn, kTag, "no game controllers: %s", SDL_GetError());
-    // Those plugged in before this window (their "added" events went to an earlier one).
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_IsGameController(i))
-            w->openPad(i);
+    w->_lateIcon = config.iconPath;
+    if (!config.iconAndPadsLater)
+        w->finishSetUp();
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context) {
         logf(LogLevel::Error, kTag, "no OpenGL ES 2 context (driver %s): %s",
@@ -180,6 +184,24 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const WindowConfig& config) {
     const char* driver = SDL_GetCurrentVideoDriver();
     w->_presents = !(driver && std::string(driver) == "offscreen");
     return w;
+}
+
+void SdlWindow::finishSetUp() {
+    if (_setUpDone)
+        return;
+    _setUpDone = true;
+    if (!_lateIcon.empty())
+        setIcon(_window, _lateIcon);
+    // Game controllers are optional: without the subsystem the game plays by mouse and keys.
+    // Like video it stays up for the rest of the process: stopping it unloads the device
+    // libraries it opened (udev), whose allocations would then show as leaks of no module.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        logf(LogLevel::Warn, kTag, "no game controllers: %s", SDL_GetError());
+    // Those plugged in before (their "added" events went to an earlier window, or came
+    // before the subsystem started).
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i))
+            openPad(i);
 }
 
 SdlWindow::~SdlWindow() {
@@ -357,6 +379,9 @@ void SdlWindow::pollEvents(WindowEventHandler& handler) {
                 key(k, e.type == SDL_KEYDOWN, handler);
                 break;
             }
+            case SDL_TEXTINPUT:
+                handler.onTextInput(e.text.text);
+                break;
             case SDL_CONTROLLERDEVICEADDED:
                 openPad(e.cdevice.which);
                 break;

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "engine/platform/Window.h"
 
@@ -42,6 +43,9 @@ public:
     // Gives the window this size in points. In a web page it also takes the device pixel
     // ratio afresh (the canvas's pixels), even when the size stays: call it when either changes.
     void setSize(int width, int height);
+    // Sets the icon and starts the game controllers when create() left them for later
+    // (WindowConfig::iconAndPadsLater); nothing otherwise, or the second time.
+    void finishSetUp();
     // Game controllers open now.
     int padCount() const { return int(_pads.size()); }
     // False with SDL's offscreen driver: a swap there shows nothing and waits for nothing, so
@@ -70,7 +74,9 @@ private:
     bool _background = false;
     bool _presents = true;
     std::map<int, Pad> _pads;  // by joystick instance id
-    int _windowedWidth = 0;    // the size in points when last neither full screen nor maximised
+    std::string _lateIcon;     // the icon finishSetUp() sets
+    bool _setUpDone = false;
+    int _windowedWidth = 0;  // the size in points when last neither full screen nor maximised
     int _windowedHeight = 0;
 };
 

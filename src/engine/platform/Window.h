@@ -8,7 +8,8 @@
 // pixels, y down from the top left, as InputQueue's *InPixels calls take them.
 //
 // Desktop conventions also arrive as keys: the right mouse button is Escape (back), the
-// arrows, Enter, Space and H are themselves, and a game controller's d-pad and left stick
+// arrows, Enter, Space, Tab, Delete, the letters, the modifier keys Ctrl and Shift, minus and
+// plus are themselves, typed text is onTextInput, and a game controller's d-pad and left stick
 // are the arrows, its A button Enter, B Escape and Start Pause. The wheel is onWheel.
 // F11 and Alt+Enter toggle full screen inside the window itself; they reach no handler.
 #pragma once
@@ -40,8 +41,40 @@ enum class WindowKey {
     Down,
     Enter,
     Space,
-    H,
     Pause,  // a game controller's Start
+    Tab,
+    Delete,
+    Minus,
+    Plus,  // the "=" key too, which carries "+"
+    Ctrl,  // either Control key, pressed and released like any key
+    Shift,
+    // The letters, A to Z in order.
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
 };
 
 class WindowEventHandler {
@@ -51,6 +84,9 @@ public:
     virtual void onTouchMoved(float x, float y) { (void)x, (void)y; }
     virtual void onTouchEnded(float x, float y) { (void)x, (void)y; }
     virtual void onKey(WindowKey key, bool pressed) { (void)key, (void)pressed; }
+    // Text typed (UTF-8), as the keyboard layout and input method make it; it comes besides
+    // the key events of the same keys.
+    virtual void onTextInput(const std::string& text) { (void)text; }
     // The wheel turned at (x, y) in drawable pixels; `steps` > 0 scrolls the content down
     // (the wheel turned towards the player shows what is further down).
     virtual void onWheel(float x, float y, float steps) { (void)x, (void)y, (void)steps; }
@@ -69,6 +105,9 @@ struct WindowConfig {
     bool fullscreen = false;
     bool hidden = false;
     std::string iconPath;  // a PNG for the window's icon ("" keeps the desktop's default)
+    // The icon and the game controllers wait for SdlWindow::finishSetUp() (the game calls
+    // it after its first frame, which needs neither).
+    bool iconAndPadsLater = false;
 };
 
 class Window {

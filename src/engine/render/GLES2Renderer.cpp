@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "engine/platform/Log.h"
+#include "engine/render/RectParts.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
@@ -18,6 +19,9 @@ namespace {
 constexpr const char* kTag = "GLES2Renderer";
 constexpr size_t kMaxVertices = 65536;
 constexpr int kMaxStencilLevels = 8;
+// Scissored draws of one quad at most in place of a clip's stencil (one per rectangle of it
+// the clip's shape covers): more draw calls than that cost more than the stencil saves.
+constexpr size_t kMaxScissors = 3;
 // A quad is cut around the opaque quads drawn over it only when they hide at least this many
 // of its pixels (a tile of the rasteriser): smaller savings are not worth the extra quads.
 constexpr float kMinHiddenArea = 64.0f * 64.0f;
@@ -74,6 +78,20 @@ varying vec2 v_texCoord;
 void main() {
     vec4 c = texture2D(u_texture, v_texCoord) * v_color;
     gl_FragColor = c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
+}
+)";
+
+// The picture of unchanged layers, texel for pixel (nearest filtering, full precision).
+const char* kCopyShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
 }
 )";
 
@@ -176,7 +194,12 @@ GLES2Renderer::~GLES2Renderer() {
         GLuint buffers[2] = {_vbo, _ibo};
         glDeleteBuffers(2, buffers);
     }
-    for (Program* p : {&_tested, &_shape, &_straight, &_textured}) {
+    _prefix.drop();
+    if (_pictureTexture) {
+        GLuint name = _pictureTexture;
+        glDeleteTextures(1, &name);
+    }
+    for (Program* p : {&_tested, &_shape, &_straight, &_copy, &_textured}) {
         if (p->id && (p == &_textured || p->id != _textured.id))
             glDeleteProgram(p->id);
     }
@@ -230,6 +253,7 @@ void GLES2Renderer::endFrame() {
     _lastDrawCalls = _drawCalls;
     _lastPixels = _pixels;
     _lastOpaquePixels = _opaquePixels;
+    _lastStencilClips = _stencilClips;
 }
 
 void GLES2Renderer::releaseFrame() {
@@ -503,6 +527,7 @@ void GLES2Renderer::useProgram(Program& p) {
         const char* source = &p == &_tested     ? kTestedShader
                              : &p == &_shape    ? kShapeShader
                              : &p == &_straight ? kStraightShader
+                             : &p == &_copy     ? kCopyShader
                                                 : kTexturedShader;
         if (!link(p, source)) {
             // Logged; the ordinary program draws instead (a clip shape or a blend may then
@@ -527,9 +552,9 @@ void GLES2Renderer::applyBlend(BlendMode blend) {
     glBlendFuncSeparate(blend.src, blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GLES2Renderer::drawBatch(Texture2D* texture, size_t firstVertex, size_t firstIndex,
+void GLES2Renderer::drawBatch(unsigned textureName, size_t firstVertex, size_t firstIndex,
                               size_t count) {
-    glBindTexture(GL_TEXTURE_2D, texture->glName());
+    glBindTexture(GL_TEXTURE_2D, textureName);
     const size_t base = firstVertex * sizeof(GpuVertex);
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
                           reinterpret_cast<const void*>(base + offsetof(GpuVertex, x)));
@@ -563,55 +588,24 @@ void GLES2Renderer::addCover(const Quad& q) {
                        std::max(q.bl.y, q.tl.y), _order});
 }
 
-namespace {
-
-// The parts of the rectangle [x0, x1] x [y0, y1] that none of the covers hides, as
-// rectangles {x0, y0, x1, y1}: bands between the covers' edges, each cut where covers span
-// it, and equal neighbouring bands joined. Every edge is one of the inputs' coordinates, so
-// the parts and the covers meet without a gap or an overlap of pixels.
-template <class Cover>
-void visibleParts(float x0, float y0, float x1, float y1, const std::vector<const Cover*>& covers,
-                  std::vector<std::array<float, 4>>& out) {
-    std::vector<float> ys = {y0, y1};
-    for (const Cover* c : covers) {
-        if (c->y0 > y0 && c->y0 < y1)
-            ys.push_back(c->y0);
-        if (c->y1 > y0 && c->y1 < y1)
-            ys.push_back(c->y1);
-    }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    std::vector<std::pair<float, float>> spans, open, last;
-    size_t lastStart = out.size();
-    for (size_t i = 0; i + 1 < ys.size(); ++i) {
-        const float b0 = ys[i], b1 = ys[i + 1];
-        spans.clear();
-        for (const Cover* c : covers)
-            if (c->y0 <= b0 && c->y1 >= b1 && c->x1 > x0 && c->x0 < x1)
-                spans.push_back({std::max(c->x0, x0), std::min(c->x1, x1)});
-        std::sort(spans.begin(), spans.end());
-        open.clear();
-        float x = x0;
-        for (const auto& [s0, s1] : spans) {
-            if (s0 > x)
-                open.push_back({x, s0});
-            x = std::max(x, s1);
-        }
-        if (x < x1)
-            open.push_back({x, x1});
-        if (i > 0 && open == last) {
-            for (size_t k = lastStart; k < out.size(); ++k)
-                out[k][3] = b1;  // the band below, grown
-            continue;
-        }
-        lastStart = out.size();
-        for (const auto& [s0, s1] : open)
-            out.push_back({s0, b0, s1, b1});
-        last = open;
-    }
+GLES2Renderer::GpuVertex GLES2Renderer::pointOn(const GpuVertex* v, float x, float y) {
+    GpuVertex p = v[0];
+    p.x = x;
+    p.y = y;
+    p.u = x == v[0].x   ? v[0].u
+          : x == v[1].x ? v[1].u
+                        : v[0].u + (x - v[0].x) / (v[1].x - v[0].x) * (v[1].u - v[0].u);
+    p.v = y == v[0].y   ? v[0].v
+          : y == v[2].y ? v[2].v
+                        : v[0].v + (y - v[0].y) / (v[2].y - v[0].y) * (v[2].v - v[0].v);
+    return p;
 }
 
-}  // namespace
+bool GLES2Renderer::isPlain(const GpuVertex* v) {
+    return v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y && v[2].y == v[3].y &&
+           v[0].u == v[2].u && v[1].u == v[3].u && v[0].v == v[1].v && v[2].v == v[3].v &&
+           sameColour(v[0], v[1]) && sameColour(v[0], v[2]) && sameColour(v[0], v[3]);
+}
 
 void GLES2Renderer::cutHiddenParts() {
     // A cover hides what was drawn before it: by its order, the quads of lower order.
@@ -620,7 +614,7 @@ void GLES2Renderer::cutHiddenParts() {
     vertices.reserve(_frameVertices.size() + 64);
     indices.reserve(_frameIndices.size() + 96);
     std::vector<const Cover*> over;
-    std::vector<std::array<float, 4>> parts;
+    std::vector<RectEdges> parts;
     for (Command& c : _commands) {
         if (c.kind != Command::Kind::Draw)
             continue;
@@ -638,10 +632,7 @@ void GLES2Renderer::cutHiddenParts() {
             for (size_t q = 0; q < c.indexCount / 6; ++q) {
                 const GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];  // bl br tl tr
                 const auto base = size_t(vertices.size() - firstVertex);
-                const bool plain = v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y &&
-                                   v[2].y == v[3].y && v[0].u == v[2].u && v[1].u == v[3].u &&
-                                   v[0].v == v[1].v && v[2].v == v[3].v && sameColour(v[0], v[1]) &&
-                                   sameColour(v[0], v[2]) && sameColour(v[0], v[3]);
+                const bool plain = isPlain(v);
                 float x0 = std::min(v[0].x, v[1].x), x1 = std::max(v[0].x, v[1].x);
                 float y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
                 over.clear();
@@ -659,7 +650,7 @@ void GLES2Renderer::cutHiddenParts() {
                 parts.clear();
                 const bool cut = hidden * float(over.size()) >= kMinHiddenArea;
                 if (cut)
-                    visibleParts(x0, y0, x1, y1, over, parts);
+                    rectangleParts(x0, y0, x1, y1, over, false, parts);
                 if (!cut || base + 4 * parts.size() > kMaxVertices) {
                     parts.clear();  // too little hidden, or no room in the batch: as it was
                     parts.push_back({x0, y0, x1, y1});
@@ -678,21 +669,7 @@ void GLES2Renderer::cutHiddenParts() {
                 }
                 for (const auto& r : parts) {
                     const auto b = uint16_t(vertices.size() - firstVertex);
-                    // Texture coordinates at the part's corners, on the quad's own lines.
-                    auto at = [&](float x, float y) {
-                        GpuVertex p = v[0];
-                        p.x = x;
-                        p.y = y;
-                        p.u = x == v[0].x ? v[0].u
-                              : x == v[1].x
-                                  ? v[1].u
-                                  : v[0].u + (x - v[0].x) / (v[1].x - v[0].x) * (v[1].u - v[0].u);
-                        p.v = y == v[0].y ? v[0].v
-                              : y == v[2].y
-                                  ? v[2].v
-                                  : v[0].v + (y - v[0].y) / (v[2].y - v[0].y) * (v[2].v - v[0].v);
-                        return p;
-                    };
+                    auto at = [v](float x, float y) { return pointOn(v, x, y); };
                     if (parts.size() == 1 && r[0] == x0 && r[1] == y0 && r[2] == x1 && r[3] == y1) {
                         vertices.insert(vertices.end(), v, v + 4);  // untouched
                     } else {
@@ -719,12 +696,419 @@ void GLES2Renderer::cutHiddenParts() {
     _frameIndices.swap(indices);
 }
 
-void GLES2Renderer::drawFrame() {
-    if (_commands.empty())
-        return;
-    if (!_covers.empty())
-        cutHiddenParts();
+// ---- the picture of unchanged first layers ----------------------------------------------
 
+namespace {
+
+// Blend factors that read the destination's alpha: a picture's alpha need not be the
+// screen's (a screen may have none), so quads drawn with them end the leading run.
+bool readsDestinationAlpha(const BlendMode& b) {
+    auto reads = [](uint16_t f) { return f == 0x304 || f == 0x305 || f == 0x308; };
+    return reads(b.src) || reads(b.dst);
+}
+
+}  // namespace
+
+bool GLES2Renderer::picturesUsable() {
+    if (_picturesUsable >= 0)
+        return _picturesUsable == 1;
+    // The picture is a copy of the screen's own pixels after the quads it holds: 8 bits a
+    // colour (and no alpha, or 8 bits of it) copy exactly, a multisampled screen cannot be
+    // copied, and texture coordinates must be precise to the texel in the fragment shader.
+    GLint red = 0, green = 0, blue = 0, alpha = 0, samples = 0, range[2] = {0, 0}, precision = 0;
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_GREEN_BITS, &green);
+    glGetIntegerv(GL_BLUE_BITS, &blue);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+    const bool usable = red == 8 && green == 8 && blue == 8 && (alpha == 0 || alpha == 8) &&
+                        samples == 0 && precision >= 23;
+    _picturesUsable = usable ? 1 : 0;
+    _pictureFormat = alpha == 8 ? GL_RGBA : GL_RGB;
+    if (!usable)
+        logf(LogLevel::Info, kTag,
+             "unchanged layers are drawn every frame (a screen of %d/%d/%d/%d bits, %d sample "
+             "buffers, %d-bit precise fragments)",
+             int(red), int(green), int(blue), int(alpha), int(samples), int(precision));
+    return usable;
+}
+
+bool GLES2Renderer::ensurePictureTexture() {
+    if (_pictureTexture && _pictureWidth == _frameWidth && _pictureHeight == _frameHeight)
+        return true;
+    if (!_pictureTexture) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        _pictureTexture = name;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }  // an error of an earlier call must not read as this texture's
+    glBindTexture(GL_TEXTURE_2D, _pictureTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // texel for pixel
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(_pictureFormat), _frameWidth, _frameHeight, 0,
+                 _pictureFormat, GL_UNSIGNED_BYTE, nullptr);
+    if (glGetError() != GL_NO_ERROR) {
+        logf(LogLevel::Info, kTag, "no picture of %dx%d; unchanged layers drawn every frame",
+             _frameWidth, _frameHeight);
+        _picturesUsable = 0;
+        return false;
+    }
+    _pictureWidth = _frameWidth;
+    _pictureHeight = _frameHeight;
+    return true;
+}
+
+void GLES2Renderer::collectLeading() {
+    _leading.clear();
+    for (const Command& c : _commands) {
+        if (c.kind != Command::Kind::Draw || !c.quads || c.shape || readsDestinationAlpha(c.blend))
+            return;
+        for (size_t q = 0; q < c.indexCount / 6; ++q) {
+            FramePrefixCache::Quad lq;
+            lq.texture = c.texture;
+            lq.linear = c.texture->isLinear();
+            lq.blend = c.blend;
+            lq.opaque = c.opaque;
+            const GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];
+            for (int k = 0; k < 4; ++k)
+                lq.corners[k] = {v[k].x, v[k].y, v[k].r, v[k].g, v[k].b, v[k].a, v[k].u, v[k].v};
+            _leading.push_back(lq);
+        }
+    }
+}
+
+size_t GLES2Renderer::drawFromPicture(size_t count, bool make) {
+    if (count == 0 || !ensurePictureTexture())
+        return 0;
+    if (make) {
+        // The first `count` quads are drawn to the screen as they stand (nothing drawn later
+        // cuts them: a later frame may not hide the same), and the screen copied: the picture
+        // is then the screen's own pixels, however its rasteriser places them.
+        uploadFrame();
+        bool blending = true;
+        glEnable(GL_BLEND);
+        size_t left = count;
+        for (const Command& c : _commands) {
+            if (left == 0)
+                break;
+            const size_t quads = std::min(left, c.indexCount / 6);
+            drawCommand(c, quads * 6, blending, false);
+            left -= quads;
+        }
+        glBindTexture(GL_TEXTURE_2D, _pictureTexture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _frameX, _frameY, _frameWidth, _frameHeight);
+        _lastMadePicture = true;
+    }
+    // Those quads leave the frame's list (drawn already, or held by the picture).
+    size_t left = count;
+    for (Command& c : _commands) {
+        if (left == 0)
+            break;
+        const size_t quads = c.indexCount / 6;
+        if (quads <= left) {
+            left -= quads;
+            c.indexCount = 0;
+            continue;
+        }
+        // The rest of a batch the run ends in: its indices count from its new first vertex.
+        c.firstVertex += 4 * left;
+        c.firstIndex += 6 * left;
+        c.indexCount -= 6 * left;
+        for (size_t i = 0; i < c.indexCount; ++i)
+            _frameIndices[c.firstIndex + i] = uint16_t(_frameIndices[c.firstIndex + i] - 4 * left);
+        left = 0;
+    }
+    // Covers among those quads hid only what the picture holds already.
+    const float order = float(count) - 0.5f;
+    _covers.erase(std::remove_if(_covers.begin(), _covers.end(),
+                                 [order](const Cover& k) { return k.order < order; }),
+                  _covers.end());
+    if (make)
+        return count;
+    for (size_t i = 0; i < count; ++i) {
+        const double area = _leading[i].area(_frameWidth, _frameHeight);
+        _pixels -= area;
+        if (_leading[i].opaque)
+            _opaquePixels -= area;
+    }
+    const double screen = double(_frameWidth) * double(_frameHeight);
+    _pixels += screen;
+    _opaquePixels += screen;
+    // The picture in their place: one opaque quad, texel for pixel, rows from the bottom.
+    Command pic;
+    pic.kind = Command::Kind::Draw;
+    pic.texture = TextureCache::getInstance()->getWhiteTexture();  // held; the picture is bound
+    pic.texture->retain();
+    pic.opaque = true;
+    pic.picture = true;
+    pic.firstVertex = _frameVertices.size();
+    pic.firstIndex = _frameIndices.size();
+    pic.indexCount = 6;
+    const float w = float(_frameWidth), h = float(_frameHeight);
+    for (const auto& [x, y, u, v] : {std::array<float, 4>{0, 0, 0, 0},
+                                     {w, 0, 1, 0},
+                                     {0, h, 0, 1},
+                                     std::array<float, 4>{w, h, 1, 1}})
+        _frameVertices.push_back({x, y, order, 255, 255, 255, 255, u, v});
+    for (uint16_t i : {0, 1, 2, 1, 3, 2})
+        _frameIndices.push_back(i);
+    _commands.insert(_commands.begin(), pic);
+    return count;
+}
+
+// ---- clips that need no stencil --------------------------------------------------------
+
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+}  // namespace
+
+namespace {
+
+// The first pixel row (or column) whose centre lies past an edge at `e` (pixel centres at
+// i + 0.5), or -1 when a centre lies on the edge itself: which side a rasteriser gives such a
+// pixel depends on its fill rule and the way up its target is.
+int pixelEdge(float e) {
+    const float c = e - 0.5f;
+    if (c == std::floor(c))
+        return -1;
+    return int(std::ceil(c));
+}
+
+}  // namespace
+
+void GLES2Renderer::dropUnneededClips() {
+    std::vector<Box> shape;
+    std::vector<const Box*> near;
+    std::vector<RectEdges> open;
+    int scissorDepth = 0;
+    for (size_t push = 0; push < _commands.size(); ++push) {
+        const Command& p = _commands[push];
+        if (p.kind == Command::Kind::PushScissor)
+            ++scissorDepth;
+        if (p.kind == Command::Kind::PopScissor)
+            --scissorDepth;
+        if (p.kind != Command::Kind::PushStencil || p.inverted ||
+            (p.threshold < 1.0f && p.threshold >= 0.0f))
+            continue;
+        // The shape, then the content, then the pop, with nothing else in between.
+        size_t end = push + 1;
+        while (end < _commands.size() && _commands[end].kind == Command::Kind::Draw)
+            ++end;
+        if (end >= _commands.size() || _commands[end].kind != Command::Kind::EndShape)
+            continue;
+        size_t pop = end + 1;
+        while (pop < _commands.size() && _commands[pop].kind == Command::Kind::Draw)
+            ++pop;
+        if (pop >= _commands.size() || _commands[pop].kind != Command::Kind::PopStencil)
+            continue;
+        // The shape: whole screen-aligned quads only.
+        shape.clear();
+        bool aligned = true;
+        for (size_t i = push + 1; i < end && aligned; ++i) {
+            const Command& c = _commands[i];
+            aligned = c.quads;
+            for (size_t q = 0; aligned && q < c.indexCount / 6; ++q) {
+                const GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];
+                aligned =
+                    v[0].x == v[2].x && v[1].x == v[3].x && v[0].y == v[1].y && v[2].y == v[3].y;
+                shape.push_back({std::min(v[0].x, v[1].x), std::min(v[0].y, v[2].y),
+                                 std::max(v[0].x, v[1].x), std::max(v[0].y, v[2].y)});
+            }
+        }
+        if (!aligned)
+            continue;
+        // Each content quad (or triangle list) lies wholly inside the shape, a pixel in from
+        // its edge, or wholly outside it, or is a screen-aligned quad that crosses the edge
+        // where the shape's rectangles cover one rectangle of it: that one is drawn alone,
+        // scissored to the pixels whose centres lie in that rectangle, which are those the
+        // stencil would let through. Anything else keeps the stencil.
+        auto inside = [&](float x0, float y0, float x1, float y1) {
+            near.clear();
+            for (const Box& b : shape)
+                if (b.x1 > x0 - 1 && b.x0 < x1 + 1 && b.y1 > y0 - 1 && b.y0 < y1 + 1)
+                    near.push_back(&b);
+            open.clear();
+            rectangleParts(x0 - 1, y0 - 1, x1 + 1, y1 + 1, near, false, open);
+            return open.empty();
+        };
+        auto outside = [&](float x0, float y0, float x1, float y1) {
+            for (const Box& b : shape)
+                if (b.x1 >= x0 && b.x0 <= x1 && b.y1 >= y0 && b.y0 <= y1)
+                    return false;
+            return true;
+        };
+        auto bounds = [&](const GpuVertex* v, size_t n) {
+            Box b{v[0].x, v[0].y, v[0].x, v[0].y};
+            for (size_t k = 1; k < n; ++k) {
+                b.x0 = std::min(b.x0, v[k].x);
+                b.y0 = std::min(b.y0, v[k].y);
+                b.x1 = std::max(b.x1, v[k].x);
+                b.y1 = std::max(b.y1, v[k].y);
+            }
+            return b;
+        };
+        auto inFrame = [this](const Box& b) {
+            const float w = std::min(b.x1, float(_frameWidth)) - std::max(b.x0, 0.0f);
+            const float h = std::min(b.y1, float(_frameHeight)) - std::max(b.y0, 0.0f);
+            return w > 0 && h > 0 ? double(w) * double(h) : 0.0;
+        };
+        // The scissors of something crossing the edge, in frame pixels: one for each rectangle
+        // of its bounds the shape's rectangles cover (disjoint, so no pixel is drawn twice);
+        // false when there are none to be had. A plain quad's own edges stay its own (the
+        // scissor reaches past them); every other edge is the shape's or a bound's, and no
+        // pixel centre may lie on it.
+        std::vector<Rect> scissors;
+        auto scissorsOf = [&](const Box& b, bool plain) {
+            scissors.clear();
+            if (scissorDepth > 0)
+                return false;
+            near.clear();
+            for (const Box& s : shape)
+                if (s.x1 > b.x0 && s.x0 < b.x1 && s.y1 > b.y0 && s.y0 < b.y1)
+                    near.push_back(&s);
+            open.clear();
+            rectangleParts(b.x0, b.y0, b.x1, b.y1, near, true, open);
+            if (open.empty() || open.size() > kMaxScissors)
+                return false;
+            for (const RectEdges& r : open) {
+                const int x0 = plain && r[0] == b.x0 ? int(std::floor(b.x0)) - 1 : pixelEdge(r[0]);
+                const int y0 = plain && r[1] == b.y0 ? int(std::floor(b.y0)) - 1 : pixelEdge(r[1]);
+                const int x1 = plain && r[2] == b.x1 ? int(std::ceil(b.x1)) + 1 : pixelEdge(r[2]);
+                const int y1 = plain && r[3] == b.y1 ? int(std::ceil(b.y1)) + 1 : pixelEdge(r[3]);
+                if (x0 < 0 || y0 < 0 || x1 < 0 || y1 < 0)
+                    return false;
+                if (x1 > x0 && y1 > y0)
+                    scissors.push_back(Rect(float(x0), float(y0), float(x1 - x0), float(y1 - y0)));
+            }
+            return true;
+        };
+        auto batchBounds = [&](const Command& c) {
+            uint16_t top = 0;
+            for (size_t k = 0; k < c.indexCount; ++k)
+                top = std::max(top, _frameIndices[c.firstIndex + k]);
+            return bounds(&_frameVertices[c.firstVertex], size_t(top) + 1);
+        };
+        bool needsStencil = false;
+        for (size_t i = end + 1; i < pop && !needsStencil; ++i) {
+            const Command& c = _commands[i];
+            if (c.indexCount == 0)
+                continue;
+            if (c.quads) {
+                for (size_t q = 0; !needsStencil && q < c.indexCount / 6; ++q) {
+                    const GpuVertex* v = &_frameVertices[c.firstVertex + q * 4];
+                    const Box b = bounds(v, 4);
+                    needsStencil = !outside(b.x0, b.y0, b.x1, b.y1) &&
+                                   !inside(b.x0, b.y0, b.x1, b.y1) && !scissorsOf(b, isPlain(v));
+                }
+            } else {
+                const Box b = batchBounds(c);
+                needsStencil = !inside(b.x0, b.y0, b.x1, b.y1) && !scissorsOf(b, false);
+            }
+        }
+        if (needsStencil)
+            continue;
+        // No stencil: the shape goes, the content wholly outside it too, and what crosses
+        // its edge is drawn alone under each of its scissors. The content's batches are
+        // rebuilt after the frame's other vertices.
+        std::vector<Command> section;
+        auto underScissors = [&](const Command& draw) {
+            for (const Rect& r : scissors) {
+                Command cut = Command::of(Command::Kind::PushScissor);
+                cut.rect = r;
+                section.push_back(cut);
+                draw.texture->retain();
+                section.push_back(draw);
+                section.push_back(Command::of(Command::Kind::PopScissor));
+            }
+        };
+        for (size_t i = end + 1; i < pop; ++i) {
+            Command& c = _commands[i];
+            if (!c.quads) {
+                const Box b = batchBounds(c);
+                if (!inside(b.x0, b.y0, b.x1, b.y1) && scissorsOf(b, false)) {
+                    underScissors(c);  // c keeps its own reference, released below
+                    continue;
+                }
+                section.push_back(c);
+                c.texture = nullptr;  // its reference moves with it
+                continue;
+            }
+            Command run = c;  // the quads kept as they are since the last scissored one
+            run.firstVertex = _frameVertices.size();
+            run.firstIndex = _frameIndices.size();
+            run.indexCount = 0;
+            auto closeRun = [&] {
+                if (run.indexCount == 0)
+                    return;
+                run.texture->retain();
+                section.push_back(run);
+                run.firstVertex = _frameVertices.size();
+                run.firstIndex = _frameIndices.size();
+                run.indexCount = 0;
+            };
+            auto append = [&](const GpuVertex* v, Command& into) {
+                const auto b = uint16_t(_frameVertices.size() - into.firstVertex);
+                _frameVertices.insert(_frameVertices.end(), v, v + 4);
+                for (uint16_t k : {0, 1, 2, 1, 3, 2})
+                    _frameIndices.push_back(uint16_t(b + k));
+                into.indexCount += 6;
+            };
+            const size_t quads = c.indexCount / 6;
+            for (size_t q = 0; q < quads; ++q) {
+                // Copied: appending may move the vertices.
+                GpuVertex v[4];
+                std::copy_n(&_frameVertices[c.firstVertex + q * 4], 4, v);
+                const Box b = bounds(v, 4);
+                if (outside(b.x0, b.y0, b.x1, b.y1)) {
+                    _pixels -= inFrame(b);
+                } else if (inside(b.x0, b.y0, b.x1, b.y1) || !scissorsOf(b, isPlain(v))) {
+                    append(v, run);
+                } else {
+                    closeRun();
+                    Command alone = c;
+                    alone.firstVertex = _frameVertices.size();
+                    alone.firstIndex = _frameIndices.size();
+                    alone.indexCount = 0;
+                    append(v, alone);
+                    underScissors(alone);
+                    run.firstVertex = _frameVertices.size();
+                    run.firstIndex = _frameIndices.size();
+                    double kept = 0;
+                    for (const Rect& r : scissors)
+                        kept += inFrame({std::max(r.getMinX(), b.x0), std::max(r.getMinY(), b.y0),
+                                         std::min(r.getMaxX(), b.x1), std::min(r.getMaxY(), b.y1)});
+                    _pixels -= inFrame(b) - kept;
+                }
+            }
+            closeRun();
+        }
+        for (size_t i = push; i <= pop; ++i) {
+            Command& c = _commands[i];
+            if (c.kind == Command::Kind::Draw && c.shape) {
+                for (size_t q = 0; q < c.indexCount / 6; ++q)
+                    _pixels -= inFrame(bounds(&_frameVertices[c.firstVertex + q * 4], 4));
+            }
+            if (c.texture)
+                c.texture->release();
+        }
+        _commands.erase(_commands.begin() + long(push), _commands.begin() + long(pop) + 1);
+        _commands.insert(_commands.begin() + long(push), section.begin(), section.end());
+        push += section.size();
+        --push;  // the loop's ++ moves past the section
+    }
+}
+
+// ---- drawing the recorded frame ----------------------------------------------------------
+
+void GLES2Renderer::uploadFrame() {
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_frameVertices.size() * sizeof(GpuVertex)),
@@ -736,6 +1120,56 @@ void GLES2Renderer::drawFrame() {
     glEnableVertexAttribArray(kTexCoord);
     glActiveTexture(GL_TEXTURE0);
     _current = nullptr;
+}
+
+void GLES2Renderer::drawCommand(const Command& c, size_t indexCount, bool& blending, bool inShape) {
+    if (indexCount == 0)
+        return;  // all of it hidden, or drawn from the picture
+    if (inShape)
+        useProgram(_shapeTested ? _tested : _shape);
+    else if (c.picture)
+        useProgram(_copy);
+    else
+        useProgram(c.blend.straight ? _straight : _textured);
+    if (c.opaque != !blending) {
+        blending = !c.opaque;
+        if (blending)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+    }
+    if (blending)
+        applyBlend(c.blend);
+    drawBatch(c.picture ? _pictureTexture : c.texture->glName(), c.firstVertex, c.firstIndex,
+              indexCount);
+}
+
+void GLES2Renderer::drawFrame() {
+    _lastFromPicture = 0;
+    _lastMadePicture = false;
+    _stencilClips = 0;
+    if (_commands.empty())
+        return;
+    if (_savesFill && picturesUsable()) {
+        collectLeading();
+        const FramePrefixCache::Decision d =
+            _prefix.decide(_leading, _frameWidth, _frameHeight, _clearColor);
+        if (d.use != FramePrefixCache::Use::None) {
+            const bool make = d.use == FramePrefixCache::Use::Make;
+            _lastFromPicture = drawFromPicture(d.count, make);
+            if (make && _lastFromPicture > 0)
+                _prefix.made(_leading, d.count);
+            else if (_lastFromPicture == 0)
+                _prefix.drop();
+        }
+    }
+    if (_savesFill) {
+        dropUnneededClips();
+        if (!_covers.empty())
+            cutHiddenParts();
+    }
+
+    uploadFrame();
     useProgram(_textured);
     bool blending = false;
     glDisable(GL_BLEND);
@@ -743,28 +1177,17 @@ void GLES2Renderer::drawFrame() {
     _stencil.clear();
     _drawScissors.clear();
     _skippedStencil = 0;
+    _stencilClips = 0;
     bool inShape = false;
     for (const Command& c : _commands) {
         switch (c.kind) {
+            case Command::Kind::Skip:
+                break;
             case Command::Kind::Draw:
-                if (c.indexCount == 0)
-                    break;  // all of it hidden
-                if (inShape)
-                    useProgram(_shapeTested ? _tested : _shape);
-                else
-                    useProgram(c.blend.straight ? _straight : _textured);
-                if (c.opaque != !blending) {
-                    blending = !c.opaque;
-                    if (blending)
-                        glEnable(GL_BLEND);
-                    else
-                        glDisable(GL_BLEND);
-                }
-                if (blending)
-                    applyBlend(c.blend);
-                drawBatch(c.texture, c.firstVertex, c.firstIndex, c.indexCount);
+                drawCommand(c, c.indexCount, blending, inShape);
                 break;
             case Command::Kind::PushStencil: {
+                ++_stencilClips;
                 inShape = true;
                 _shapeTested = c.threshold < 1.0f && c.threshold >= 0.0f;
                 glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);  // the shape must not show

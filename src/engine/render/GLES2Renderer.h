@@ -22,12 +22,22 @@
 //     it (the backdrop under the board's tiles) is cut out of them: they are drawn as the
 //     rectangles left visible, with their texture coordinates on the same lines, so no pixel
 //     under the cover is shaded and every other pixel is what it was;
-//   - a stencil shape of whole quads is drawn by a shader that samples no texture.
+//   - a stencil shape of whole quads is drawn by a shader that samples no texture;
+//   - a clip none of whose content crosses its shape's edge (every quad wholly inside the
+//     shape's rectangles, or wholly outside and then dropped) is drawn without the stencil:
+//     no shape pass, no stencil test (an idle board's pieces); a plain quad crossing the
+//     edge where the shape covers one rectangle of it (a piece falling in) is drawn under a
+//     scissor of the pixels the stencil would let through;
+//   - the first quads of the frame, when they stay the same frame after frame (a level's
+//     backdrop and floor tiles), are drawn once into a picture of the frame's size, which
+//     is then drawn in their place as one opaque quad (FramePrefixCache decides when).
+// Each of these leaves every pixel as drawing everything in order would.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "engine/render/FramePrefixCache.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -46,6 +56,16 @@ public:
     double pixelsLastFrame() const { return _lastPixels; }
     // Pixels of the last frame's quads drawn in the opaque pass.
     double opaquePixelsLastFrame() const { return _lastOpaquePixels; }
+    // Quads of the last frame drawn from the picture of unchanged layers (0: none).
+    size_t quadsFromPictureLastFrame() const { return _lastFromPicture; }
+    // Whether the last frame made that picture (its quads then drawn as they are).
+    bool madePictureLastFrame() const { return _lastMadePicture; }
+    // Stencil clips the last frame drew with the stencil (the others needed none).
+    int stencilClipsLastFrame() const { return _lastStencilClips; }
+    // Whether the savings at the end of a frame apply (default true): off, every quad is
+    // drawn as it was recorded (no picture, no clip without its stencil, no cut), the
+    // picture the savings must give. A picture made meanwhile is kept.
+    void setSavesFill(bool saves) { _savesFill = saves; }
 
     void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, int count) override;
     void drawTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices, int vertexCount,
@@ -70,13 +90,14 @@ private:
     };
     // One step of the recorded frame.
     struct Command {
-        enum class Kind { Draw, PushStencil, EndShape, PopStencil, PushScissor, PopScissor };
+        enum class Kind { Draw, PushStencil, EndShape, PopStencil, PushScissor, PopScissor, Skip };
         Kind kind = Kind::Draw;
         Texture2D* texture = nullptr;  // Draw: retained until the frame is drawn
         BlendMode blend = BlendMode::Normal;
         bool opaque = false;     // Draw: drawn without blending
         bool quads = true;       // Draw: whole quads only (no triangle lists)
         bool shape = false;      // Draw: part of a stencil shape
+        bool picture = false;    // Draw: the picture of unchanged layers
         size_t firstVertex = 0;  // Draw: in _frameVertices
         size_t firstIndex = 0;   // Draw: in _frameIndices, relative to firstVertex
         size_t indexCount = 0;
@@ -116,8 +137,26 @@ private:
     void addCover(const Quad& quad);
     // Replaces each quad that covers hide in part by the rectangles left visible.
     void cutHiddenParts();
+    // The corner at (x, y) of a part of the plain quad v (bl br tl tr), with its texture
+    // coordinates on the quad's own lines.
+    static GpuVertex pointOn(const GpuVertex* v, float x, float y);
+    // Screen-aligned, not rotated in its texture, one colour.
+    static bool isPlain(const GpuVertex* v);
+    // The frame's leading quads (FramePrefixCache) into _leading.
+    void collectLeading();
+    // Draws the first `count` quads from the picture of unchanged layers, making it first
+    // when `make`; the quads drawn from it (0 when no picture can be made here).
+    size_t drawFromPicture(size_t count, bool make);
+    bool picturesUsable();
+    bool ensurePictureTexture();
+    // Drops the stencil of clips whose content does not cross their shape's edge.
+    void dropUnneededClips();
+    // Sends the frame's vertices and indices to GL and readies the attributes.
+    void uploadFrame();
+    // One recorded draw, of its first `indexCount` indices.
+    void drawCommand(const Command& c, size_t indexCount, bool& blending, bool inShape);
     void drawFrame();
-    void drawBatch(Texture2D* texture, size_t firstVertex, size_t firstIndex, size_t count);
+    void drawBatch(unsigned textureName, size_t firstVertex, size_t firstIndex, size_t count);
     // Links the program first when no frame needed it before.
     void useProgram(Program& p);
     void applyStencilForLevel(int level);
@@ -128,6 +167,7 @@ private:
     Program _tested;    // the same, leaving out texels at or below a threshold (shapes)
     Program _shape;     // no texture: stencil shapes of whole quads
     Program _straight;  // texture × colour, divided by its alpha (straight blends)
+    Program _copy;      // the picture of unchanged layers, texel for pixel
     const Program* _current = nullptr;
     unsigned _vbo = 0;
     unsigned _ibo = 0;
@@ -169,9 +209,23 @@ private:
         bool inverted;
     };
     std::vector<StencilLevel> _stencil;
+    int _stencilClips = 0;
+    int _lastStencilClips = 0;
     int _skippedStencil = 0;  // pushes beyond 8 levels, ignored
     std::vector<Rect> _drawScissors;
     bool _shapeTested = false;
+
+    // The picture of the frame's unchanged first layers.
+    FramePrefixCache _prefix;
+    std::vector<FramePrefixCache::Quad> _leading;
+    bool _savesFill = true;
+    int _picturesUsable = -1;      // unknown, no (0) or yes (1): see picturesUsable()
+    unsigned _pictureTexture = 0;  // GL name
+    unsigned _pictureFormat = 0;   // GL_RGB or GL_RGBA, as the screen
+    int _pictureWidth = 0;
+    int _pictureHeight = 0;
+    size_t _lastFromPicture = 0;
+    bool _lastMadePicture = false;
 };
 
 }  // namespace engine

@@ -307,7 +307,10 @@ void Label::renderTTF() {
         font = fonts().get(path, px);
     std::vector<uint32_t> cps = decodeUtf8(_text);
     if (!font) {
-        if (!_fontFile.empty())
+        // Once a font file: every label of a screen shares it, and a missing one would
+        // otherwise repeat the line hundreds of times a screen.
+        static std::set<std::string> s_unopened;
+        if (!_fontFile.empty() && s_unopened.insert(_fontFile).second)
             logf(LogLevel::Warn, kTag, "%s: font cannot be opened; using a fallback font",
                  _fontFile.c_str());
         font = fonts().fallback(px, {}, path);
@@ -470,7 +473,7 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform) {
 }
 
 void Label::drawCounts(Renderer* renderer) {
-    static_cast<NullRenderer*>(renderer)->noteTreeDraw();
+    renderer->counter()->noteTreeDraw();
     if (_bmfont) {
         for (size_t page = 0; page < _pages.size(); ++page) {
             if (!_pages[page])

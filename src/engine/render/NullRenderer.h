@@ -20,7 +20,10 @@ namespace engine {
 
 class NullRenderer : public Renderer {
 public:
-    NullRenderer() { _needsGeometry = false; }
+    NullRenderer() {
+        _needsGeometry = false;
+        _counter = this;
+    }
 
     // Remembers the surface size; a frame must not already be open.
     void beginFrame(int pixelWidth, int pixelHeight) override;

@@ -15,7 +15,8 @@
 // Geometry: a renderer that only counts batches (the NullRenderer) answers needsGeometry()
 // with false. Nodes then submit the same draws (texture, blend mode, number of quads or
 // indices, in the same order) with null vertex data, and the scene walk computes no
-// transforms, so a headless frame costs little more than walking the tree.
+// transforms, so a headless frame costs little more than walking the tree. Those draws reach
+// the counting renderer itself (counter()), also through a renderer that wraps it.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 
 namespace engine {
 
+class NullRenderer;
 class Texture2D;
 
 struct Vertex {
@@ -51,6 +53,9 @@ public:
 
     // False when draws may come without vertex data (see the file comment).
     bool needsGeometry() const { return _needsGeometry; }
+    // The renderer that counts the draws when needsGeometry() is false (the NullRenderer, or
+    // the one a wrapper passes them on to); null for a renderer that needs geometry.
+    NullRenderer* counter() const { return _counter; }
 
     // Colour the next beginFrame() clears to (straight alpha).
     virtual void setClearColor(const Color4F& color) { _clearColor = color; }
@@ -90,6 +95,7 @@ protected:
     int _frameWidth = 0;
     int _frameHeight = 0;
     bool _needsGeometry = true;
+    NullRenderer* _counter = nullptr;
 };
 
 // Premultiplies a tint and opacity into a vertex colour.

@@ -116,7 +116,7 @@ bool Sprite::buildQuad(const AffineTransform& transform, Quad& quad) const {
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform) {
     if (!renderer->needsGeometry()) {
-        static_cast<NullRenderer*>(renderer)->noteTreeDraw();
+        renderer->counter()->noteTreeDraw();
         if (_frame)
             renderer->drawQuads(_frame->getTexture(), _blend, nullptr, 1);
         return;

@@ -25,19 +25,29 @@ Texture2D* Texture2D::createWithImage(Image&& image) {
     return t;
 }
 
-void Texture2D::noteOpaqueTexels() {
-    _opaqueWords = (size_t(_width) + 63) / 64;
-    _opaqueBits.assign(_opaqueWords * size_t(_height), 0);
-    if (_pixels.size() < size_t(_width) * size_t(_height) * 4)
-        return;
-    const uint8_t* alpha = _pixels.data() + 3;
-    for (int y = 0; y < _height; ++y) {
-        uint64_t* row = _opaqueBits.data() + size_t(y) * _opaqueWords;
-        for (int x = 0; x < _width; ++x, alpha += 4) {
+std::vector<uint64_t> Texture2D::opaqueBitsOf(const std::vector<uint8_t>& pixels, int width,
+                                              int height) {
+    const size_t words = (size_t(width) + 63) / 64;
+    std::vector<uint64_t> bits(words * size_t(height), 0);
+    if (pixels.size() < size_t(width) * size_t(height) * 4)
+        return bits;
+    const uint8_t* alpha = pixels.data() + 3;
+    for (int y = 0; y < height; ++y) {
+        uint64_t* row = bits.data() + size_t(y) * words;
+        for (int x = 0; x < width; ++x, alpha += 4) {
             if (*alpha == 255)
                 row[size_t(x) >> 6] |= uint64_t(1) << (x & 63);
         }
     }
+    return bits;
+}
+
+void Texture2D::noteOpaqueTexels(std::vector<uint64_t> bits) {
+    _opaqueWords = (size_t(_width) + 63) / 64;
+    if (bits.size() == _opaqueWords * size_t(_height))
+        _opaqueBits = std::move(bits);
+    else
+        _opaqueBits = opaqueBitsOf(_pixels, _width, _height);
 }
 
 bool Texture2D::isOpaqueIn(float u0, float v0, float u1, float v1) const {
@@ -162,6 +172,7 @@ void Texture2D::decode() {
         return;
     _deferred = false;
     Image image;
+    std::vector<uint64_t> opaqueBits;
     bool decoded = false;
     if (_pending) {
         std::unique_lock<std::mutex> lock(_pending->mutex);
@@ -169,6 +180,7 @@ void Texture2D::decode() {
             _pending->ready.wait(lock,
                                  [this] { return _pending->state == PendingPixels::State::Ready; });
             image = std::move(_pending->image);
+            opaqueBits = std::move(_pending->opaqueBits);
             decoded = true;
         }
         _pending->state = PendingPixels::State::Claimed;
@@ -179,7 +191,7 @@ void Texture2D::decode() {
         image.initWithFile(_path, _filePremultiplied);  // logs a failure, as the thread does
     if (!image.isEmpty() && image.getWidth() == _width && image.getHeight() == _height) {
         _pixels = std::move(image.pixels());
-        noteOpaqueTexels();
+        noteOpaqueTexels(std::move(opaqueBits));
         return;
     }
     if (!image.isEmpty()) {

@@ -90,6 +90,11 @@ public:
     // or a little inset from both sides); false when there is none.
     bool opaqueCoreIn(float u0, float v0, float u1, float v1, float core[4]) const;
 
+    // Which texels of `pixels` (RGBA rows of `width`) are opaque: a row of bits per texel
+    // row, (width + 63) / 64 words each. Thread-safe: the decoding thread notes them too.
+    static std::vector<uint64_t> opaqueBitsOf(const std::vector<uint8_t>& pixels, int width,
+                                              int height);
+
     // Bilinear (default) or nearest filtering.
     void setAntiAliasTexParameters(bool linear);
     bool isLinear() const { return _linear; }
@@ -106,8 +111,9 @@ public:
 
 private:
     Texture2D() = default;
-    // Notes which texels are opaque (one bit each), from the pixels.
-    void noteOpaqueTexels();
+    // Notes which texels are opaque (one bit each), from the pixels (or takes `bits`,
+    // noted already from the same pixels).
+    void noteOpaqueTexels(std::vector<uint64_t> bits = {});
     // Reads the pixels let go after an upload from the file again.
     void reload();
 

@@ -248,9 +248,12 @@ void TextureCache::decodeThreadLoop() {
             logf(LogLevel::Warn, "TextureCache", "%s: file missing or empty", job->file.c_str());
         else
             image.initWithEncodedData(data.data(), data.size(), job->file, job->premultiplied);
+        std::vector<uint64_t> opaqueBits =
+            Texture2D::opaqueBitsOf(image.pixels(), image.getWidth(), image.getHeight());
         {
             std::lock_guard<std::mutex> lock(job->mutex);
             job->image = std::move(image);
+            job->opaqueBits = std::move(opaqueBits);
             job->state = PendingPixels::State::Ready;
         }
         job->ready.notify_all();

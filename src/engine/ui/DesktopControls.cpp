@@ -75,7 +75,8 @@ DesktopControls* DesktopControls::active() {
 }
 
 bool DesktopControls::navigationKey(KeyCode key) const {
-    return isArrow(key) || key == KeyCode::Enter || key == KeyCode::Space;
+    // While text is typed, Space is a character and Enter ends the typing: neither presses.
+    return isArrow(key) || (_textFields == 0 && (key == KeyCode::Enter || key == KeyCode::Space));
 }
 
 bool DesktopControls::isArrow(KeyCode key) {
@@ -93,7 +94,7 @@ void DesktopControls::keyPressed(KeyCode key) {
     bool used = false;
     if (navigationKey(key))
         used = navigate(key);
-    _held[int(key) % 64] = used;
+    _held[int(key) % 128] = used;
     if (!used)
         Director::getInstance()->getInputQueue()->keyPressed(key);
 }
@@ -132,7 +133,7 @@ bool DesktopControls::navigate(KeyCode key) {
 
 void DesktopControls::moveAroundGrid(Widget* from, KeyCode arrow) {
     Scene* scene = Director::getInstance()->getRunningScene();
-    const Vec2 here = FocusNavigator::centreOf(from);
+    const Vec2 here = FocusNavigator::placeOf(from);
     float widgetScore = 0;
     Widget* widget = _focus.nearest(here, arrow, scene, from, &widgetScore);
     const PointerGrid* grid = _grid.grid();
@@ -157,8 +158,8 @@ void DesktopControls::moveAroundGrid(Widget* from, KeyCode arrow) {
 }
 
 void DesktopControls::keyReleased(KeyCode key) {
-    if (_held[int(key) % 64]) {
-        _held[int(key) % 64] = false;
+    if (_held[int(key) % 128]) {
+        _held[int(key) % 128] = false;
         return;
     }
     Director::getInstance()->getInputQueue()->keyReleased(key);

@@ -22,6 +22,8 @@
 //   if (auto* c = engine::DesktopControls::active()) c->setGrid(&myGrid);
 #pragma once
 
+#include <algorithm>
+
 #include "engine/event/GridPointer.h"
 #include "engine/ui/FocusNavigator.h"
 
@@ -56,6 +58,10 @@ public:
     void updateMarkers();
     // The control with the focus, if any.
     Widget* focusedWidget();
+    // While a field takes typing (a path, a number), Space and Enter go to it instead of
+    // pressing the focused button: each field holds the typing while it takes it and lets
+    // it go after (holds count, so a number inside a dialog's path field can end first).
+    void holdTyping(bool hold) { _textFields = std::max(0, _textFields + (hold ? 1 : -1)); }
     // Whether keys or a controller were used since the last touch (the markers show).
     bool keysInUse() const { return _keysInUse; }
     // What the markers show since the last updateMarkers(), in design points.
@@ -72,9 +78,10 @@ private:
     // cell that way.
     void moveAroundGrid(Widget* from, KeyCode arrow);
 
+    int _textFields = 0;
     GridPointer _grid;
     FocusNavigator _focus;
-    bool _held[64] = {};  // navigation keys whose press was used here: their release too
+    bool _held[128] = {};  // navigation keys whose press was used here: their release too
     bool _keysInUse = false;
     Node* _markers = nullptr;  // retained; in the running scene while it shows something
     Node* _cursorFrame = nullptr;

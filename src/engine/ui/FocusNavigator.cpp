@@ -60,6 +60,11 @@ Vec2 FocusNavigator::centreOf(const Node* node) {
     return Vec2(r.getMidX(), r.getMidY());
 }
 
+Vec2 FocusNavigator::placeOf(const Widget* widget) {
+    const Node* area = widget->navigationArea();
+    return centreOf(area ? area : widget);
+}
+
 std::vector<Widget*> FocusNavigator::candidates(Node* root) {
     std::vector<Widget*> out;
     if (root)
@@ -149,7 +154,7 @@ Widget* FocusNavigator::nearest(const Vec2& from, KeyCode arrow, Node* root, con
     for (Widget* w : candidates(root)) {
         if (w == except)
             continue;
-        const float s = score(from, centreOf(w), arrow);
+        const float s = score(from, placeOf(w), arrow);
         if (s < found) {
             found = s;
             best = w;
@@ -163,18 +168,19 @@ Widget* FocusNavigator::nearest(const Vec2& from, KeyCode arrow, Node* root, con
 bool FocusNavigator::move(KeyCode arrow, Node* root) {
     Widget* from = focused(root);
     if (from) {
-        if (Widget* best = nearest(centreOf(from), arrow, root, from, nullptr))
+        if (Widget* best = nearest(placeOf(from), arrow, root, from, nullptr))
             focus(best);
         return true;  // at the edge the focus stays
     }
-    // Nearest the top left of the screen: the first thing a reader looks at.
+    // A dialog's main action if it names one, else the control nearest the top left of the
+    // screen: the first thing a reader looks at.
     Widget* best = nullptr;
     float bestScore = kFar;
     for (Widget* w : candidates(root)) {
         const Vec2 c = centreOf(w);
         if (!w->hitTest(c))
             continue;  // scrolled out of sight
-        const float s = c.x - 2.0f * c.y;
+        const float s = w->isFirstFocus() ? -kFar : c.x - 2.0f * c.y;
         if (s < bestScore) {
             bestScore = s;
             best = w;

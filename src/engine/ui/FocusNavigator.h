@@ -4,8 +4,10 @@
 // check boxes, sliders that take touches now; an open dialog keeps everything behind it out,
 // EventDispatcher's modals). An arrow moves the focus to the nearest candidate that way
 // (distance along the arrow counts once, across it twice); a focused control inside a scroll
-// view (the level map) is scrolled into view. press() taps the focused control's centre
-// through the input queue, so it reacts as to a finger.
+// view (the level map) is scrolled into view. A control may stand for the arrows where its
+// row stands (Widget::setNavigationArea), so that a dialog's column is walked row by row.
+// press() taps the focused control's centre through the input queue, so it reacts as to a
+// finger.
 //
 // A dialog owns the focus: when one opens, the focus it found is kept aside and the dialog
 // starts with none; when it closes, the focus goes back to what had it before (the button
@@ -56,6 +58,9 @@ public:
     // A node's content rectangle in world (design) points.
     static Rect worldBox(const Node* node);
     static Vec2 centreOf(const Node* node);
+    // Where a candidate stands for the arrows: the centre of its navigation area (its row,
+    // Widget::setNavigationArea) or of itself.
+    static Vec2 placeOf(const Widget* widget);
 
 private:
     // Follows the dialogs of `root` that opened or closed since the last call.

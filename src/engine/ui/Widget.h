@@ -62,6 +62,18 @@ public:
     // its scale now: a button that grows in from nothing takes a tap where it is about to be.
     // 0 (the default) tests it as it is.
     void setTouchScale(float scale) { _touchScale = scale; }
+    // Where the widget stands when the keyboard focus moves between controls: by default
+    // its own box; a control in a dialog's column of rows names its row, so that up and down
+    // go row by row wherever the control sits in its row (a check box at the left, a button
+    // at the right). The focus ring and Enter still use the widget itself. `area` is an
+    // ancestor (the row), so it lives as long as the widget.
+    void setNavigationArea(Node* area) { _navigationArea = area; }
+    Node* navigationArea() const { return _navigationArea; }
+    // A dialog's main action (Play, Next, Resume, Claim): the first key pressed while nothing
+    // has the focus lands here rather than on the control nearest the top left (which in a
+    // dialog is its close button), so Enter, Enter does what the dialog is for.
+    void setFirstFocus(bool first) { _firstFocus = first; }
+    bool isFirstFocus() const { return _firstFocus; }
     // Whether this widget clips its children (scroll views, clipping panels).
     virtual bool isClippingChildren() const { return false; }
 
@@ -90,6 +102,8 @@ protected:
     bool _highlighted = false;
     bool _pressing = false;  // a touch that began here is still being tracked
     float _touchScale = 0.0f;
+    Node* _navigationArea = nullptr;
+    bool _firstFocus = false;
     EventListenerTouchOneByOne* _listener = nullptr;
     ClickCallback _clickCallback;
     TouchCallback _touchCallback;

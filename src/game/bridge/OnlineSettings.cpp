@@ -113,13 +113,18 @@ bool OnlineSettings::set(const std::string& key, const std::string& value,
                      size_t(control - value.begin()) + 1);
         return false;
     }
+    // Words after an address or the switch are most often a comment written after the value
+    // (the file has comment lines only): say so rather than blame the scheme.
+    const bool blank = value.find_first_of(" \t") != std::string::npos;
+    static const char* const kBlank =
+        "it holds a space (a comment takes a line of its own, starting with # or ;)";
     if (key == kConsentDebugGeo) {
         if (value.empty() || value == "on" || value == "1" || value == "off" || value == "0") {
             _consentDebugGeo = !(value == "off" || value == "0");
             return true;
         }
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: %s \"%s\" refused: on or off",
-                     origin.c_str(), key.c_str(), engine::printable(value).c_str());
+        engine::logf(engine::LogLevel::Warn, kTag, "%s: %s \"%s\" refused: %s", origin.c_str(),
+                     key.c_str(), engine::printable(value).c_str(), blank ? kBlank : "on or off");
         return false;
     }
     std::string* target = nullptr;
@@ -144,9 +149,10 @@ bool OnlineSettings::set(const std::string& key, const std::string& value,
     if (!value.empty() && valid && !valid(value)) {
         engine::logf(engine::LogLevel::Warn, kTag, "%s: %s \"%s\" refused: %s", origin.c_str(),
                      key.c_str(), engine::printable(value).c_str(),
-                     valid == isServiceAddress
-                         ? "a service address must be https (http only to the loopback host)"
-                         : "a web link must be http or https");
+                     blank                       ? kBlank
+                     : valid == isServiceAddress ? "a service address must be https (http only "
+                                                   "to the loopback host)"
+                                                 : "a web link must be http or https");
         return false;
     }
     *target = value;

@@ -142,6 +142,7 @@ bool DailyBonusDialog::init() {
     _closeButton = pro::ui::find(root, "btn_close");
     pro::ui::onClick(_closeButton, [this] { close(nullptr); });
     _claimButton = pro::ui::find(root, "btnClaim");
+    pro::ui::setFirstFocus(_claimButton);
     pro::ui::setEnabled(_claimButton, false);
     pro::ui::onClick(_claimButton, [this] { onCollectBtnClicked(); });
     _timeLabel = pro::ui::find(root, "time");

@@ -77,6 +77,11 @@ void setEnabled(engine::Node* node, bool enabled) {
     }
 }
 
+void setFirstFocus(engine::Node* node) {
+    if (auto* widget = dynamic_cast<engine::Widget*>(node))
+        widget->setFirstFocus(true);
+}
+
 bool isEnabled(engine::Node* node) {
     auto* widget = dynamic_cast<engine::Widget*>(node);
     return !widget || widget->isEnabled();

@@ -48,6 +48,8 @@ void setFrame(engine::Node* node, const std::string& frame);
 
 // Widget switches; a node that is not a widget is always "enabled".
 void setEnabled(engine::Node* node, bool enabled);
+// Makes a widget its dialog's main action: the first key lands on it (Widget::setFirstFocus).
+void setFirstFocus(engine::Node* node);
 bool isEnabled(engine::Node* node);
 
 // Calls `action` on every click of the widget `node`.

@@ -135,6 +135,7 @@ bool LevelStartDialog::initWithLevel(Level* level) {
     pro::ui::bindClose(this, _closeButton);
     _levelLabel = pro::ui::find(root, "lbl_level");
     _playButton = pro::ui::find(root, "btn_play");
+    pro::ui::setFirstFocus(_playButton);
     pro::ui::fillTargetSlots(root, level, pro::ui::TargetCounts::Required);
     const int stars = GameData::getInstance()->getLevelStar(level->number);
     for (int i = 1; i <= 3; ++i) {
@@ -180,6 +181,7 @@ bool LevelRetryDialog::initWithLevel(Level* level) {
     _sloganLabel = pro::ui::find(root, "lbl_slogan");
     _contentLabel = pro::ui::find(root, "lbl_content");
     _retryButton = pro::ui::find(root, "btn_retry");
+    pro::ui::setFirstFocus(_retryButton);
     requestInterstitial(level->number, 0.0f);
     pro::buildPromotionTable(root);
     onLanguageChanged();
@@ -221,6 +223,7 @@ bool LevelSuccessDialog::initWithLevel(Level* level) {
     _scoreLabel = pro::ui::find(root, "lbl_score");
     _retryButton = pro::ui::find(root, "btn_retry");
     _continueButton = pro::ui::find(root, "btn_continue");
+    pro::ui::setFirstFocus(_continueButton);
     pro::ui::setText(_scoreLabel, pro::Util::getCommaString(level->score, ","));
 
     const int stars = level->getStar();

@@ -2,8 +2,10 @@
 
 #include <cassert>
 #include <new>
+#include <vector>
 
 #include "engine/core/Action.h"
+#include "engine/core/Director.h"
 #include "engine/layout/Timeline.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Widgets.h"
@@ -113,8 +115,22 @@ bool SettingsDialog::init() {
             GameData::getInstance()->setIdleHintOn(type == engine::CheckBox::EventType::Selected);
         });
     }
-    pro::ui::stackColumn(pro::ui::find(root, "panel"), pro::ui::find(root, "header"),
-                         pro::ui::find(root, "column"), 640.0f, kTopRoom, kBottomRoom);
+    engine::Node* column = pro::ui::find(root, "column");
+    pro::ui::stackColumn(pro::ui::find(root, "panel"), pro::ui::find(root, "header"), column,
+                         640.0f, kTopRoom, kBottomRoom);
+    // Up and down walk the column row by row: a control alone in its row stands where the
+    // row stands (the check boxes sit at the left, the language button at the right, and
+    // by their own places the arrows went from the sliders past both boxes).
+    if (column) {
+        for (engine::Node* row : column->getChildren()) {
+            std::vector<engine::Widget*> controls;
+            for (engine::Node* child : row->getChildren())
+                if (auto* w = dynamic_cast<engine::Widget*>(child); w && w->isTouchEnabled())
+                    controls.push_back(w);
+            if (controls.size() == 1)
+                controls.front()->setNavigationArea(row);
+        }
+    }
     onLanguageChanged();
     return true;
 }
@@ -303,6 +319,7 @@ bool GamePauseDialog::initWithLevel(Level* level) {
     _closeButton = pro::ui::find(root, "btn_close");
     pro::ui::bindClose(this, _closeButton);
     _resumeButton = pro::ui::find(root, "btn_resume");
+    pro::ui::setFirstFocus(_resumeButton);
     pro::ui::bindClose(this, _resumeButton);
     _quitButton = pro::ui::find(root, "btn_quit");
     setOnQuitListener(nullptr);
@@ -342,4 +359,40 @@ bool LevelQuitDialog::init() {
 
 void LevelQuitDialog::setOnQuitListener(std::function<void()> listener) {
     pro::ui::bindListener(this, _quitButton, std::move(listener));
+}
+
+// ---- LeaveGameDialog ------------------------------------------------------------------
+
+LeaveGameDialog* LeaveGameDialog::create() {
+    auto* dialog = new (std::nothrow) LeaveGameDialog();
+    return pro::ui::adopt(dialog, dialog && dialog->init());
+}
+
+bool LeaveGameDialog::init() {
+    if (!LevelQuitDialog::init())
+        return false;
+    if (engine::Node* heart = pro::ui::find(this, "icon"))
+        heart->setVisible(false);  // a level's life is not at stake
+    onLanguageChanged();
+    return true;
+}
+
+void LeaveGameDialog::onLanguageChanged() {
+    pro::Localization* texts = pro::Localization::getInstance();
+    pro::ui::setText(_titleLabel, texts->getString("settings_exit"));
+    pro::ui::setText(_textLabel, texts->getString("exit_question"));
+    pro::ui::setText(_quitButton, texts->getString("exit_leave"));
+}
+
+bool LeaveGameDialog::ask(std::function<void()> leave) {
+    engine::Director* director = engine::Director::peekInstance();
+    engine::Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene)
+        return false;
+    LeaveGameDialog* dialog = create();
+    if (!dialog)
+        return false;
+    dialog->setOnQuitListener(std::move(leave));
+    dialog->show(scene, kZOrder, nullptr);
+    return true;
 }

@@ -2,7 +2,8 @@
 // idle hint, language, exit, consent, privacy policy; a column of rows of which it shows
 // only those that apply), RateDialog and ShareAppDialog (ask the host to rate or share the app),
 // TutorialDialog (a full-screen explanation the player taps through), GamePauseDialog
-// (targets, volumes, resume, quit) and LevelQuitDialog (confirm leaving the level).
+// (targets, volumes, resume, quit), LevelQuitDialog (confirm leaving the level) and
+// LeaveGameDialog (confirm leaving the game, where the system cannot ask).
 //
 // All are owned by the scene graph once shown. The volume sliders change the sound
 // settings in memory only; the settings are saved by the sound switches.
@@ -136,4 +137,22 @@ protected:
     engine::Node* _titleLabel = nullptr;
     engine::Node* _textLabel = nullptr;
     engine::Node* _quitButton = nullptr;
+};
+
+// "Do you want to leave the game?" in the game's own look (the quit dialog's layout, the exit
+// texts): the desktop asks with the system's message box, which some desktops cannot show
+// (SDL's X11 box needs the X server's core fonts, its Wayland box the zenity program). The
+// close button and back stay; "Leave" calls the listener.
+class LeaveGameDialog : public LevelQuitDialog {
+public:
+    static LeaveGameDialog* create();
+    bool init() override;
+    void onLanguageChanged() override;
+    // Shows one over the running scene, in front of its dialogs; false when there is no
+    // scene or the layout cannot be read.
+    static bool ask(std::function<void()> leave);
+    static constexpr int kZOrder = 1000;
+
+protected:
+    LeaveGameDialog() = default;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Log.h"
 #include "game/foundation/TargetCode.h"
@@ -21,25 +22,36 @@ constexpr const char* kTag = "Level";
 
 using rapidjson::Value;
 
-// Checks of one entry; the first problem is logged and remembered.
+// Checks of one entry; the first problem is remembered, and every finding is logged or
+// handed to the caller's list when there is one.
 class EntryCheck {
 public:
-    EntryCheck(const std::string& source, int number) : _source(source), _number(number) {}
+    EntryCheck(const std::string& source, int number, std::vector<LevelNote>* notes)
+        : _source(source), _number(number), _notes(notes) {}
 
     bool ok() const { return _ok; }
 
     void failEntry() {
         _ok = false;
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d is not an object", _source.c_str(),
-                     _number);
+        LevelNote n;
+        n.kind = LevelNote::Kind::NotAnObject;
+        if (_notes)
+            _notes->push_back(n);
+        else
+            engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d %s", _source.c_str(), _number,
+                         n.describe().c_str());
     }
 
-    void fail(const char* key, const char* problem) {
+    void fail(LevelNote::Kind kind, const char* key, int value = 0, int low = 0) {
         if (!_ok)
             return;
         _ok = false;
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d: \"%s\" %s", _source.c_str(),
-                     _number, key, problem);
+        LevelNote n;
+        n.kind = kind;
+        n.key = key;
+        n.value = value;
+        n.low = low;
+        log(n);
     }
 
     // A required (or present optional) member; logs when it is missing.
@@ -47,7 +59,7 @@ public:
         auto it = obj.FindMember(key);
         if (it == obj.MemberEnd()) {
             if (required)
-                fail(key, "is missing");
+                fail(LevelNote::Kind::Missing, key);
             return nullptr;
         }
         return &it->value;
@@ -56,7 +68,7 @@ public:
     void integer(const Value& obj, const char* key) {
         const Value* v = member(obj, key);
         if (v && !v->IsInt())
-            fail(key, "is not an integer");
+            fail(LevelNote::Kind::NotAnInteger, key);
     }
 
     void grid(const Value& obj, const char* key) {
@@ -71,24 +83,23 @@ public:
                 good = row[j].IsInt();
         }
         if (!good)
-            fail(key, "is not an array of 9 arrays of 11 integers");
+            fail(LevelNote::Kind::NotAGrid, key);
     }
 
-    void integerArray(const Value& obj, const char* key, rapidjson::SizeType size,
-                      const char* problem) {
+    void scores(const Value& obj, const char* key) {
         const Value* v = member(obj, key);
         if (!v)
             return;
-        bool good = v->IsArray() && v->Size() == size;
-        for (rapidjson::SizeType i = 0; good && i < size; ++i)
+        bool good = v->IsArray() && v->Size() == 3;
+        for (rapidjson::SizeType i = 0; good && i < 3; ++i)
             good = (*v)[i].IsInt();
         if (!good)
-            fail(key, problem);
+            fail(LevelNote::Kind::NotScores, key);
     }
 
     // An array of `size` objects (any size when size is 0) with integer members a and b.
     void records(const Value& obj, const char* key, bool required, rapidjson::SizeType size,
-                 const char* a, const char* b, const char* problem) {
+                 const char* a, const char* b) {
         const Value* v = member(obj, key, required);
         if (!v)
             return;
@@ -98,7 +109,7 @@ public:
             good = r.IsObject() && r.HasMember(a) && r[a].IsInt() && r.HasMember(b) && r[b].IsInt();
         }
         if (!good)
-            fail(key, problem);
+            fail(LevelNote::Kind::NotRecords, key);
     }
 
     // Clamps v into [lo, hi], logging once per key when it had to.
@@ -106,20 +117,40 @@ public:
         if (v >= lo && v <= hi)
             return v;
         int c = std::clamp(v, lo, hi);
-        engine::logf(engine::LogLevel::Warn, kTag,
-                     "%s: level %d: \"%s\" %d is outside %d to %d, using %d", _source.c_str(),
-                     _number, key, v, lo, hi, c);
+        LevelNote n;
+        n.kind = LevelNote::Kind::Clamped;
+        n.key = key;
+        n.value = v;
+        n.low = lo;
+        n.high = hi;
+        n.used = c;
+        log(n);
         return c;
     }
 
-    void note(const char* key, const char* what) {
-        engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d: \"%s\" %s", _source.c_str(),
-                     _number, key, what);
+    // A value read otherwise than the file gives it (negative values, relic columns that
+    // drop nothing, countdown gems without a number, ...).
+    void finding(LevelNote::Kind kind, const char* key) {
+        LevelNote n;
+        n.kind = kind;
+        n.key = key;
+        log(n);
     }
 
 private:
+    // A caller that takes the notes reports them itself (the editor, as the designer edits);
+    // otherwise each is a log line.
+    void log(const LevelNote& n) {
+        if (_notes)
+            _notes->push_back(n);
+        else
+            engine::logf(engine::LogLevel::Warn, kTag, "%s: level %d: %s", _source.c_str(), _number,
+                         n.describe().c_str());
+    }
+
     const std::string& _source;
     int _number;
+    std::vector<LevelNote>* _notes;
     bool _ok = true;
 };
 
@@ -152,47 +183,35 @@ bool checkEntry(const Value& entry, EntryCheck& check) {
     check.integer(entry, "Width");
     check.grid(entry, "cells");
     check.grid(entry, "map");
-    check.records(entry, "blocks", false, 0, "number", "next",
-                  "is not an array of objects with integer \"number\" and \"next\"");
+    check.records(entry, "blocks", false, 0, "number", "next");
     check.integer(entry, "movecount");
-    if (check.ok() && entry["movecount"].GetInt() > Level::kMaxMoves) {
-        const std::string problem = "is " + std::to_string(entry["movecount"].GetInt()) +
-                                    ", more than the " + std::to_string(Level::kMaxMoves) +
-                                    " the moves box can show";
-        check.fail("movecount", problem.c_str());
-    }
-    check.records(entry, "targets", true, Level::kMaxTargets, "target", "count",
-                  "is not an array of 2 objects with integer \"target\" and \"count\"");
-    check.integerArray(entry, "scores", 3, "is not an array of 3 integers");
+    check.records(entry, "targets", true, Level::kMaxTargets, "target", "count");
+    check.scores(entry, "scores");
     check.integer(entry, "color");
-    if (check.ok()) {
-        int colours =
-            std::popcount(unsigned(entry["color"].GetInt()) & ((1u << Level::kMaxColors) - 1));
-        if (colours < Level::kMinColors) {
-            std::string problem = "enables " + std::to_string(colours) +
-                                  " colour(s); a level needs at least " +
-                                  std::to_string(Level::kMinColors);
-            check.fail("color", problem.c_str());
-        }
-    }
     const Value* gb = check.member(entry, "generateButterflies", false);
     if (gb && !gb->IsBool())
-        check.fail("generateButterflies", "is not a boolean");
+        check.fail(LevelNote::Kind::NotABoolean, "generateButterflies");
     const Value* relics = check.member(entry, "relics", false);
     if (relics && !(relics->IsObject() && optionalMember(*relics, "columns", isIntArray) &&
-                    optionalMember(*relics, "atOnce", isInt))) {
-        check.fail("relics",
-                   "is not an object with an array of integer \"columns\" and an integer "
-                   "\"atOnce\"");
-    }
+                    optionalMember(*relics, "atOnce", isInt)))
+        check.fail(LevelNote::Kind::BadRelics, "relics");
     const Value* countdown = check.member(entry, "countdown", false);
     if (countdown && !(countdown->IsObject() && countdown->HasMember("start") &&
                        optionalMember(*countdown, "start", isInt) &&
                        optionalMember(*countdown, "perTurn", isInt) &&
-                       optionalMember(*countdown, "every", isInt))) {
-        check.fail("countdown",
-                   "is not an object with integer \"start\" (and \"perTurn\", \"every\")");
+                       optionalMember(*countdown, "every", isInt)))
+        check.fail(LevelNote::Kind::BadCountdown, "countdown");
+    // Checked once every key has its shape, so an entry refused only for its values (too
+    // few colours, too many moves) can still be read by a caller that shows them.
+    if (check.ok()) {
+        int colours =
+            std::popcount(unsigned(entry["color"].GetInt()) & ((1u << Level::kMaxColors) - 1));
+        if (colours < Level::kMinColors)
+            check.fail(LevelNote::Kind::TooFewColours, "color", colours, Level::kMinColors);
     }
+    if (check.ok() && entry["movecount"].GetInt() > Level::kMaxMoves)
+        check.fail(LevelNote::Kind::TooManyMoves, "movecount", entry["movecount"].GetInt(),
+                   Level::kMaxMoves);
     return check.ok();
 }
 
@@ -236,9 +255,7 @@ void readRelics(const Value& entry, Level& level, EntryCheck& check) {
         ++r.columnCount;
     }
     if (dropped > 0)
-        check.note("relics",
-                   "names columns that are not in use, twice, or with no cell new gems come "
-                   "in at; they drop nothing");
+        check.finding(LevelNote::Kind::RelicColumnsDropped, "relics");
 }
 
 void readCountdown(const Value& entry, Level& level, EntryCheck& check) {
@@ -293,16 +310,70 @@ void deriveIdeas(const Value& entry, Level& level, EntryCheck& check) {
         }
     }
     if (offRow)
-        check.note("cells", "holds relic exits off the bottom row, read as plain cells");
+        check.finding(LevelNote::Kind::RelicExitsOffRow, "cells");
     if (noNumber)
-        check.note("cells",
-                   "holds countdown gems with no number and the level has no \"countdown\"; "
-                   "they are plain gems");
+        check.finding(LevelNote::Kind::CountdownWithoutNumber, "cells");
     if (bigNumber)
-        check.note("cells", "holds countdown gems above 99, read as 99");
+        check.finding(LevelNote::Kind::CountdownAbove99, "cells");
 }
 
 }  // namespace
+
+std::string LevelNote::describe() const {
+    const std::string quoted = "\"" + key + "\" ";
+    switch (kind) {
+        case Kind::NotAnObject:
+            return "is not an object";
+        case Kind::Missing:
+            return quoted + "is missing";
+        case Kind::NotAnInteger:
+            return quoted + "is not an integer";
+        case Kind::NotAGrid:
+            return quoted + "is not an array of 9 arrays of 11 integers";
+        case Kind::NotRecords:
+            return key == "targets"
+                       ? quoted +
+                             "is not an array of 2 objects with integer \"target\" and "
+                             "\"count\""
+                       : quoted +
+                             "is not an array of objects with integer \"number\" and "
+                             "\"next\"";
+        case Kind::NotScores:
+            return quoted + "is not an array of 3 integers";
+        case Kind::TooFewColours:
+            return quoted + "enables " + std::to_string(value) +
+                   " colour(s); a level needs at least " + std::to_string(low);
+        case Kind::NotABoolean:
+            return quoted + "is not a boolean";
+        case Kind::BadRelics:
+            return quoted +
+                   "is not an object with an array of integer \"columns\" and an integer "
+                   "\"atOnce\"";
+        case Kind::BadCountdown:
+            return quoted + "is not an object with integer \"start\" (and \"perTurn\", \"every\")";
+        case Kind::TooManyMoves:
+            return quoted + "is " + std::to_string(value) + ", more than the " +
+                   std::to_string(low) + " the moves box can show";
+        case Kind::Clamped:
+            return quoted + std::to_string(value) + " is outside " + std::to_string(low) + " to " +
+                   std::to_string(high) + ", using " + std::to_string(used);
+        case Kind::NegativeValues:
+            return quoted + "holds negative values, read as 0";
+        case Kind::RelicColumnsDropped:
+            return quoted +
+                   "names columns that are not in use, twice, or with no cell new gems come in "
+                   "at; they drop nothing";
+        case Kind::RelicExitsOffRow:
+            return quoted + "holds relic exits off the bottom row, read as plain cells";
+        case Kind::CountdownWithoutNumber:
+            return quoted +
+                   "holds countdown gems with no number and the level has no \"countdown\"; "
+                   "they are plain gems";
+        case Kind::CountdownAbove99:
+            return quoted + "holds countdown gems above 99, read as 99";
+    }
+    return quoted;
+}
 
 void CellInfo::setValues(int r, int c, int cellValue, int mapValue) {
     *this = CellInfo{};
@@ -336,8 +407,9 @@ void Level::setColors(int mask) {
     savedColorCount = colorCount;
 }
 
-bool Level::init(int levelNumber, const Value& entry, const std::string& source) {
-    EntryCheck check(source, levelNumber);
+bool Level::init(int levelNumber, const Value& entry, const std::string& source,
+                 std::vector<LevelNote>* notes) {
+    EntryCheck check(source, levelNumber, notes);
     if (!checkEntry(entry, check))
         return false;
 
@@ -361,9 +433,9 @@ bool Level::init(int levelNumber, const Value& entry, const std::string& source)
         }
     }
     if (negativeCell)
-        check.note("cells", "holds negative values, read as 0");
+        check.finding(LevelNote::Kind::NegativeValues, "cells");
     if (negativeMap)
-        check.note("map", "holds negative values, read as 0");
+        check.finding(LevelNote::Kind::NegativeValues, "map");
 
     // 3. Blocks: a record counts when its number is positive and "next" is not negative.
     blocks.removeAll();

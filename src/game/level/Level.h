@@ -19,12 +19,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/foundation/CandyKind.h"
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
 #include "game/level/CellInfo.h"
 #include "game/level/LevelIdeas.h"
+#include "game/level/LevelNote.h"
 #include "game/rules/Targets.h"
 
 // One target slot of a level in play (game/rules/Targets.h).
@@ -64,8 +66,10 @@ public:
     float butterflyRate = 0.0f;  // butterflies made per turn, at least 1.0 once loaded
     bool hasGoldTarget = false;
     ConveyerPaths conveyerPaths;  // every ring, positions in travel order
-    RelicSource relics;           // where relics come in ("relics"), and the exits' switch
-    CountdownRule countdown;      // how countdown gems start and appear ("countdown")
+    // Belt tiles with no neighbouring tile to pass to or take from: no conveyer in play.
+    pro::List<pro::IntVec2> loneBeltTiles;
+    RelicSource relics;       // where relics come in ("relics"), and the exits' switch
+    CountdownRule countdown;  // how countdown gems start and appear ("countdown")
 
     // ---- play state ----
     LevelTarget workTargets[kMaxTargets];
@@ -96,8 +100,9 @@ public:
     // play. Returns false, with one log line naming `source`, the level and the key, when
     // the entry lacks a required key or has one of the wrong shape; values outside their
     // range are clamped with a log line. A "color" mask of fewer than kMinColors colours
-    // refuses the level.
-    bool init(int number, const rapidjson::Value& entry, const std::string& source = "levels.txt");
+    // refuses the level. Given `notes`, each finding is appended there instead of logged.
+    bool init(int number, const rapidjson::Value& entry, const std::string& source = "levels.txt",
+              std::vector<LevelNote>* notes = nullptr);
     // The colour set of `mask` (bit k enables colour k + 1, in ascending order), also as the
     // backup that bonus time restores. init() takes it from the entry; tests that want a
     // board with fewer colours than a level may have (no new pieces at all) set it after.

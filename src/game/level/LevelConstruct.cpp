@@ -38,6 +38,7 @@ Level::ConveyerPaths* Level::getConveyerList() const {
 }
 
 void Level::initConstruct() {
+    loneBeltTiles.removeAll();
     auto blankNoBlock = [](const CellInfo& c) { return c.isBlank && c.blockNumber == 0; };
 
     for (int i = 0; i < rows; ++i) {
@@ -98,6 +99,7 @@ void Level::initConstruct() {
                         }
                         if (first == cell.pos()) {
                             cell.conveyer = ConveyerType::None;
+                            loneBeltTiles.add(cell.pos());
                         } else {
                             cell.conveyerNext = first;
                             cellAt(first).conveyerPrev = cell.pos();

@@ -87,17 +87,24 @@ Level* LevelManager::getLevel(int index) const {
 }
 
 bool LevelManager::setCurrentLevel(int number) {
-    if (_currentLevel && _currentLevel->number == number) {
+    if (_currentLevel && !_currentIsCustom && _currentLevel->number == number) {
         _currentLevel->reset();
         return true;
     }
     delete _currentLevel;
+    _currentIsCustom = false;
     _currentLevel = getLevel(number - 1);
     return _currentLevel != nullptr;
 }
 
+void LevelManager::setCustomLevel(std::unique_ptr<Level> level) {
+    delete _currentLevel;
+    _currentLevel = level.release();
+    _currentIsCustom = _currentLevel != nullptr;
+}
+
 bool LevelManager::gotoNextLevel() {
-    if (!_currentLevel || _currentLevel->number + 1 > _levelCount)
+    if (!_currentLevel || _currentIsCustom || _currentLevel->number + 1 > _levelCount)
         return false;
     return setCurrentLevel(_currentLevel->number + 1);
 }

@@ -45,6 +45,11 @@ public:
     bool setCurrentLevel(int number);
     // The level after the current one; false at the end of the pack or with none current.
     bool gotoNextLevel();
+    // Makes `level` (built elsewhere: the level editor's draft) the current level, owned by
+    // the manager from here. It is not one of the pack's: setCurrentLevel always builds
+    // from the pack afterwards, even for its number, and gotoNextLevel has no next.
+    void setCustomLevel(std::unique_ptr<Level> level);
+    bool isCustomLevel() const { return _currentIsCustom; }
     Level* getCurrentLevel() const { return _currentLevel; }
     // What reading the last level built said (also logged): the reason it was refused, or
     // the values that were clamped; empty for a clean entry.
@@ -55,6 +60,7 @@ private:
 
     int _levelCount = 0;
     Level* _currentLevel = nullptr;
+    bool _currentIsCustom = false;
     std::unique_ptr<rapidjson::Document> _document;
     std::string _source = kPackFileName;
     mutable std::vector<std::string> _loadNotes;

@@ -24,9 +24,9 @@ rules::Setup rulesSetupOf(const Level& level) {
                 info.layerCode != CellInfo::kLayerPocket && info.pieceCode != CellInfo::kPieceNone;
             cell.piece = pieceKindOfCode(info.pieceCode, CandyColor::None);
             // A piece whose colour the first fill chooses.
-            cell.randomColour = cell.piece.color == CandyColor::None &&
-                                pieceKindOfCode(info.pieceCode, CandyColor::Color1).color !=
-                                    CandyColor::None;
+            cell.randomColour =
+                cell.piece.color == CandyColor::None &&
+                pieceKindOfCode(info.pieceCode, CandyColor::Color1).color != CandyColor::None;
             cell.extraValue = info.extraValue;
             cell.blackhole = info.pieceCode == kPieceCodeBlackhole;
             cell.conveyer = info.conveyer;

@@ -128,8 +128,8 @@ void Game::stepBonusTime(float dt) {
 // ---- boosters ----
 
 bool Game::canUseBooster() const {
-    return !_play.paused && !_play.ended && _turn.state == TurnState::AwaitingSwap &&
-           _turn.idle && !_turn.freeTurn;
+    return !_play.paused && !_play.ended && _turn.state == TurnState::AwaitingSwap && _turn.idle &&
+           !_turn.freeTurn;
 }
 
 void Game::boosterTurnGoesOn() {

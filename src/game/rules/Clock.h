@@ -28,35 +28,35 @@ int framesFor(double seconds);
 enum class Phase : std::uint8_t { Input, Animations, Turn };
 
 struct Track {
-    std::uint32_t seq = 0;    // place in the frame's order; 0: never animated
-    std::int64_t end = -1;    // the frame its last animation ends in; -1: none running
+    std::uint32_t seq = 0;  // place in the frame's order; 0: never animated
+    std::int64_t end = -1;  // the frame its last animation ends in; -1: none running
 };
 
 // What a timer does when it fires (Game::fire).
 enum class TimerKind : std::uint8_t {
-    Land,           // a piece's fall ends in cell `a`
-    DeathEnds,      // a piece's death animation ends
-    SwapDone,       // the swap's animation ends
-    ClimbDone,      // a butterfly's climb (a = 1) or its partner's (a = 0) ends
-    BeltDone,       // a piece carried by a belt arrives in cell `a`
-    BlockDone,      // block `a` arrives `b` rows and `c` columns away
-    ShuffleOut,     // the notice before a reshuffle ended: the pieces vanish
-    ShuffleSwap,    // the pieces are shuffled and come back
-    ShuffleDone,    // the reshuffle is over
-    BonusConvert,   // bonus time turns piece into a flame gem
-    Escape,         // a butterfly's flight off the board ends
-    CopyScore,      // the copy of a hypercube shown at the beams' centre: its points (a)
-    BeamLands,      // beam `b` of group `a` reaches its piece (convert to c)
-    HintOver,       // the hint's pulse ends
-    HammerDone,     // the hammer's blow ends: the booster's turn goes on
-    GloveDone,      // the glove's exchange of two pieces ends
-    ScramblerOut,   // the scrambler's notice ended: its shuffle starts
+    Land,          // a piece's fall ends in cell `a`
+    DeathEnds,     // a piece's death animation ends
+    SwapDone,      // the swap's animation ends
+    ClimbDone,     // a butterfly's climb (a = 1) or its partner's (a = 0) ends
+    BeltDone,      // a piece carried by a belt arrives in cell `a`
+    BlockDone,     // block `a` arrives `b` rows and `c` columns away
+    ShuffleOut,    // the notice before a reshuffle ended: the pieces vanish
+    ShuffleSwap,   // the pieces are shuffled and come back
+    ShuffleDone,   // the reshuffle is over
+    BonusConvert,  // bonus time turns piece into a flame gem
+    Escape,        // a butterfly's flight off the board ends
+    CopyScore,     // the copy of a hypercube shown at the beams' centre: its points (a)
+    BeamLands,     // beam `b` of group `a` reaches its piece (convert to c)
+    HintOver,      // the hint's pulse ends
+    HammerDone,    // the hammer's blow ends: the booster's turn goes on
+    GloveDone,     // the glove's exchange of two pieces ends
+    ScramblerOut,  // the scrambler's notice ended: its shuffle starts
 };
 
 struct Timer {
     std::int64_t frame = 0;
-    std::uint32_t seq = 0;     // the track's place when the timer was set
-    std::uint32_t order = 0;   // the order timers of one track were set in
+    std::uint32_t seq = 0;    // the track's place when the timer was set
+    std::uint32_t order = 0;  // the order timers of one track were set in
     TimerKind kind = TimerKind::Land;
     std::int8_t trackKind = 0;  // see Game::trackOf
     int trackId = -1;

@@ -193,8 +193,8 @@ int Game::explodeByFunction(int piece, ExplosionReason reason, ConvertTo convert
     return 1;
 }
 
-void Game::explodeOne(int piece, ExplosionReason reason, int score, ConvertTo convertTo,
-                      int source, bool hitCellAsSelf) {
+void Game::explodeOne(int piece, ExplosionReason reason, int score, ConvertTo convertTo, int source,
+                      bool hitCellAsSelf) {
     if (piece == kNone || p(piece).dying || p(piece).moving)
         return;
     if (convertTo == ConvertTo::None) {
@@ -237,8 +237,8 @@ int Game::convert(int piece, ConvertTo convertTo, int value) {
         emit({.type = EventType::Converted,
               .piece = piece,
               .other = made,
-              .cell = cell != kNone ? pro::IntVec2{c(cell).row, c(cell).col}
-                                    : pro::IntVec2::MINUS_ONE,
+              .cell =
+                  cell != kNone ? pro::IntVec2{c(cell).row, c(cell).col} : pro::IntVec2::MINUS_ONE,
               .kind = p(made).kind});
     const bool wasTied = p(piece).kind.type == CandyType::TiedGem;
     p(piece).cell = kNone;
@@ -299,8 +299,8 @@ void Game::killPiece(int piece, bool silent, int score, int by) {
         emit({.type = EventType::Cleared,
               .piece = piece,
               .other = by,
-              .cell = cell != kNone ? pro::IntVec2{c(cell).row, c(cell).col}
-                                    : pro::IntVec2::MINUS_ONE,
+              .cell =
+                  cell != kNone ? pro::IntVec2{c(cell).row, c(cell).col} : pro::IntVec2::MINUS_ONE,
               .kind = p(piece).kind,
               .score = score});
     _dying += 1;
@@ -481,8 +481,8 @@ int Game::explodeSpecialPair(int groupId, int groupScore) {
                 g(group).pieces);
             if (ca == 3) {
                 bonus = 1500;
-                converts = cb == 1 ? ConvertTo::Flame
-                                   : (cb == 2 ? ConvertTo::Star : ConvertTo::None);
+                converts =
+                    cb == 1 ? ConvertTo::Flame : (cb == 2 ? ConvertTo::Star : ConvertTo::None);
             } else {
                 bonus = 2000;
                 converts = ConvertTo::Hypercube;

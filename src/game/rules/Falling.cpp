@@ -92,9 +92,9 @@ bool Game::drop() {
             const int piece = c(id).saved;
             if (piece == kNone || !p(piece).hasPath)
                 continue;
-            const pro::IntVec2 from =
-                p(piece).cell != kNone ? pro::IntVec2{c(p(piece).cell).row, c(p(piece).cell).col}
-                                       : pro::IntVec2::MINUS_ONE;
+            const pro::IntVec2 from = p(piece).cell != kNone
+                                          ? pro::IntVec2{c(p(piece).cell).row, c(p(piece).cell).col}
+                                          : pro::IntVec2::MINUS_ONE;
             startMove(piece);
             // The path replays from its end, then the landing squash: the piece is in its
             // cell a squash step after its last movement, and done two steps later.
@@ -102,8 +102,8 @@ bool Game::drop() {
             for (auto it = p(piece).path.steps.rbegin(); it != p(piece).path.steps.rend(); ++it) {
                 const int code = FallPath::codeOf(*it);
                 if (code <= FallPath::FromUpperLeft)
-                    arrival += static_cast<double>(
-                        FallPath::stepDuration(code, FallPath::countOf(*it)));
+                    arrival +=
+                        static_cast<double>(FallPath::stepDuration(code, FallPath::countOf(*it)));
             }
             const double squash = static_cast<double>(FallPath::kSquashTime);
             animate(PieceTrack, piece, static_cast<float>(arrival + 3.0 * squash));

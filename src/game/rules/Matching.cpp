@@ -364,7 +364,8 @@ int Game::judgeSwaps(int* values) {
     for (int i = 0; i < _setup.rows; ++i) {
         for (int j = 0; j < cols; ++j) {
             const int k = i * cols + j;
-            values[2 * k] = canSwap({i, j}, Direction::Right, nullptr, false, false, nullptr, nullptr);
+            values[2 * k] =
+                canSwap({i, j}, Direction::Right, nullptr, false, false, nullptr, nullptr);
             values[2 * k + 1] =
                 canSwap({i, j}, Direction::Down, nullptr, false, false, nullptr, nullptr);
         }

@@ -3,12 +3,11 @@
 //
 //   family         fixed explodable movable byNeighbour toNeighbours conveyable goldBlockable
 //   crystal          y      y          -        -            -           -           -
-//   wall             y      y          -        -            -           -           -   (areas only)
-//   gold, pocket     y      -          -        -            -           -           -
-//   gems 1-5         -      y          y        -            y           y           -
-//   tied gem         -      y          -        -            -           -           -
-//   hyper, dark      -      y          y        -            y           y           -
-//   rock             -      y          -        y            -           y           y
+//   wall             y      y          -        -            -           -           -   (areas
+//   only) gold, pocket     y      -          -        -            -           -           - gems
+//   1-5         -      y          y        -            y           y           - tied gem -      y
+//   -        -            -           -           - hyper, dark      -      y          y        -
+//   y           y           - rock             -      y          -        y            - y y
 //   blackhole        -      -          -        -            -           -           y
 //   jetstream        -      -          -        -            -           y           y
 //   icebomb          -      y          y        -            -           y           -

@@ -57,9 +57,9 @@ struct Setup {
     Target targets[2];
     int scores[3] = {0, 0, 0};  // one, two and three stars
     std::vector<CandyColor> colours;
-    bool butterflies = false;     // new butterflies come every turn
-    float butterflyRate = 1.0f;   // how many a turn (rounded up)
-    bool goldTarget = false;      // gold lies under every free cell
+    bool butterflies = false;                              // new butterflies come every turn
+    float butterflyRate = 1.0f;                            // how many a turn (rounded up)
+    bool goldTarget = false;                               // gold lies under every free cell
     std::vector<std::vector<pro::IntVec2>> conveyerPaths;  // every belt ring, in travel order
 };
 

@@ -15,6 +15,7 @@
 #include "game/bridge/GGBridge.h"
 #include "game/bridge/OnlineSettings.h"
 #include "game/dialogs/SmallDialogs.h"
+#include "game/editor/LevelEditorScene.h"
 #include "game/foundation/Math.h"
 #include "game/level/LevelManager.h"
 #include "game/scenes/GamePlayScene.h"
@@ -73,6 +74,18 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     initialize();
 
+    if (_options.editor) {
+        editor::EditorOptions editorOptions;
+        editorOptions.file = _options.editorFile;
+        editorOptions.levelNumber = _options.editorLevel;
+        if (_options.seed)
+            editorOptions.seed = static_cast<std::uint32_t>(*_options.seed);
+        if (engine::Scene* scene = editor::LevelEditorScene::createScene(editorOptions)) {
+            director->runWithScene(scene);
+            return true;
+        }
+        engine::logf(engine::LogLevel::Error, "Game", "the level editor cannot be built");
+    }
     if (_options.startLevel > 0 && _options.onlyReachedLevel &&
         _options.startLevel > s_GameData->_topLevel) {
         engine::logf(engine::LogLevel::Warn, "Game",
@@ -129,7 +142,7 @@ bool GameApplication::loadDeferred(double budgetSeconds, bool upload) {
 void GameApplication::prefetchFirstScreen(const GameOptions& options) {
     for (const char* sheet : SpawnManager::kSpriteSheets)
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    if (options.startLevel <= 0)
+    if (options.startLevel <= 0 && !options.editor)
         StartScene::prefetchPictures();
 }
 

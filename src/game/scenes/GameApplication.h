@@ -25,6 +25,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 struct GameOptions {
     std::optional<long> seed;    // fixed random seed; otherwise seeded from the time
@@ -40,6 +41,11 @@ struct GameOptions {
     // The level pack is read after the first frame (loadDeferred), unless a level starts at
     // once: the windowed game's title screen does not need it. Otherwise it is read at start.
     bool deferLevelPack = false;
+    // The level editor instead of the game: on `editorFile` (its level `editorLevel`), or
+    // on the draft it kept, or a new level.
+    bool editor = false;
+    std::string editorFile;
+    int editorLevel = 1;
     // Score labels float over the board; the bot's undrawn games go without (a label decides
     // nothing the rules decide).
     bool scoreLabels = true;

@@ -111,7 +111,8 @@ bool GamePlayScene::init() {
     _instance = this;
     if (!createChilds())
         return false;
-    GGBridge::sendUMEvent(_level->number, 0);
+    if (!_levelManager->isCustomLevel())
+        GGBridge::sendUMEvent(_level->number, 0);
     return true;
 }
 
@@ -368,9 +369,17 @@ void GamePlayScene::endGame() {
     unscheduleUpdate();
     onDestroy();
     const int number = _level->number;
-    GGBridge::sendUMEvent(number, _level->isSuccess() ? 1 : 2);
     Node* timer = Node::create();
     addChild(timer);
+    if (onLevelEnded) {
+        // A test play (the level editor's): no host, no advert, no map; the owner takes over.
+        timer->runAction(Sequence::create(DelayTime::create(0.8f), CallFunc::create([this] {
+                                              if (onLevelEnded)
+                                                  onLevelEnded();
+                                          })));
+        return;
+    }
+    GGBridge::sendUMEvent(number, _level->isSuccess() ? 1 : 2);
     timer->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([number] {
                                           if (number <= 4)
                                               AdsControl::delayFullAds(0, 0);

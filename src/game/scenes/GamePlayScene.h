@@ -110,6 +110,10 @@ public:
     engine::Node* getPauseButton() const { return _pauseButton; }
     engine::Node* getEffectLayer() const { return _effectLayer; }
 
+    // When set, the end of the level calls it instead of reporting to the host and opening
+    // the result on the map: a level played from the level editor goes back there.
+    std::function<void()> onLevelEnded;
+
     static GamePlayScene* _instance;
 
 private:

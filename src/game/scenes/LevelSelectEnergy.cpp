@@ -54,14 +54,16 @@ void LevelSelectScene::update(float dt) {
         _tickTime -= 1.0f;
         onTick();
     }
-    if (_dailyButton) {
-        // While a bonus waits the button says so, instead of a countdown stuck at zero.
-        const long d = Clock::now() - _lastRewardTime - GameData::kDaySeconds;
-        Node* time = pro::ui::find(_dailyButton, "time");
-        pro::ui::setText(time, d > 0
-                                   ? pro::Localization::getInstance()->getString("map_daily_ready")
-                                   : DailyBonusDialog::getCountdownText(-d));
-    }
+}
+
+void LevelSelectScene::updateDailyButton() {
+    if (!_dailyButton)
+        return;
+    // While a bonus waits the button says so, instead of a countdown stuck at zero.
+    const long d = Clock::now() - _lastRewardTime - GameData::kDaySeconds;
+    Node* time = pro::ui::find(_dailyButton, "time");
+    pro::ui::setText(time, d > 0 ? pro::Localization::getInstance()->getString("map_daily_ready")
+                                 : DailyBonusDialog::getCountdownText(-d));
 }
 
 void LevelSelectScene::onTick() {

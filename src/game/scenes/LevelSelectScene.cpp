@@ -77,6 +77,7 @@ bool LevelSelectScene::init() {
     _gameData->plusCoin(0);
     onLanguageChanged();
     scheduleUpdate();
+    schedule([this](float) { updateDailyButton(); }, 0.5f, "daily_button");
     refresh(false);
     return true;
 }
@@ -92,6 +93,7 @@ void LevelSelectScene::refresh(bool force) {
         showDailyBonus();
     }
     setCoinListener();
+    updateDailyButton();
 
     const int count = _levelManager->getLevelCount();
     const int top = _gameData->_topLevel;

@@ -79,6 +79,9 @@ public:
     void refreshEnergyTime();
     void updateEnergyTime();
     void onTick();
+    // The daily bonus button's line: the time to the next bonus, or that one waits. On a
+    // clock of its own (twice a second), not the energy's, which stops at full energy.
+    void updateDailyButton();
     void onPlusEnergy();
     void onPlusCoin();
     void showExitDlg();

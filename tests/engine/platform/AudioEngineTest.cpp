@@ -295,3 +295,46 @@ TEST_F(AudioEngineNull, SoundsStillToArriveAreSkippedQuietlyAndUsedOnceThere) {
     EXPECT_EQ(null->currentMusic(), assets.path() + "sounds/Paused.ogg");
     engine::LateAssets::destroyInstance();
 }
+
+// The windowed game opens its sound device after its first frame: what the title asked for
+// before that (its music, a looping sound, the pause of a window sent to the background)
+// reaches the device when it opens, and the ids given out meanwhile stop the right sounds.
+TEST_F(AudioEngineNull, ADeviceOpenedLateGetsWhatWasAskedBeforeIt) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->setOpensDeviceLater(true);
+    audio->setBackgroundMusicVolume(0.4f);
+    audio->preloadBackgroundMusic("sounds/GameMusic.ogg");
+    audio->playBackgroundMusic("sounds/MapMusic.ogg");
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->getNullAudio(), nullptr) << "no device opened yet";
+    const int loop = audio->playEffect("sounds/Button.mp3", true);
+    const int stopped = audio->playEffect("sounds/Button.mp3");
+    const int shortOne = audio->playEffect("sounds/Button.mp3");
+    audio->stopEffect(stopped);
+    audio->pauseAll();  // the window lost its focus
+
+    auto owned = std::make_unique<NullAudio>();
+    NullAudio* null = owned.get();
+    audio->openHeldDevice(std::move(owned));
+    EXPECT_EQ(null->count("preloadMusic", "sounds/GameMusic.ogg"), 1);
+    EXPECT_TRUE(NullAudio::fileMatches(null->currentMusic(), "sounds/MapMusic.ogg"));
+    EXPECT_EQ(null->musicVolume(), 0.4f);
+    EXPECT_TRUE(null->isMusicPaused());
+    EXPECT_TRUE(null->effectsPaused());
+    EXPECT_EQ(null->count("playEffect"), 2) << "the stopped one is not played";
+    audio->resumeAll();
+    EXPECT_FALSE(null->isMusicPaused()) << "the pause from before comes undone";
+    EXPECT_FALSE(null->effectsPaused());
+
+    // The ids from before the device stop what they started, and nothing else.
+    const int later = audio->playEffect("sounds/Button.mp3");
+    ASSERT_EQ(null->sounding().size(), 3u);
+    audio->stopEffect(loop);
+    audio->stopEffect(stopped);
+    EXPECT_EQ(null->sounding().size(), 2u);
+    EXPECT_EQ(null->sounding().count(later), 1u);
+    audio->stopEffect(shortOne);
+    EXPECT_EQ(null->sounding(), std::set<int>{later});
+    audio->openHeldDevice();  // nothing held any more: the device stays
+    EXPECT_EQ(audio->getNullAudio(), null);
+}

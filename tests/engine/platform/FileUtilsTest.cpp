@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/platform/AppDescriptor.h"
+#include "engine/platform/Log.h"
 #include "support/TempDir.h"
 
 using engine::FileUtils;
@@ -63,6 +64,26 @@ TEST(FileUtils, WritablePathIsCreatedOnFirstUse) {
     std::string w = fu->getWritablePath();
     EXPECT_EQ(w.back(), '/');
     EXPECT_TRUE(std::filesystem::is_directory(w));
+    FileUtils::destroyInstance();
+}
+
+// A writable folder that cannot exist (its parent is a file) is said once, not at every
+// part of the game that asks for it; once it can be made, a later failure is said again.
+TEST(FileUtils, AFolderThatCannotBeMadeIsReportedOnce) {
+    TempDir dir;
+    FileUtils* fu = FileUtils::getInstance();
+    ASSERT_TRUE(fu->writeStringToFile("a file", dir.path() + "taken"));
+    fu->setWritablePath(dir.path() + "taken/save");
+    engine::LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        fu->getWritablePath();
+    EXPECT_EQ(log.count("cannot create folder"), 1);
+    ASSERT_TRUE(fu->removeFile(dir.path() + "taken"));
+    EXPECT_TRUE(fs::is_directory(fu->getWritablePath())) << "made once it can be";
+    ASSERT_TRUE(fu->removeDirectory(dir.path() + "taken"));
+    ASSERT_TRUE(fu->writeStringToFile("a file again", dir.path() + "taken"));
+    fu->getWritablePath();
+    EXPECT_EQ(log.count("cannot create folder"), 2);
     FileUtils::destroyInstance();
 }
 

@@ -1,6 +1,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/core/EngineTestFixture.h"
 #include "engine/core/WindowInput.h"
 #include "engine/event/EventDispatcher.h"
@@ -35,6 +37,8 @@ TEST_F(WindowTest, MouseKeysFocusAndCloseReachTheGame) {
     std::vector<KeyCode> keys;
     auto* keyboard = EventListenerKeyboard::create();
     keyboard->onKeyReleased = [&](KeyCode k, Event*) { keys.push_back(k); };
+    std::string typed;
+    keyboard->onTextInput = [&](const std::string& text, Event*) { typed += text; };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(keyboard, -1);
 
     auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
@@ -50,10 +54,16 @@ TEST_F(WindowTest, MouseKeysFocusAndCloseReachTheGame) {
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_RIGHT;  // not the finger
     push(e);
-    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_7, SDLK_a}) {
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_7, SDLK_a, SDLK_F5}) {
         e = {};
         e.type = SDL_KEYUP;
         e.key.keysym.sym = k;
+        push(e);
+    }
+    for (const char* text : {"lev", "el\xe5\x85\xb3"}) {
+        e = {};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
         push(e);
     }
     e = {};
@@ -77,7 +87,10 @@ TEST_F(WindowTest, MouseKeysFocusAndCloseReachTheGame) {
     ASSERT_EQ(touches.size(), 2u);
     EXPECT_TRUE(touches[0].fuzzyEquals(Vec2(180, 960), 4.0f))
         << "window pixels map to design points, y up: " << touches[0].x << ", " << touches[0].y;
-    EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Backspace, KeyCode::Digit7}));
+    EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Backspace, KeyCode::Digit7,
+                                          KeyCode::A}))
+        << "letters arrive (the level editor's keys); keys the game has no use for do not";
+    EXPECT_EQ(typed, "level\xe5\x85\xb3") << "typed text arrives whole, in order";
     EXPECT_EQ(background, 1) << "losing focus and then minimising is one trip to the background";
     EXPECT_EQ(foreground, 1);
     EXPECT_TRUE(director->isEndRequested()) << "closing the window ends the main loop";

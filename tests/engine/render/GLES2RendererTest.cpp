@@ -1,11 +1,14 @@
 // The GLES2 renderer saves fill (opaque quads drawn without blending, what they hide of the
 // quads under them cut away, large pictures split around their opaque middle; quads that
-// change no pixel dropped) and lets a file texture's pixels go once GL has them. The picture must
-// be the one the submission order gives, and a new GL context must still draw every texture.
+// change no pixel dropped; clips whose content stays inside their shape drawn without the
+// stencil; unchanged first layers drawn from a picture of them) and lets a file texture's
+// pixels go once GL has them. The picture must be the one the submission order gives, and a
+// new GL context must still draw every texture.
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineTestFixture.h"
 #include "engine/platform/LateAssets.h"
+#include "engine/render/ClippingNode.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/RenderFixtures.h"
@@ -164,6 +167,95 @@ TEST_F(GLES2RendererTest, APictureWithAnOpaqueMiddleHidesWhatLiesUnderThatMiddle
     expectColour(pixelAt(px, *target, 360, 340), 0, 0, 255, "the clear rows");
     expectColour(pixelAt(px, *target, 60, 640), 128, 0, 127, "the half-transparent rim");
     expectColour(pixelAt(px, *target, 20, 640), 0, 0, 255, "beside it");
+}
+
+// A level's frame in small: a backdrop of smooth colours, translucent floor tiles that
+// overlap, pieces clipped to the tiles (one falling in across the board's top edge, one
+// turned over its side, one over the edge of a tile that juts out, one parked wholly
+// outside), a bar whose opaque quad hides the top of the screen. Every frame is drawn twice,
+// with the savings and without (every quad as recorded), and must come out the same byte for
+// byte while the picture of the backdrop and tiles is made and used, the crossing pieces are
+// scissored, the stencil comes back for the one tile whose edges lie on pixel centres, and a
+// tile changes under the picture.
+TEST_F(GLES2RendererTest, SavingsLeaveEveryPixelAsDrawingEveryQuadInOrder) {
+    std::vector<uint8_t> rgba(64 * 64 * 4);
+    for (size_t i = 0; i < 64 * 64; ++i) {
+        rgba[i * 4] = uint8_t(i % 64 * 4);
+        rgba[i * 4 + 1] = uint8_t(i / 64 * 3);
+        rgba[i * 4 + 2] = uint8_t(90 + i % 7);
+        rgba[i * 4 + 3] = 255;
+    }
+    Image image;
+    image.initWithRGBA(64, 64, std::move(rgba), true);
+    Sprite* backdrop = Sprite::createWithTexture(Texture2D::createWithImage(std::move(image)));
+    ASSERT_NE(backdrop, nullptr);
+    backdrop->setScale(720.0f / 64, 1280.0f / 64);
+    backdrop->setPosition(360, 640);
+    scene->addChild(backdrop);
+
+    Node* shape = Node::create();
+    std::vector<Sprite*> tiles;
+    // Edges off the pixel centres (the target is half the design size), as a board's are but
+    // for the tile that juts out at the top left, whose edges lie on them.
+    for (int row = 0; row < 5; ++row) {
+        for (int col = 0; col <= 5; ++col) {
+            if (col == 5 && row != 4)
+                continue;
+            const float x = col == 5 ? 60.0f : 160.3f + float(col) * 100;
+            const float y = col == 5 ? 1000.0f : 440.3f + float(row) * 100;
+            Sprite* tile = Sprite::create("images/half.png");
+            ASSERT_NE(tile, nullptr);
+            tile->setScale(102.0f / 8);  // a point over its neighbours on every side
+            tile->setPosition(x, y);
+            tile->setOpacity((row + col) % 2 ? 160 : 60);
+            scene->addChild(tile);
+            tiles.push_back(tile);
+            layer(shape, Color4B::WHITE, x - 51, y - 51, 102, 102);
+        }
+    }
+    ClippingNode* clip = ClippingNode::create(shape);
+    scene->addChild(clip);
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("images/sheet.plist"));
+    auto piece = [&](float x, float y) {
+        Sprite* p = Sprite::createWithSpriteFrameName("images/test/red.png");
+        p->setScale(9.0f);
+        p->setPosition(x, y);
+        clip->addChild(p);
+        return p;
+    };
+    piece(260, 540);
+    piece(560, 740);
+    piece(40, 200);  // wholly outside the tiles
+    Sprite* falling = piece(460, 1100);
+    Sprite* turned = piece(660, 640);
+    turned->setRotation(30);
+    Sprite* corner = piece(120, 1040);  // over the jutting tile's edge
+    layer(scene, Color4B(40, 20, 90, 255), 0, 1180, 720, 100);
+
+    GLES2Renderer* gl = target->renderer();
+    int fromPicture = 0, withStencil = 0;
+    for (int frame = 0; frame < 48; ++frame) {
+        falling->setPositionY(1100.0f - float(frame) * 12.5f);
+        turned->setVisible(frame >= 10 && frame < 16);
+        corner->setVisible(frame >= 36 && frame < 40);
+        if (frame == 30)
+            tiles[7]->setOpacity(200);  // under the picture: the next frame must show it
+        gl->setSavesFill(true);
+        step();
+        const std::vector<uint8_t> saved = target->capture();
+        const bool picture = gl->quadsFromPictureLastFrame() > 0;
+        const int stencils = gl->stencilClipsLastFrame();
+        gl->setSavesFill(false);
+        step();
+        ASSERT_EQ(saved, target->capture()) << "frame " << frame;
+        fromPicture += picture;
+        withStencil += stencils > 0;
+        if (frame == 30) {
+            EXPECT_FALSE(picture) << "a tile changed under the picture";
+        }
+    }
+    EXPECT_GT(fromPicture, 30);
+    EXPECT_EQ(withStencil, 4) << "only while the corner piece crosses the jutting tile's edge";
 }
 
 TEST(TextureOpacity, OnlyRectanglesWhoseSampledTexelsAreAllOpaqueCount) {

@@ -206,3 +206,19 @@ TEST_F(LabelTest, TextTheFontLacksIsDrawnWithTheAssetFallbackFont) {
     Label::setFallbackFonts({});
     director->setRenderer(nullptr);
 }
+
+// A font file that cannot be opened (a link to an uninstalled system font) is named once,
+// not once per label: a screen builds hundreds of labels with the same font.
+TEST_F(LabelTest, AFontThatCannotBeOpenedIsReportedOnceForAllItsLabels) {
+    FileUtils::getInstance()->setSearchPaths({std::string(GEMLORE_SOURCE_DIR) + "/assets/"});
+    Label::setFallbackFonts({"fonts/DejaVuSans-Bold.ttf"});
+    LogCapture log;
+    for (const char* text : {"Play", "Shop", "Settings", "Play"}) {
+        Label* label = Label::createWithTTF(text, "fonts/gone-with-its-package.ttf", 30);
+        scene->addChild(label);
+        EXPECT_GT(label->getContentSize().width, 0) << text << " is drawn with the fallback";
+    }
+    step();
+    EXPECT_EQ(log.count("fonts/gone-with-its-package.ttf: font cannot be opened"), 1);
+    Label::setFallbackFonts({});
+}

@@ -10,6 +10,7 @@
 
 #include "engine/core/EngineTestFixture.h"
 #include "engine/render/ClippingNode.h"
+#include "engine/render/ForwardingRenderer.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/RenderFixtures.h"
@@ -112,12 +113,22 @@ TEST_F(NullRendererTest, CountsTheSameBatchesWithoutGeometryAsWithIt) {
     NullRenderer counting;
     director->setRenderer(&counting);
     step();
+    // A wrapper (the run loop's overlay) over the null renderer needs no geometry either;
+    // its second frame counts from what the first one kept.
+    NullRenderer behind;
+    ForwardingRenderer wrapper(&behind);
+    director->setRenderer(&wrapper);
+    step();
+    step();
     director->setRenderer(nullptr);
 
     EXPECT_GT(full.corners, 0);
     EXPECT_GT(full.drawCallsLastFrame(), 5);
     EXPECT_EQ(counting.drawCallsLastFrame(), full.drawCallsLastFrame());
     EXPECT_EQ(counting.trianglesThisFrame(), full.triangles);
+    EXPECT_FALSE(wrapper.needsGeometry());
+    EXPECT_EQ(behind.drawCallsLastFrame(), full.drawCallsLastFrame());
+    EXPECT_EQ(behind.trianglesThisFrame(), full.triangles);
 }
 
 TEST_F(NullRendererTest, KeptRunsCountLikeAFullDrawWhileTheSceneChanges) {

@@ -48,6 +48,38 @@ TEST_F(SettingsFixture, IniFileIsReadWithCommentsAndBadLinesAreLoggedWithTheirLi
     EXPECT_EQ(s->consentUrl(), "") << "an empty value unsets";
 }
 
+// The file has comment lines only: a comment after a value makes the value refused, with
+// that reason (it read "must be https" of an https address), and the switch keeps its
+// default. The template of the web page's settings reads right once a line is uncommented.
+TEST_F(SettingsFixture, ACommentAfterAValueIsNamedAsTheReason) {
+    std::ofstream(dir.path() + "gemlore.ini")
+        << "feed_url = https://promo.test     # cross-promotion feed\n"
+        << "consent_debug_geo = off    ; off for a real page\n";
+    engine::LogCapture log;
+    OnlineSettings* s = OnlineSettings::getInstance();
+    s->loadDefaultFile();
+    EXPECT_EQ(s->feedUrl(), "");
+    EXPECT_TRUE(s->consentDebugGeo());
+    EXPECT_EQ(log.count("refused: it holds a space (a comment takes a line of its own"), 2);
+
+    std::ifstream in(std::string(GEMLORE_SOURCE_DIR) + "/web/gemlore.ini");
+    std::string line, uncommented;
+    while (std::getline(in, line))
+        uncommented +=
+            (line.rfind("# ", 0) == 0 && line.find(" = ") != std::string::npos ? line.substr(2)
+                                                                               : line) +
+            "\n";
+    std::ofstream(dir.path() + "gemlore.ini") << uncommented;
+    OnlineSettings::destroyInstance();
+    engine::LogCapture fresh;
+    s = OnlineSettings::getInstance();
+    s->loadDefaultFile();
+    EXPECT_TRUE(fresh.lines().empty()) << uncommented;
+    EXPECT_FALSE(s->consentUrl().empty());
+    EXPECT_FALSE(s->feedUrl().empty());
+    EXPECT_FALSE(s->consentDebugGeo());
+}
+
 // A value with a NUL or another control character inside is refused for that reason, and the
 // line shows it whole: printed as it is, it was cut at the NUL and blamed on its scheme.
 TEST_F(SettingsFixture, ValuesWithControlCharactersAreRefusedAndLoggedWhole) {

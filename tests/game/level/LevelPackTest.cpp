@@ -8,6 +8,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
 #include "game/foundation/TargetCode.h"
+#include "game/level/LevelCheck.h"
 #include "game/level/LevelManager.h"
 
 namespace {
@@ -41,10 +42,6 @@ int countCells(const Level& l, Fn&& fn) {
             n += fn(l.cells[i][j]) ? 1 : 0;
     }
     return n;
-}
-
-bool playable(const CellInfo& c) {
-    return !c.isBlank;
 }
 
 }  // namespace
@@ -193,115 +190,16 @@ TEST_F(LevelPack, ShowsEveryFeatureOfTheFormat) {
 }
 
 TEST_F(LevelPack, EveryLevelIsConsistent) {
+    // The checks the level editor shows: targets the board can meet exactly, colours in play,
+    // gems that can enter, blocks whose records and cells agree, belts on rings, rising stars.
     for (size_t n = 0; n < levels.size(); ++n) {
-        const Level& l = *levels[n];
-        SCOPED_TRACE("level " + std::to_string(n + 1));
-        EXPECT_GE(l.colorCount, 3);
-        EXPECT_GE(l.targetCount, 1);
-        EXPECT_LT(l.scores[0], l.scores[1]);
-        EXPECT_LT(l.scores[1], l.scores[2]);
-        EXPECT_GT(countCells(l, [](const CellInfo& c) { return c.isSource; }), 0)
-            << "gems can enter";
-
-        // Every target can be met with what the board holds or makes.
-        for (int k = 0; k < l.targetCount; ++k) {
-            int code = l.targets[k].code, count = l.targets[k].remaining;
-            auto layered = [&](int lo, int hi) {
-                return countCells(l, [&](const CellInfo& c) {
-                    return playable(c) && c.layerCode >= lo && c.layerCode <= hi;
-                });
-            };
-            auto pieces = [&](CandyType lo, CandyType hi, int color) {
-                return countCells(l, [&](const CellInfo& c) {
-                    CandyKind p = pieceKindOfCode(c.pieceCode, CandyColor::None);
-                    return playable(c) && p.type >= lo && p.type <= hi &&
-                           (color == 0 || toInt(p.color) == color);
-                });
-            };
-            if (code <= 7) {
-                bool inSet = false;
-                for (int c = 0; c < l.colorCount; ++c)
-                    inSet |= toInt(l.colors[c]) == code;
-                EXPECT_TRUE(inSet) << "colour " << code << " is in play";
-            }
-            int available = -1;  // pieces on the board that can count, when limited
-            bool exact = true;   // the level asks for every one of them
-            if (code >= 9 && code <= 16) {
-                available = pieces(CandyType::SkyGem, CandyType::SkyGem, code == 16 ? 0 : code - 8);
-                exact = false;
-            } else if (code == 17) {
-                available = layered(1, 3);
-            } else if (code == 18) {
-                available = layered(4, 6);
-            } else if (code == 19) {
-                available = countCells(
-                    l, [](const CellInfo& c) { return playable(c) && c.blockNumber == 0; });
-                exact = false;
-            } else if (code == 21) {
-                available = pieces(CandyType::Rock1, CandyType::Rock5, 0);
-            } else if (code == 24) {
-                available = pieces(CandyType::TiedGem, CandyType::TiedGem, 0);
-            } else if (code == kTargetCodeAllMoss || code == kTargetCodeMoss) {
-                available = countCells(l, [](const CellInfo& c) { return c.hasMoss(); });
-                exact = code == kTargetCodeAllMoss;  // so many moss waits for no spreading
-            }
-            if (available >= 0 && exact) {
-                EXPECT_EQ(count, available) << "target code " << code;
-            }
-            if (available >= 0 && !exact) {
-                EXPECT_LE(count, available) << "target code " << code;
-            }
-            if (code == 20 && !l.generateButterflies) {
-                EXPECT_LE(count, pieces(CandyType::Butterfly, CandyType::Butterfly, 0));
-            }
+        ASSERT_TRUE(levels[n]);
+        for (const LevelIssue& issue : checkLevel(*levels[n])) {
+            ADD_FAILURE() << "level " << n + 1 << ": issue " << int(issue.kind) << " (slot "
+                          << issue.slot << ", code " << issue.code << ", count " << issue.count
+                          << ", on the board " << issue.available << ", block " << issue.block
+                          << ", cell " << issue.cell.row << "," << issue.cell.col << ")";
         }
-
-        // Relics reach an exit, moss has room, countdown gems leave moves and room.
-        if (l.relics.active) {
-            EXPECT_FALSE(relicExits(l).empty()) << "relics need an exit";
-            for (const pro::IntVec2& p : relicStarts(l))
-                EXPECT_TRUE(relicReachesExit(l, p)) << "a relic at " << p.row << ", " << p.col;
-        }
-        const int moss = countCells(l, [](const CellInfo& c) { return c.hasMoss(); });
-        if (moss > 0) {
-            EXPECT_FALSE(mossRoom(l).empty()) << "moss has room to spread";
-            EXPECT_LE(2 * moss, countCells(l, playable)) << "moss covers at most half";
-        }
-        if (countdownsAtOnce(l) > 0) {
-            EXPECT_GE(fewestCountdownMoves(l), kMinFairCountdown);
-            EXPECT_LE(countdownsAtOnce(l) * kCellsPerCountdown,
-                      std::max(2 * kCellsPerCountdown, countCells(l, playable)));
-        }
-
-        // Block records and map numbers agree; moving blocks have a partner of their shape.
-        std::map<int, std::vector<pro::IntVec2>> shapes;
-        for (int i = 0; i < l.rows; ++i) {
-            for (int j = 0; j < l.cols; ++j) {
-                if (l.cells[i][j].blockNumber)
-                    shapes[l.cells[i][j].blockNumber].push_back({i, j});
-            }
-        }
-        EXPECT_EQ(static_cast<int>(shapes.size()), l.blocks.count);
-        for (const BlockInfo& b : l.blocks) {
-            ASSERT_TRUE(shapes.count(b.number)) << "block " << b.number << " has cells";
-            if (b.next == 0)
-                continue;
-            ASSERT_TRUE(shapes.count(b.next))
-                << "block " << b.number << " moves to an existing block";
-            const auto& from = shapes[b.number];
-            const auto& to = shapes[b.next];
-            ASSERT_EQ(from.size(), to.size());
-            for (size_t k = 0; k < from.size(); ++k)
-                EXPECT_EQ(to[k] - to[0], from[k] - from[0]);
-        }
-
-        // No tile of a belt is dropped as a lone tile: every tile in the map lies on a ring.
-        int tiles = 0;
-        for (const auto& path : l.conveyerPaths)
-            tiles += path.count;
-        EXPECT_EQ(tiles, countCells(l, [](const CellInfo& c) {
-                      return c.conveyer != ConveyerType::None;
-                  }));
     }
 }
 
