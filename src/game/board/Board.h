@@ -156,6 +156,11 @@ public:
         boosterMode = on;
         _rules.setBoosterMode(on);
     }
+    // Whether the hint shows by itself after the player waits (the player's setting).
+    void setAutomaticHints(bool on) {
+        hint.automatic = on;
+        _rules.setAutomaticHints(on);
+    }
     // Moves bought on the out-of-moves offer: the level plays on.
     void addMoves(int n);
     // Counts the level as won at the next check, or takes up to n of the moves left

@@ -199,6 +199,8 @@ public:
     bool canUseBooster() const;
     bool useBooster(BoosterType type, pro::IntVec2 first, pro::IntVec2 second);
     void setBoosterMode(bool on) { _boosterMode = on; }
+    // Whether the hint shows by itself after the player waits (the player's setting).
+    void setAutomaticHints(bool on) { _hintAutomatic = on; }
     void hold() { _play.paused = true; }
     void release() { _play.paused = false; }
     // Ends the level (lost or given up).

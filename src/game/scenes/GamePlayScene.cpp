@@ -205,7 +205,7 @@ bool GamePlayScene::createChilds() {
     _board->initWithLevel(_level, this);
     _presentation.setScoreLabelsShown(GameApplication::options().scoreLabels);
     _board->effects = &_presentation;
-    _board->hint.automatic = _gameData->isIdleHintOn();
+    _board->setAutomaticHints(_gameData->isIdleHintOn());
     _board->holdPlay();  // until startGame (a tutorial may come first)
     // The board draws its grid around its own origin: centre it between the two bars
     // (the top bar ends at 1060, the booster ribbon at 170; the layout adds 40).

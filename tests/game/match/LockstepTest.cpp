@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "MatchHelpers.h"
 #include "engine/platform/FileUtils.h"
 #include "game/board/Board.h"
 #include "game/board/CandySprite.h"
 #include "game/bot/BoardPlayoutDriver.h"
 #include "game/bot/ScenePlayoutDriver.h"
 #include "game/level/Level.h"
-#include "MatchHelpers.h"
 
 namespace {
 
