@@ -3,7 +3,8 @@
 
 The dialog asks whether the adverts may be personalised: a cream panel with the title
 ribbon, a short explanation, the "Privacy policy" button (btn_ppweb) that opens the policy
-page (hidden when none is configured), the check box (cb_agree) with its caption, the
+page (hidden when none is configured), the check box (cb_agree) with its caption in one
+screen-wide row (row_agree: the arrow keys take the box to stand where its row stands), the
 accept button (btn_play) and the close button (btn_close), which leaves without agreeing.
 The hint hand (img_hand) starts hidden just below and right of the box, its fingers towards
 it; the dialog nudges it by (5, -5) and back when accept is pressed without the tick.
@@ -19,9 +20,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_dialog_layouts import (CX, UI, button, close_button, node, panel,  # noqa: E402
-                                 ribbon, root, sprite, text)
+                                 ribbon, root, row, sprite, text)
 
 BOX = (120, 610)  # the check box's centre
+ROW_HEIGHT = 80  # the row of the box and its caption, as wide as the screen
 
 
 def gdpr():
@@ -33,10 +35,13 @@ def gdpr():
              "not personalised.", size=26, key="gdpr_text", area=[540, 190]),
         button("btn_ppweb", (CX, 345), UI + "common/btn_purple.png", "Privacy policy",
                "gdpr_policy", 26),
-        node("CheckBox", "cb_agree", BOX, background=UI + "common/checkbox_bg.png",
-             cross=UI + "common/checkbox_tick.png", selected=False, scale=[1.1, 1.1]),
-        text("lbl_agree", (BOX[0] + 46, BOX[1]), "I agree to personalised adverts", size=25,
-             key="gdpr_agree", align="left", anchor=[0, 0.5]),
+        row("row_agree", ROW_HEIGHT, [
+            node("CheckBox", "cb_agree", (BOX[0], ROW_HEIGHT // 2),
+                 background=UI + "common/checkbox_bg.png",
+                 cross=UI + "common/checkbox_tick.png", selected=False, scale=[1.1, 1.1]),
+            text("lbl_agree", (BOX[0] + 46, ROW_HEIGHT // 2), "I agree to personalised adverts",
+                 size=25, key="gdpr_agree", align="left", anchor=[0, 0.5]),
+        ], y=BOX[1] - ROW_HEIGHT // 2),
         button("btn_play", (CX, 475), UI + "common/btn_green.png", "Play", "gdpr_play", 40),
         sprite("img_hand", (BOX[0] + 34, BOX[1] - 40), UI + "common/hand.png",
                rotation=-25, visible=False, z=10),

@@ -371,9 +371,9 @@ def sliders(y_sound, y_music):
     ]
 
 
-def row(name, height, children):
-    """One row of a dialog's column: children placed from the row's bottom edge."""
-    return node("Node", name, (0, 0), size=[W, height], children=children)
+def row(name, height, children, y=0):
+    """One row of a dialog's column: children placed from the row's bottom edge (at `y`)."""
+    return node("Node", name, (0, y), size=[W, height], children=children)
 
 
 def toggle(name, caption, key, height=90):

@@ -65,6 +65,11 @@ bool GDPRDialog::init() {
         return false;
     addRootChild(this, root);
 
+    // The box stands for the arrow keys where its row stands, with its caption: by its own
+    // place at the panel's left edge, down from the close button went past it to Play.
+    if (engine::Node* row = engine::LayoutLoader::findChildRecursive(root, "row_agree"))
+        _cbAgree->setNavigationArea(row);
+
     _imgHand->setVisible(false);
     _handHome = _imgHand->getPosition();
     _cbAgree->setSelected(false);

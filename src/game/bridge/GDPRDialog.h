@@ -1,9 +1,10 @@
 // GDPRDialog: asks a player in the European Economic Area to agree to personalised adverts.
 //
-// Built from "scene/GdprDlg.csb" with the check box "cb_agree", the privacy-policy button
-// "btn_ppweb", the hint hand "img_hand", the accept button "btn_play" and the close button
-// "btn_close". Ticking the box and accepting stores the acceptance
-// (GDPRManager::acceptPolicy) and closes it; accepting without the tick plays the hand hint.
+// Built from "scene/GdprDlg.csb" with the check box "cb_agree" (in its row "row_agree", where
+// it stands for the arrow keys), the privacy-policy button "btn_ppweb", the hint hand
+// "img_hand", the accept button "btn_play" and the close button "btn_close". Ticking the box
+// and accepting stores the acceptance (GDPRManager::acceptPolicy) and closes it; accepting
+// without the tick plays the hand hint.
 // The close button and the back key leave it without agreeing: closing is not consent, and
 // nothing is stored. The policy button shows only when a privacy page is configured. Shown at
 // z-order 20, at the end of loading (showIfNeeded) and after a withdrawal from the settings

@@ -8,6 +8,7 @@
 #include "engine/core/ActionInterval.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/ui/Widget.h"
 #include "game/bridge/AdsControl.h"
 #include "game/bridge/AdsController.h"
 #include "game/bridge/GGBridge.h"
@@ -65,7 +66,12 @@ bool ShopDialog::init() {
 
     if (engine::Node* bg = pro::ui::find(root, "bg"))
         bg->setLocalZOrder(-2);
-    pro::ui::bindClose(this, pro::ui::find(root, "btn_close"));
+    engine::Node* closeButton = pro::ui::find(root, "btn_close");
+    pro::ui::bindClose(this, closeButton);
+    // For the arrow keys the close button stands where the title stands, above the middle
+    // tab: by its own place in the corner it was not "up" from the first tab.
+    if (auto* close = dynamic_cast<engine::Widget*>(closeButton))
+        close->setNavigationArea(pro::ui::find(root, "ribbon"));
 
     for (int i = 0; i < kTabCount; ++i) {
         char name[48];
