@@ -10,6 +10,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/UserDefault.h"
 #include "game/board/Board.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/dialogs/Popup.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
@@ -56,11 +57,8 @@ void WinLoop::step() {
         if (closeDialogs(LevelSelectScene::_instance))
             return;
         _framesOnMap = 0;
-        // Played as by a player who has seen the two tutorials: they wait for taps.
-        if (!data->isTutorialShown())
-            data->setTutorialShown(true);
-        if (!data->isTutorialShown1())
-            data->setTutorialShown1(true);
+        // Played as by a player who has seen the tutorials and lessons: they wait for taps.
+        markEveryLessonShown(*data);
         // Past the last level the top level points one beyond the pack: win the last again.
         int next = std::min(data->_topLevel, pro::LevelManager::getInstance()->getLevelCount());
         if (next == _stuck && next > 1)

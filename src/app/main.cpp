@@ -119,7 +119,7 @@ int runGemlore(int argc, char** argv) {
     app.add_option("--playouts", bot.playoutsFile,
                    "Also write one line per playout of the bot to FILE (tab-separated)");
     app.add_option("--policy", bot.policy,
-                   "The bot's choice of swap: best, random, mixed or casual");
+                   "The bot's player model: novice, casual, mixed (the main one), best or random");
     app.add_flag("--on-screen", bot.onScreen,
                  "The bot plays in the drawn in-level screen, frame by frame (slow), instead of "
                  "on the rules alone; both give the same results");

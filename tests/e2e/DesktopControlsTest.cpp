@@ -16,6 +16,7 @@
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/dialogs/Popup.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/Level.h"
@@ -235,6 +236,30 @@ TEST_F(DesktopControlsFlow, TheSettingsLanguageButtonWorksWithTheKeyboard) {
     EXPECT_EQ(controls->focusedWidget(), language) << "the focus stays on the button";
 }
 
+// A lesson has no button: through the desktop controls, Enter and Space go through its
+// cards and the level starts after the last one; the board's cursor waits behind it.
+TEST_F(DesktopControlsFlow, EnterAndSpaceGoThroughALessonAndThenTheLevelPlays) {
+    keepLessons = true;
+    GameOptions options;
+    options.startLevel = 4;  // flame and star gems: two cards
+    launch(options);
+    LessonDialog* lesson = nullptr;
+    for (int i = 0; i < 120 && !lesson; ++i) {
+        step();
+        lesson = dynamic_cast<LessonDialog*>(topDialog());
+    }
+    ASSERT_TRUE(lesson) << "level 4 opens with its lesson";
+    ASSERT_EQ(lesson->getStepCount(), 2);
+    key(KeyCode::Enter);
+    EXPECT_EQ(lesson->getStep(), 2);
+    EXPECT_FALSE(controls->grid().cursor()) << "the board's cursor does not come up under it";
+    key(KeyCode::Space);
+    step(10);
+    EXPECT_FALSE(topDialog()) << "the last card's key closes the lesson";
+    ASSERT_TRUE(waitForLevel()) << "and the level plays";
+    EXPECT_TRUE(data().isLessonShown("flame_star"));
+}
+
 // The settings are a column of rows with their controls at different places in a row (the
 // check boxes at the left, the language button at the right): down walks every control row
 // by row from the close button, up walks back, and Enter ticks a box.
@@ -371,6 +396,23 @@ protected:
     engine::WindowInput input;
     SDL_Joystick* pad = nullptr;
 };
+
+TEST_F(GamepadFlow, AControllersAGoesThroughALesson) {
+    keepLessons = true;
+    GameOptions options;
+    options.startLevel = 13;  // sky gems: one card
+    launch(options);
+    plug();
+    for (int i = 0; i < 120 && !dynamic_cast<LessonDialog*>(topDialog()); ++i)
+        frames(1);
+    ASSERT_TRUE(dynamic_cast<LessonDialog*>(topDialog()));
+    button(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_TRUE(dynamic_cast<LessonDialog*>(topDialog())) << "back does not close it";
+    button(SDL_CONTROLLER_BUTTON_A);
+    frames(10);
+    EXPECT_FALSE(topDialog());
+    EXPECT_TRUE(data().isLessonShown("sky"));
+}
 
 TEST_F(GamepadFlow, APluggedInControllerPlaysPausesAndSurvivesReplugging) {
     startLevel();

@@ -27,6 +27,7 @@
 #include "game/bridge/AdsController.h"
 #include "game/bridge/HostMethods.h"
 #include "game/dialogs/DialogUi.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/foundation/Direction.h"
 #include "game/foundation/TargetCode.h"
 #include "game/level/Level.h"
@@ -67,6 +68,11 @@ protected:
         // Today's daily bonus is already collected, so the map opens without its dialog.
         if (!keepDailyBonus)
             data().setLastDailyRewardTime(kNoon);
+        // The lessons of new ideas have been seen, so a level started here plays at once;
+        // the tests of the lessons keep them (the older tutorials stay as a player finds them).
+        if (!keepLessons)
+            for (const Lesson& lesson : allLessons())
+                data().setLessonShown(lesson.id, true);
         app = std::make_unique<GameApplication>(options);
         app->applicationDidFinishLaunching();
         director = engine::Director::getInstance();
@@ -199,6 +205,7 @@ protected:
     }
 
     bool keepDailyBonus = false;
+    bool keepLessons = false;
     TempDir _dir;
     std::unique_ptr<GameApplication> app;
     engine::Director* director = nullptr;

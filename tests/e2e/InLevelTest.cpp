@@ -9,6 +9,7 @@
 #include "game/board/CandySprite.h"
 #include "game/board/SpawnManager.h"
 #include "game/bridge/GGBridge.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
 #include "game/dialogs/SmallDialogs.h"
@@ -291,6 +292,37 @@ TEST_F(InLevel, Level115WaitsForItsTutorialOnTheFirstVisitOnly) {
     step(30);
     EXPECT_FALSE(play().paused) << "the second visit starts at once";
     EXPECT_FALSE(find(game(), "lbl_text"));
+}
+
+// A lesson holds its level until the player has gone through it, by keys here (a
+// controller's A arrives as Enter), and is stored so the next visit starts at once.
+TEST_F(InLevel, ALessonHoldsItsLevelOnTheFirstVisitOnly) {
+    keepLessons = true;
+    GameOptions options;
+    options.startLevel = 13;
+    launch(options);
+    step(30);
+    ASSERT_TRUE(game());
+    const Lesson* sky = lessonForLevel(13);
+    ASSERT_TRUE(sky);
+    EXPECT_TRUE(play().paused) << "the level waits for its lesson";
+    EXPECT_EQ(pro::ui::getText(find(game(), "lbl_text")),
+              pro::Localization::getInstance()->format(sky->textKeys[0]));
+    key(engine::KeyCode::Left);  // the board's cursor does not move under the lesson
+    EXPECT_TRUE(play().paused);
+    key(engine::KeyCode::Enter);
+    step(30);
+    EXPECT_FALSE(play().paused) << "the last card's Enter starts the level";
+    EXPECT_FALSE(find(game(), "lbl_text"));
+    EXPECT_TRUE(data().isLessonShown(sky->id));
+    EXPECT_FALSE(data().isLessonShown(lessonForLevel(25)->id)) << "each lesson has its own flag";
+
+    game()->endGame();
+    for (int i = 0; i < 120 && director->getSceneCount() > 1; ++i)
+        step();
+    ASSERT_TRUE(map()->playLevel(13));
+    step(30);
+    EXPECT_FALSE(play().paused) << "the second visit starts at once";
 }
 
 }  // namespace

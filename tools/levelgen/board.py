@@ -7,6 +7,8 @@ decimal encoding only when written.
 """
 import json
 
+import curriculum as C
+
 ROWS, COLS = 9, 11
 
 # Cell kinds (units digit of a cell value). A relic exit counts only on the bottom row of
@@ -400,6 +402,9 @@ def check(lv, number):
     for code, n in lv.targets:
         if code <= 7 and code not in lv.colors:
             say('target colour %d is not in play' % code)
+        if code == T_ANY and number < C.READABLE_FROM and n > C.READABLE_ANY:
+            say('%d gems of any colour: before level %d a target asks for %d at most, a '
+                'count a new player can read' % (n, C.READABLE_FROM, C.READABLE_ANY))
         if code == T_SKY or 9 <= code <= 15:
             if code == T_SKY:
                 have = count(lambda r, c: 8 <= lv.piece[r][c] <= 15)

@@ -113,6 +113,11 @@ def is_intro(n):
     return n - first < 2
 
 
+def is_first_of_idea(n):
+    """The first level of a new idea (its lesson or tutorial plays there)."""
+    return any(f == n and feat != 'mix' for f, feat in SECTIONS)
+
+
 def target_win_rate(n):
     """Win rate the bot should reach on level n. It falls from about 90% early to about
     50% late; within each group of 15 levels on the map it falls a little further, and the
@@ -125,16 +130,51 @@ def target_win_rate(n):
         t += 0.08
     elif is_intro(n):
         t += 0.06
-    return min(0.95, t)
+    t = min(0.95, t)
+    if is_first_of_idea(n):
+        t = max(t, INTRO_MAIN + BAND)  # its whole band at or above INTRO_MAIN
+    return t
+
+
+def aim(n):
+    """The rate the balancer aims the main policy at: the wanted rate, but a breather a
+    little above its neighbours' wanted rates (still inside its own band), so that it can
+    be easier than both: at the end of a group the next level opens easier still."""
+    t = target_win_rate(n)
+    if not is_breather(n):
+        return t
+    near = [target_win_rate(k) for k in (n - 1, n + 1) if 1 <= k <= LEVELS]
+    return max(t, min(band(n)[1] - 0.03, max(near) + 0.04))
+
+
+def band(n):
+    """The win rates of the main policy level n may have: its wanted rate, give or take
+    BAND."""
+    t = target_win_rate(n)
+    return (t - BAND, min(1.0, t + BAND))
 
 
 BAND = 0.08  # accepted distance of the measured win rate from the wanted one
+
+# What the pack promises players other than the main policy (checked by the balancer and
+# shown in the report): the novice's win rate moves by at most NOVICE_STEP between
+# neighbours; a breather is easier than both its neighbours for the main policy and the
+# novice; the first level of an idea is won at least INTRO_MAIN by the main policy and
+# INTRO_NOVICE by the novice; before READABLE_FROM no "any gem" target asks for more than
+# READABLE_ANY gems.
+NOVICE_STEP = 0.25
+INTRO_MAIN = 0.85
+INTRO_NOVICE = 0.50
+READABLE_FROM, READABLE_ANY = 30, 100
 GROUP_SWING = 0.12  # how much harder the last level of a group is wanted than its first
 
 # The moves a level may get: a player's budget, not the difficulty knob. Each level has a
 # window of moves inside this range, and its difficulty comes from its targets.
 MOVES_RANGE = (12, 40)
 WINDOW = 4  # a level's moves lie within this many of its budget
+# Features only special gems meet: special-gem targets, and walls, which only they break.
+NEEDS_SPECIALS = ('special', 'wall')
+
 HARD_TARGETS = ('wall', 'butterfly', 'special', 'rock', 'tied', 'cloud', 'auto',
                 'blackhole', 'relic')
 
@@ -178,7 +218,13 @@ def plan(n, rnd):
         pool = introduced_before(n)
         recent = recent_idea(n)
         if is_breather(n):
-            return feature, [rnd.choice(pool)]
+            # A breather rests every player, so it asks for nothing that only special gems
+            # can do: a player who does not make them would meet a wall there. The draw is
+            # kept where it fell elsewhere, so only those breathers change.
+            f = rnd.choice(pool)
+            if f in NEEDS_SPECIALS:
+                f = rnd.choice([g for g in pool if g not in NEEDS_SPECIALS])
+            return feature, [f]
         # Recent ideas come back more often than old ones.
         weights = [2 + i // 2 for i in range(len(pool))]
         chosen = []

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """A stand-in for `gemlore --headless --autoplay` that answers in the bot's JSON without
-playing: each level "needs" a number of moves worked out from its targets, and a playout
-wins when a noisy copy of that need fits in the level's moves. Used to test the balancing
-loop; deterministic for a given seed.
+playing: each level "needs" a number of moves worked out from its targets (more for the
+casual and the novice player), and a playout wins when a noisy copy of that need fits in
+the level's moves. `--screenshot` writes a stub picture. Used to test the balancing loop and
+the measure command; deterministic for a given seed.
 """
 import argparse
 import json
+import math
 import os
 import random
 import sys
@@ -33,7 +35,14 @@ def main():
     ap.add_argument('--seed', type=int, default=0)
     ap.add_argument('--policy', default='mixed')
     ap.add_argument('--data')
+    ap.add_argument('--screenshot')
+    ap.add_argument('--level', type=int)
+    ap.add_argument('--writable')
     a = ap.parse_args()
+    if a.screenshot:  # a picture of the level: the PNG signature is enough for the tests
+        with open(a.screenshot, 'wb') as f:
+            f.write(b'\x89PNG\r\n\x1a\n')
+        return 0
     with open(os.path.join(a.data, 'levels.txt')) as f:
         pack = json.load(f)['levels']
     lo, _, hi = a.levels.partition('-')
@@ -42,15 +51,16 @@ def main():
         e = pack[n - 1]
         # FAKEBOT_NEED fixes every level's need (a level too easy or too hard for any knob).
         need = float(os.environ.get('FAKEBOT_NEED', need_of(e)))
-        if a.policy == 'casual':
-            need *= 1.2  # a casual player needs more moves for the same targets
+        # Players with less practice need more moves for the same targets.
+        need *= {'casual': 1.2, 'novice': 1.45}.get(a.policy, 1.0)
         wins, lefts, scores = 0, [], []
         for r in range(a.runs):
             rnd = random.Random('%d-%d-%d-%s-%s' % (a.seed, n, r, a.policy,
                                                     json.dumps(e['targets'])))
-            used = need * rnd.lognormvariate(0, 0.25)
+            used = math.ceil(need * rnd.lognormvariate(0, 0.25))
             won = used <= e['movecount']
-            left = int(e['movecount'] - used) if won else 0
+            # As the game: a win is judged before its move is counted.
+            left = e['movecount'] - used + 1 if won else 0
             wins += won
             lefts.append(left)
             scores.append(int(300 * need + 600 * left + rnd.randint(0, 1500)))

@@ -13,6 +13,7 @@ import board as B
 import curriculum as C
 
 COLOURS = (3, 7)  # the colours a level may have when the balancing changes them
+GENERATED_FEWEST = 4  # the fewest a generated level may have (colour_range)
 FIXED_COLOURS = 24  # up to this level every generated level plays with four colours
 EXTRA_TARGET_FROM = 2.0  # a one-target level gets a colour target above this knob
 
@@ -499,7 +500,10 @@ class Synth:
         # Gems come in cascades: their counts follow the knob a little less than obstacles.
         steep = self.knob ** 0.75
         if rnd.random() < 0.2 and self.n > 2:
-            return (B.T_ANY, self.scaled(base * steep * (1.6 if one_of_two else 2.3)))
+            count = self.scaled(base * steep * (1.6 if one_of_two else 2.3))
+            # Early on a count a new player can read: more than that asks for one colour.
+            if self.n >= C.READABLE_FROM or count <= C.READABLE_ANY:
+                return (B.T_ANY, count)
         colour = rnd.choice(lv.colors)
         per = 4.2 / len(lv.colors)
         return (colour, self.scaled(base * steep * per * (0.65 if one_of_two else 1.0), 6))
@@ -531,11 +535,14 @@ def colour_range(n, lv):
     """The colours the balancing may give level n: none to choose among the first
     levels, nor on a hand-made level made for its colours (three or seven: its idea is
     how often gems match); other hand-made levels keep the colours their targets and
-    placed gems ask for."""
+    placed gems ask for. A generated level keeps four colours at least: with three, the
+    first fill of a board full of obstacles cannot always avoid ready-made matches (and
+    may leave no swap at all)."""
     made_for_colours = n in C.PLACED_STARTERS and len(lv.colors) in COLOURS
     if (n <= FIXED_COLOURS and n not in C.PLACED_STARTERS) or made_for_colours:
         return (len(lv.colors), len(lv.colors))
-    return (max(COLOURS[0], len(needed_colours(lv))), COLOURS[1])
+    fewest = COLOURS[0] if n in C.PLACED_STARTERS else GENERATED_FEWEST
+    return (max(fewest, len(needed_colours(lv))), COLOURS[1])
 
 
 def with_colours(colors, count, keep=()):
@@ -601,7 +608,7 @@ def build_level(n, seed, knob=1.0, starter=None, colours=None, draw=0):
         if colours:
             lv.colors = with_colours(lv.colors, colours, needed_colours(lv))
         if knob != 1.0:
-            scale_targets(lv, knob)
+            scale_targets(lv, knob, n)
         if len(lv.targets) == 1 and lv.targets[0][0] > 8 and knob > EXTRA_TARGET_FROM:
             s = Synth(n, seed, knob)
             lv.targets.append(s.extra_target(lv))
@@ -617,17 +624,20 @@ def build_level(n, seed, knob=1.0, starter=None, colours=None, draw=0):
     return lv, problems or ['level %d: features did not fit the board' % n]
 
 
-def scale_targets(lv, knob):
+def scale_targets(lv, knob, n):
     """A hand-made level keeps its board; the knob scales its free-count targets (colours,
     any gem, gold, generated butterflies, special gems), and below 1 it also eases the
     obstacles an exact target counts: they lose hits (knob 0.5: three-hit ones take two,
     two-hit ones one), and below 2/3 some of them go, evenly over the board (the target
-    follows). From 2 they take a hit more, from 4 two."""
+    follows). From 2 they take a hit more, from 4 two. Before level READABLE_FROM an "any
+    gem" target stays at READABLE_ANY at most."""
     out = []
     for code, count in lv.targets:
         if code <= 8 or code in (B.T_GOLD, B.T_FLAME, B.T_STAR) or \
                 (code == B.T_BUTTERFLY and lv.generate_butterflies):
             count = max(1, int(round(count * knob)))
+            if code == B.T_ANY and n < C.READABLE_FROM:
+                count = min(count, C.READABLE_ANY)
         elif knob < 1 and code in EASED_OBSTACLES:
             count = ease_obstacles(lv, code, knob)
         elif knob >= 2 and code in EASED_OBSTACLES and code != B.T_TIED:

@@ -70,7 +70,7 @@ class Distributed(unittest.TestCase):
         return levelgen.parse_args([
             'balance', '--levels', '1-3', '--bot', BOT, '--record', record, '--log', '',
             '--no-write', '--jobs', '2', '--chunk-runs', '8', '--max-runs', '16',
-            '--casual-runs', '4', '--task-runs', '6', *more])
+            '--confirm-runs', '8', '--people-runs', '4', '--task-runs', '6', *more])
 
     def on_cluster(self, record, *more):
         c = self.cert

@@ -2,27 +2,16 @@
 //
 // A playout starts the level with its seed, steps frames until the board accepts input,
 // picks a swap by the policy and makes it, and repeats until the level is over. Out of
-// moves, the bot quits the level. The policy draws from its own generator, seeded from the
-// playout's seed, so the game's random sequence sees the same calls whatever the policy
-// does, and a playout repeats exactly with the same seed.
+// moves, the bot quits the level. The policy (Policy.h) draws from its own generator, seeded
+// from the playout's seed, so the game's random sequence sees the same calls whatever the
+// policy does, and a playout repeats exactly with the same seed.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "game/bot/PlayoutDriver.h"
-
-enum class AutoplayPolicy {
-    Best,    // the board's best-ranked swap
-    Random,  // any swap with a positive judgement
-    Mixed,   // the best one with probability 0.7, a random one otherwise
-    Casual,  // a casual player: plain threes and the lower half of the board catch the eye
-};
-
-std::optional<AutoplayPolicy> parseAutoplayPolicy(std::string_view name);
-const char* autoplayPolicyName(AutoplayPolicy policy);
+#include "game/bot/Policy.h"
 
 // How one playout ended.
 struct PlayoutResult {

@@ -18,7 +18,8 @@ int runAutoplayCommandLine(const AutoplayCommandLine& line) {
     }
     std::optional<AutoplayPolicy> policy = parseAutoplayPolicy(line.policy);
     if (!policy) {
-        std::fprintf(stderr, "gemlore: --policy is best, random, mixed or casual, not \"%s\"\n",
+        std::fprintf(stderr,
+                     "gemlore: --policy is novice, casual, mixed, best or random, not \"%s\"\n",
                      line.policy.c_str());
         return 2;
     }

@@ -24,6 +24,7 @@
 #include "game/bot/BoardInput.h"
 #include "game/bridge/AdsController.h"
 #include "game/bridge/HostMethods.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/foundation/Math.h"
 #include "game/level/Level.h"
 #include "game/level/LevelManager.h"
@@ -160,17 +161,11 @@ bool ScenePlayoutDriver::startLevel(int level, std::uint32_t seed, std::string* 
         *error = "the level map is not running";
         return false;
     }
-    // The bot plays as a player who has seen the tutorials (of the cloud and blackhole
-    // levels, and level 1's swap): they explain, they do not change the board, and they wait
-    // for taps or the first swap.
-    if (GameData* data = GameData::getInstance()) {
-        if (!data->isTutorialShown())
-            data->setTutorialShown(true);
-        if (!data->isTutorialShown1())
-            data->setTutorialShown1(true);
-        if (!data->isSwapTutorialShown())
-            data->setSwapTutorialShown(true);
-    }
+    // The bot plays as a player who has seen the tutorials and lessons (level 1's swap, the
+    // cloud and blackhole levels, the first level of every other idea): they explain, they
+    // do not change the board, and they wait for taps or the first swap.
+    if (GameData* data = GameData::getInstance())
+        markEveryLessonShown(*data);
     pro::Math::setSeed(static_cast<long>(seed));
     if (!LevelSelectScene::_instance->playLevel(level)) {
         *error = bot::levelRefusal(level);

@@ -22,6 +22,7 @@
 #include "game/bridge/AdsControl.h"
 #include "game/bridge/GGBridge.h"
 #include "game/dialogs/DialogUi.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/dialogs/OutofMovesDialog.h"
 #include "game/dialogs/ShopDialog.h"
 #include "game/dialogs/SmallDialogs.h"
@@ -262,6 +263,18 @@ void GamePlayScene::onEnterTransitionDidFinish() {
         // Level 1 teaches the swap while it plays: a hand over the board, no dialog.
         if (auto* tutorial = SwapTutorial::create(_board, _level, _gameData))
             addChild(tutorial, kDialogZ - 1);
+    } else if (const Lesson* lesson = lessonForLevel(number);
+               lesson && !_gameData->isLessonShown(lesson->id)) {
+        // A missing lesson layout leaves the level to start without it, and to try again
+        // on the next visit.
+        if (auto* dlg = LessonDialog::createFor(*lesson)) {
+            dlg->onCloseCallback = [this, lesson] {
+                _gameData->setLessonShown(lesson->id, true);
+                startGame();
+            };
+            dlg->show(this, kDialogZ, nullptr);
+            return;
+        }
     }
     startGame();
 }

@@ -2,9 +2,10 @@
 //
 // It takes the level manager's current level, builds the board and the heads-up display
 // around it (the target bar at the top, five booster buttons at the bottom), and drives the
-// life of a level: a tutorial on levels 115 and 374 and the swap hand on level 1, play,
-// pause (pause button, back key, a controller's Start; the pause dialog leads to the quit
-// confirmation), the failure sequence with the out-of-moves offer, and the
+// life of a level: a tutorial on levels 115 and 374, the swap hand on level 1 and a lesson
+// on the first level of every other new idea (LessonDialog.h), play, pause (pause button,
+// back key, a controller's Start; the pause dialog leads to the quit confirmation), the
+// failure sequence with the out-of-moves offer, and the
 // end, after which the level map shows the result. It also serves the board as its
 // BoardScene: named full-screen effects, the booster selection protocol (gItemPhases: how
 // many pieces a booster needs) and endless fireworks after a win. The board owns the level's

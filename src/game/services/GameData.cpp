@@ -24,6 +24,7 @@ constexpr const char* kDailyShowedDay = "dailyBonusDlgDay";
 constexpr const char* kTutorial = "tutorial";
 constexpr const char* kTutorial1 = "tutorial1";
 constexpr const char* kTutorialSwap = "tutorial_swap";
+constexpr const char* kLessonPrefix = "lesson_";
 constexpr const char* kIdleHint = "idle_hint";
 constexpr const char* kLastDailyReward = "LastDailyRewardTime";
 constexpr const char* kTimeRate = "time_rate";
@@ -325,6 +326,15 @@ bool GameData::isSwapTutorialShown() {
 
 void GameData::setSwapTutorialShown(bool shown) {
     _store.setBoolForKey(kTutorialSwap, shown);
+    _store.flush();
+}
+
+bool GameData::isLessonShown(const std::string& id) {
+    return _store.getBoolForKey(std::string(kLessonPrefix) + id, false);
+}
+
+void GameData::setLessonShown(const std::string& id, bool shown) {
+    _store.setBoolForKey(std::string(kLessonPrefix) + id, shown);
     _store.flush();
 }
 

@@ -89,6 +89,9 @@ public:
     void setTutorialShown1(bool shown);
     bool isSwapTutorialShown();  // level 1's hand showing the first swap
     void setSwapTutorialShown(bool shown);
+    // A lesson of a new idea (LessonDialog.h), kept as "lesson_<id>"; the setter flushes.
+    bool isLessonShown(const std::string& id);
+    void setLessonShown(const std::string& id, bool shown);
 
     // Whether a level shows a hint by itself after 3 seconds without a move (on unless the
     // player turned it off in the settings; the H key shows one either way).

@@ -1,4 +1,4 @@
-// The bot: statistics, policies, playouts, the worker pool and the reports.
+// The bot: statistics, playouts, the worker pool and the reports (policies: PolicyTest).
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <map>
 
 #include "game/bot/Autoplay.h"
 #include "game/bot/AutoplayPool.h"
@@ -80,64 +79,9 @@ TEST(AutoplayOptions, LevelRangesAndPolicyNames) {
         }
     }
     for (AutoplayPolicy p : {AutoplayPolicy::Best, AutoplayPolicy::Random, AutoplayPolicy::Mixed,
-                             AutoplayPolicy::Casual})
+                             AutoplayPolicy::Casual, AutoplayPolicy::Novice})
         EXPECT_EQ(parseAutoplayPolicy(autoplayPolicyName(p)), p);
     EXPECT_FALSE(parseAutoplayPolicy("greedy").has_value());
-}
-
-namespace {
-
-// Judgements of every swap the policy made over 40 playouts of level 1.
-std::vector<int> judgementsOf(AutoplayPolicy policy) {
-    FakePlayoutDriver driver;
-    driver.targetScore = 1 << 30;  // never won: every move is played
-    for (int run = 0; run < 40; ++run) {
-        PlayoutResult r;
-        std::string error;
-        EXPECT_TRUE(playOut(driver, 1, playoutSeed(1, 1, run), policy, &r, &error));
-    }
-    return driver.chosenJudgements;
-}
-
-}  // namespace
-
-TEST(AutoplayPolicy, BestTakesTheTopSwapRandomAnyMatchingOneMixedBothAtSevenInTen) {
-    // The fake offers a best judgement of 3 to 5, then every lower value down to -1.
-    std::map<AutoplayPolicy, std::vector<int>> made;
-    for (AutoplayPolicy p : {AutoplayPolicy::Best, AutoplayPolicy::Random, AutoplayPolicy::Mixed})
-        made[p] = judgementsOf(p);
-    for (int j : made[AutoplayPolicy::Best])
-        EXPECT_GE(j, 3) << "the best policy made a swap that is not the top-ranked one";
-    int low = 0;
-    for (int j : made[AutoplayPolicy::Random]) {
-        EXPECT_GT(j, 0) << "the random policy made a swap that matches nothing";
-        low += j < 3;
-    }
-    EXPECT_GT(low, static_cast<int>(made[AutoplayPolicy::Random].size()) / 3)
-        << "the random policy should often take swaps below the top one";
-    // Mixed: ~0.7 best plus the random share landing on the top swap by chance.
-    int top = 0;
-    for (int j : made[AutoplayPolicy::Mixed])
-        top += j >= 3;
-    double share = static_cast<double>(top) / made[AutoplayPolicy::Mixed].size();
-    EXPECT_GT(share, 0.7);
-    EXPECT_LT(share, 0.95);
-}
-
-TEST(AutoplayPolicy, CasualPrefersPlainThreesAndTheLowerHalfOverBiggerSwaps) {
-    // The fake puts judgement j on row j + 1 below a top swap of 3 to 5: a three is in the
-    // lower half of the rows offered, and a swap of 2 is there more often than one of 1.
-    std::map<int, int> count;
-    const std::vector<int> made = judgementsOf(AutoplayPolicy::Casual);
-    for (int j : made) {
-        EXPECT_GT(j, 0) << "the casual policy made a swap that matches nothing";
-        ++count[j];
-    }
-    const double n = static_cast<double>(made.size());
-    EXPECT_GT(count[3] / n, 0.42) << "a plain three is her usual swap (a random pick: 0.26)";
-    EXPECT_LT((count[4] + count[5]) / n, 0.25) << "bigger swaps catch her eye less";
-    EXPECT_GT(count[2], count[1]) << "of two small swaps, the lower one catches her eye";
-    EXPECT_GT(count[1], 0) << "she still takes a swap high up now and then";
 }
 
 TEST(AutoplayPlayout, OutOfMovesTheBotQuitsAndTheLevelIsLost) {

@@ -11,6 +11,7 @@
 #include "game/bot/AutoplayReport.h"
 #include "game/bot/BoardPlayoutDriver.h"
 #include "game/bot/ScenePlayoutDriver.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/level/Level.h"
 #include "game/level/LevelBuilder.h"
 #include "game/level/LevelManager.h"
@@ -158,7 +159,10 @@ TEST(ScenePlayoutDriver, OutOfMovesTheFailureSequenceComesAndTheBotQuits) {
 TEST(ScenePlayoutDriver, TheTutorialLevelsArePlayedWithoutWaitingForTheirTutorial) {
     useSourceAssets();
     ScenePlayoutDriver driver;
-    for (int level : {115, 374}) {
+    std::vector<int> levels = {115, 374};
+    for (const Lesson& lesson : allLessons())
+        levels.push_back(lesson.level);
+    for (int level : levels) {
         std::string error;
         ASSERT_TRUE(driver.startLevel(level, 9, &error)) << error;
         int k = 0;

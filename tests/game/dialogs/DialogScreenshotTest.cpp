@@ -2,6 +2,7 @@
 // fills them: the panel must show over the dimmed scene. With GEMLORE_DIALOG_SHOTS set to a
 // folder, every frame is also written there as a PNG to look at, in the language that
 // GEMLORE_DIALOG_LANG names (a table's code; English without it).
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "game/bridge/GDPRDialog.h"
 #include "game/dialogs/DailyBonusDialog.h"
 #include "game/dialogs/DialogFixture.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/MapDialog.h"
 #include "game/dialogs/OutofMovesDialog.h"
@@ -140,6 +142,35 @@ TEST_F(DialogScreenshot, EveryDialogDrawsItsPanelOverTheDimmedScene) {
     EXPECT_LT(strip.r, 120) << "the map list's dark strip is drawn";
     if (!shots.empty())
         target->savePNG(shots + "/MapDlgNew.png");
+}
+
+// Every card of every lesson: the bubble at the bottom and, above it, the picture of its
+// idea, drawn part way through its animation.
+TEST_F(DialogScreenshot, EveryLessonCardDrawsItsPictureAboveTheBubble) {
+    const engine::Rect bubble(80, 280, 40, 60), picture(330, 760, 60, 80), side(5, 5, 10, 40);
+    for (const Lesson& lesson : allLessons()) {
+        for (size_t k = 1; k <= lesson.textKeys.size(); ++k) {
+            const std::string name = std::string("Lesson_") + lesson.id + "_" + std::to_string(k);
+            engine::RefPtr<LessonDialog> dialog = LessonDialog::createFor(lesson);
+            ASSERT_TRUE(dialog) << name;
+            dialog->show(scene, 3, nullptr);
+            for (size_t i = 1; i < k; ++i)
+                dialog->nextStep();
+            step(70);  // the hand has made its swap
+            const std::vector<uint8_t> px = target->capture();
+            const int w = target->width(), h = target->height();
+            const Mean in = meanOf(px, w, h, bubble), pic = meanOf(px, w, h, picture),
+                       out = meanOf(px, w, h, side);
+            EXPECT_GT(in.r, 200) << name << ": the bubble is drawn";
+            EXPECT_GT(std::abs(pic.r - out.r) + std::abs(pic.g - out.g) + std::abs(pic.b - out.b),
+                      40)
+                << name << ": the picture stands out from the dimmed scene";
+            if (!shots.empty())
+                target->savePNG(shots + "/" + name + ".png");
+            dialog->close(nullptr);
+            settle();
+        }
+    }
 }
 
 }  // namespace

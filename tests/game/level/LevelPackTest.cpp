@@ -2,11 +2,13 @@
 // feature of the format, and each level is consistent enough to be played.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Log.h"
+#include "game/dialogs/LessonDialog.h"
 #include "game/foundation/TargetCode.h"
 #include "game/level/LevelCheck.h"
 #include "game/level/LevelManager.h"
@@ -236,6 +238,80 @@ TEST_F(LevelPack, TutorialLevelsIntroduceTheirFeature) {
             EXPECT_EQ(hasBlock(l, true), n == 374) << "level " << n << ": blackholes start at 374";
         }
     }
+}
+
+// Each lesson of a new idea opens on the first level that has that idea, so a player meets
+// nothing unexplained.
+TEST_F(LevelPack, EveryLessonOpensTheFirstLevelOfItsIdea) {
+    auto anyCell = [](const Level& l, auto&& fn) {
+        return countCells(l, [&](const CellInfo& c) { return !c.isBlank && fn(c); }) > 0;
+    };
+    auto target = [](const Level& l, int lo, int hi) {
+        for (int k = 0; k < l.targetCount; ++k)
+            if (l.targets[k].code >= lo && l.targets[k].code <= hi)
+                return true;
+        return false;
+    };
+    const std::map<std::string, std::function<bool(const Level&)>> idea = {
+        {"sky",
+         [&](const Level& l) {
+             return anyCell(
+                 l, [](const CellInfo& c) { return c.pieceCode >= 8 && c.pieceCode <= 15; });
+         }},
+        {"crystal",
+         [&](const Level& l) {
+             return anyCell(l,
+                            [](const CellInfo& c) { return c.layerCode >= 1 && c.layerCode <= 3; });
+         }},
+        {"wall",
+         [&](const Level& l) {
+             return anyCell(l,
+                            [](const CellInfo& c) { return c.layerCode >= 4 && c.layerCode <= 6; });
+         }},
+        {"rock",
+         [&](const Level& l) {
+             return anyCell(
+                 l, [](const CellInfo& c) { return c.pieceCode >= 52 && c.pieceCode <= 56; });
+         }},
+        {"special_target", [&](const Level& l) { return target(l, 22, 23); }},
+        {"tied",
+         [&](const Level& l) {
+             return anyCell(
+                 l, [](const CellInfo& c) { return c.pieceCode >= 40 && c.pieceCode <= 47; });
+         }},
+        {"pocket",
+         [&](const Level& l) {
+             return anyCell(l, [](const CellInfo& c) { return c.isPocketCell(); });
+         }},
+        {"gold", [&](const Level& l) { return l.hasGoldTarget; }},
+        {"butterfly",
+         [&](const Level& l) {
+             return l.generateButterflies || anyCell(l, [](const CellInfo& c) {
+                        return c.pieceCode >= 32 && c.pieceCode <= 39;
+                    });
+         }},
+        {"conveyer", [&](const Level& l) { return !l.conveyerPaths.empty(); }},
+        {"auto",
+         [&](const Level& l) {
+             for (const BlockInfo& b : l.blocks)
+                 if (b.next != 0)
+                     return true;
+             return false;
+         }},
+    };
+    int checked = 0;
+    for (const Lesson& lesson : allLessons()) {
+        auto has = idea.find(lesson.id);
+        if (has == idea.end())
+            continue;  // the special gems, taught before any level needs them
+        ++checked;
+        int first = 0;
+        for (size_t n = 1; n <= levels.size() && !first; ++n)
+            if (has->second(*levels[n - 1]))
+                first = static_cast<int>(n);
+        EXPECT_EQ(first, lesson.level) << lesson.id;
+    }
+    EXPECT_EQ(checked, static_cast<int>(idea.size())) << "every idea has its lesson";
 }
 
 TEST_F(LevelPack, FirstFiveLevelsAreGentle) {

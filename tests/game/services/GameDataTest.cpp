@@ -59,6 +59,7 @@ TEST_F(GameDataTest, FreshInstallStartsAtLevelOneWithFullEnergyAndThreeOfEachBoo
     EXPECT_FALSE(d._dailyBonusDlgShowed);
     EXPECT_FALSE(d.isTutorialShown());
     EXPECT_FALSE(d.isTutorialShown1());
+    EXPECT_FALSE(d.isLessonShown("wall"));
     EXPECT_FALSE(d.isRateClickOk());
     EXPECT_EQ(d.getLastRateAbsDays(), 7);
     EXPECT_EQ(d.getLastShareAppDays(), 7);
@@ -298,6 +299,7 @@ TEST_F(GameDataTest, OnlyTheListedOperationsFlush) {
         {"setLastEnergyTime", [](GameData& d) { d.setLastEnergyTime(kNow); }, true},
         {"setTutorialShown", [](GameData& d) { d.setTutorialShown(true); }, true},
         {"setTutorialShown1", [](GameData& d) { d.setTutorialShown1(true); }, true},
+        {"setLessonShown", [](GameData& d) { d.setLessonShown("wall", true); }, true},
         {"clearSequenceDay", [](GameData& d) { d.clearSequenceDay(); }, true},
         {"increaseSequenceDay", [](GameData& d) { d.increaseSequenceDay(); }, true},
         {"setLastDailyRewardTime", [](GameData& d) { d.setLastDailyRewardTime(kNow); }, true},
