@@ -55,6 +55,10 @@ void Board::onEnterTransitionDidFinish() {
 void Board::update(float dt) {
     // The rules run the frame first: what the board's own cycle then reads of the level
     // (targets met, moves left) is what the rules decided, as the screen shows it.
+    // A level marked won through the level rather than the board (tests of the screens
+    // around it do) is won for the rules too, in the frame the board's own check sees it.
+    if (level && level->forceSuccess && !_rules.level().forceSuccess)
+        _rules.forceWin();
     _rules.step();
     syncLevel();
     runTurnCycle(dt);

@@ -76,3 +76,19 @@ TEST(Lockstep, ABoardWithoutAScreenAgreesWithItsRulesPlay) {
     for (const Case& c : kCases)
         playInLockstep(driver, bareBoard, c);
 }
+
+TEST(Lockstep, ALevelMarkedWonThroughTheLevelIsWonForTheRulesToo) {
+    using namespace match_test;
+    BoardOptions options = quietBoard();
+    BoardFixture f(withMove(latin(4, 4, {{0, 0, "G"}, {0, 1, "Y"}, {0, 2, "G"}, {1, 1, "G"}}), 4),
+                   options);
+    ASSERT_TRUE(settle(f));
+    f.level().forceSuccess = true;
+    drag(f, 1, 1, Direction::Up);
+    for (int k = 0; k < 600 && !f.board().hasEnded(); ++k) {
+        f.step();
+        ASSERT_EQ(disagreement(f.board()), "") << "frame " << k;
+    }
+    EXPECT_TRUE(f.board().hasEnded());
+    EXPECT_TRUE(f.board().rulesGame().playState().ended);
+}
