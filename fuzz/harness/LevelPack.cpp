@@ -39,18 +39,15 @@ void playLevel(Level& level) {
     for (int t = 0; t < level.targetCount; ++t) {
         CandyKind k{CandyType::PrimaryGem, CandyColor(1 + t), 0};
         level.reserveTarget(k);
-        level.onCandyAcquired(k);
     }
     CandyKind fresh = level.generateNewCandy(false, CandyColor::None, CandyColor::None);
     level.onGenerateNewCandy(fresh);
     level.onInitCandySpawn(fresh);
     level.generateNewColor(CandyColor(1), CandyColor(2));
-    level.addScore(level.scores[2]);
+    LevelTarget met[Level::kMaxTargets] = {};
+    level.follow(level.scores[2], level.remainMove - 1, met);
     level.getStar();
     level.isSuccess();
-    level.onNewTurn();
-    level.decRemainMove(3);
-    level.incRemainMove(5);
     level.fillAllcolor();
     level.resetfillcolor();
     level.reset();

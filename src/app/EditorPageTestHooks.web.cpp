@@ -49,8 +49,11 @@ std::string canvasPoint(engine::Node* node) {
 extern "C" {
 
 // The editor as the browser tests see it: {"revision", "modified", "file": the draft's file
-// text, "status", "problems": [...], "difficulty": the panel's text, "dialog": whether one
-// is open, "playing": whether the in-level screen runs}; "null" without an editor.
+// text, "status", "problems": [...], "difficulty": the panel's text, "estimate": {"state"
+// (DifficultyEstimate::State), "generation", "runs", "noviceRuns", "wanted", "first" and
+// "seconds" (from its start), "slice" (the longest a frame played for it, seconds)},
+// "dialog": whether one is open, "playing": whether the in-level screen runs}; "null"
+// without an editor.
 EMSCRIPTEN_KEEPALIVE const char* gemlore_editor_state() {
     static std::string text;
     editor::LevelEditorScene* e = editor::LevelEditorScene::_instance;
@@ -63,12 +66,19 @@ EMSCRIPTEN_KEEPALIVE const char* gemlore_editor_state() {
         problems += (problems.size() > 1 ? "," : "") + jsonString(line);
     problems += "]";
     const bool playing = engine::Director::getInstance()->getRunningScene() != e->getParent();
+    const DifficultyEstimate& d = e->shownEstimate();
+    char estimate[256];
+    std::snprintf(estimate, sizeof estimate,
+                  "{\"state\":%d,\"generation\":%llu,\"runs\":%d,\"noviceRuns\":%d,"
+                  "\"wanted\":%d,\"first\":%.4f,\"seconds\":%.4f,\"slice\":%.4f}",
+                  int(d.state), static_cast<unsigned long long>(d.generation), d.mixed.runs,
+                  d.novice.runs, d.runsWanted, d.secondsToFirst, d.seconds, d.longestSlice);
     text = "{\"revision\":" + std::to_string(e->document().revision()) +
            ",\"modified\":" + (e->document().isModified() ? "true" : "false") +
            ",\"file\":" + jsonString(e->document().draft().toFileText()) +
            ",\"status\":" + jsonString(e->status()) + ",\"problems\":" + problems +
            ",\"difficulty\":" + jsonString(e->difficultyView()->text()) +
-           ",\"dialog\":" + (e->dialog() ? "true" : "false") +
+           ",\"estimate\":" + estimate + ",\"dialog\":" + (e->dialog() ? "true" : "false") +
            ",\"playing\":" + (playing ? "true" : "false") + "}";
     return text.c_str();
 }

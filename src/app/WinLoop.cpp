@@ -85,15 +85,14 @@ void WinLoop::step() {
         }
     }
     // The board's play state ends with its scene: a win is remembered until it is stored.
-    const Board* board = scene ? scene->getBoard() : nullptr;
+    Board* board = scene ? scene->getBoard() : nullptr;
     if (board && board->hasEnded())
         _won = true;
     if (!_won) {
-        if (scene && scene->getLevel()) {
-            Level* level = scene->getLevel();
-            level->forceSuccess = true;
-            level->remainMove = 0;                                    // no bonus time to wait for
-            level->score = std::max(level->score, level->scores[0]);  // a one-star win
+        if (board && scene->getLevel()) {
+            const Level* level = scene->getLevel();
+            board->forceWin(level->scores[0]);    // a one-star win
+            board->takeMoves(level->remainMove);  // no bonus time to wait for
         }
         return;
     }

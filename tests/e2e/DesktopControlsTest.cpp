@@ -12,11 +12,13 @@
 #include "e2e/DesktopControlsFixture.h"
 #include "engine/core/WindowInput.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/DesktopControls.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "game/dialogs/LessonDialog.h"
+#include "game/dialogs/LevelDialogs.h"
 #include "game/dialogs/Popup.h"
 #include "game/dialogs/SmallDialogs.h"
 #include "game/level/Level.h"
@@ -442,6 +444,34 @@ TEST_F(GamepadFlow, APluggedInControllerPlaysPausesAndSurvivesReplugging) {
     button(SDL_CONTROLLER_BUTTON_B);  // back: out of the pause
     frames(30);
     EXPECT_FALSE(play().paused);
+}
+
+// The d-pad on the map: along the path of reached levels, up past the top level to the
+// header bar and down back to it, and A on a level opens its start dialog.
+TEST_F(GamepadFlow, TheDpadWalksTheMapsPathAndAStartsALevel) {
+    data()._topLevel = 3;
+    launch();
+    goToMap();
+    plug();
+    auto level = [this] {
+        engine::Widget* w = controls->focusedWidget();
+        LevelButton* b = w ? map()->findButton(w->getTag()) : nullptr;
+        return b && b->getButton() == w ? w->getTag() : 0;
+    };
+    button(SDL_CONTROLLER_BUTTON_DPAD_UP);  // shows the focus
+    EXPECT_EQ(level(), 3) << "on the player's level";
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(level(), 2);
+    button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    ASSERT_TRUE(controls->focusedWidget());
+    EXPECT_TRUE(isUnder(map()->getHeader(), controls->focusedWidget()))
+        << "up past the top level reaches the header bar";
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(level(), 3) << "and down comes back";
+    button(SDL_CONTROLLER_BUTTON_A);
+    frames(30);
+    EXPECT_TRUE(findNode<LevelStartDialog>(director->getRunningScene()));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ public:
         ASSERT_TRUE(dynamic_cast<GDPRDialog*>(topDialog())) << "the consent dialog opens";
     }
     void runOutOfMoves() {
-        game()->getLevel()->remainMove = 1;
+        game()->getBoard()->takeMoves(game()->getLevel()->remainMove - 1);
         ASSERT_TRUE(playMove());
         for (int i = 0; i < 60 * 20 && !OutofMovesDialog::_instance; ++i)
             step();

@@ -92,7 +92,7 @@ TEST_F(GameFlow, ALostLevelOffersMovesThenQuitsToTheRetryDialogAndKeepsTheEnergy
     goToMap();
     startLevelFromMap(1);
     ASSERT_TRUE(game());
-    game()->getLevel()->remainMove = 1;
+    game()->getBoard()->takeMoves(game()->getLevel()->remainMove - 1);
     ASSERT_TRUE(playMove());
     OutofMovesDialog* offer = nullptr;
     for (int i = 0; i < 60 * 20 && !offer; ++i) {

@@ -332,7 +332,7 @@ namespace {
 TEST_F(InLevel, BuyingFiveMovesPlaysOn) {
     startLevel();
     data().plusCoin(80);
-    game()->getLevel()->remainMove = 1;
+    game()->getBoard()->takeMoves(game()->getLevel()->remainMove - 1);
     ASSERT_TRUE(playMove());
     OutofMovesDialog* offer = nullptr;
     for (int i = 0; i < 60 * 20 && !offer; ++i) {

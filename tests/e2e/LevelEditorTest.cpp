@@ -1,13 +1,19 @@
 // The level editor on the real Director, driven as a designer would: taps and drags through
 // the input queue, typed numbers and paths, the real in-level screen for the test play.
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <thread>
 
 #include "e2e/GameFlowFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DesktopControls.h"
 #include "engine/ui/FocusNavigator.h"
+#include "game/bot/AutoplayPool.h"
+#include "game/bot/RulesPlayoutDriver.h"
 #include "game/editor/DifficultyEstimator.h"
 #include "game/editor/EditorBoardView.h"
 #include "game/editor/EditorDialogs.h"
@@ -18,6 +24,7 @@
 #include "game/editor/EditorUi.h"
 #include "game/editor/LevelEditorScene.h"
 #include "game/editor/LevelFile.h"
+#include "game/editor/RulesPlayouts.h"
 
 namespace {
 
@@ -32,6 +39,15 @@ std::string readFile(const std::string& path) {
 
 class LevelEditor : public GameFlowFixture {
 protected:
+    // The editor's own estimator, on one worker: many test processes run at once.
+    void SetUp() override {
+        GameFlowFixture::SetUp();
+        LevelEditorScene::setEstimatorFactory([] { return makeRulesEstimator(1); });
+    }
+    void TearDown() override {
+        LevelEditorScene::setEstimatorFactory(nullptr);
+        GameFlowFixture::TearDown();
+    }
     void openEditor(const std::string& file = "", int level = 1) {
         GameOptions options;
         options.editor = true;
@@ -42,6 +58,22 @@ protected:
         ASSERT_TRUE(editor()) << "the editor is on screen";
     }
     LevelEditorScene* editor() { return LevelEditorScene::_instance; }
+    // Steps the editor's frames until an estimate newer than `after` has every playout in
+    // (the workers play in real time); each count of playouts on the way goes into `seen`.
+    DifficultyEstimate settle(std::set<int>* seen, std::uint64_t after) {
+        DifficultyEstimate e;
+        for (int i = 0; i < 60000; ++i) {
+            step();
+            e = editor()->estimator()->current();
+            if (e.generation > after && seen)
+                seen->insert(e.mixed.runs);
+            if (e.generation > after && e.state == DifficultyEstimate::State::Done)
+                return e;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "the estimate never settled";
+        return e;
+    }
     const LevelDraft& draft() { return editor()->document().draft(); }
     editor::EditorBoardView* board() { return editor()->boardView(); }
 
@@ -304,6 +336,12 @@ TEST_F(LevelEditor, WhatTheLoaderRefusesOrChangesShowsItsReason) {
             shown += "\n" + line;
         EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
         if (c.opens) {
+            // A refused level shows no figures, not those of the level before it.
+            const bool refused = editor()->document().validation().refused;
+            EXPECT_EQ(editor()->difficultyView()->text().find("the game refuses the level") !=
+                          std::string::npos,
+                      refused)
+                << editor()->difficultyView()->text();
             EXPECT_TRUE(editor()->document().validation().needsConfirmation());
             editor()->save();
             step(20);
@@ -374,10 +412,6 @@ protected:
         LevelEditorScene::setEstimatorFactory(
             [s = shared] { return std::make_unique<FakeEstimator>(s); });
     }
-    void TearDown() override {
-        LevelEditorScene::setEstimatorFactory(nullptr);
-        LevelEditor::TearDown();
-    }
     std::shared_ptr<FakeEstimator::Shared> shared;
 };
 
@@ -385,8 +419,9 @@ protected:
 
 TEST_F(LevelEditorEstimate, TheEstimateStartsAgainAfterEveryChangeAndShowsItsFigures) {
     // 10 playouts: 6 won with 4, 2, 2, 1, 0, 0 moves to spare; the losses leave target 2.
+    // (Played with 20 moves: each win needs 20 less its spare moves.)
     for (int spare : {4, 2, 2, 1, 0, 0})
-        shared->mixed.push_back({true, spare, 0});
+        shared->mixed.push_back({true, spare, 0, 20 - spare});
     for (int k = 0; k < 4; ++k)
         shared->mixed.push_back({false, 0, 0b10});
     openEditor();
@@ -419,6 +454,50 @@ TEST_F(LevelEditorEstimate, TheEstimateStartsAgainAfterEveryChangeAndShowsItsFig
     EXPECT_EQ(draft().moveCount, 19);
     EXPECT_NE(editor()->difficultyView()->text().find("19 moves give 40%"), std::string::npos);
     EXPECT_TRUE(editor()->document().canUndo()) << "the found moves are an undoable change";
+}
+
+TEST_F(LevelEditor, TheLiveEstimateIsTheAutoplayReportAndFindsTheMovesForAWinRate) {
+    LevelEditorScene::setEstimatorFactory([] { return makeRulesEstimator(2); });
+    openEditor(std::string(GEMLORE_SOURCE_DIR) + "/assets/levels.txt", 12);
+    std::set<int> seen;
+    const DifficultyEstimate e = settle(&seen, 0);
+    ASSERT_EQ(e.state, DifficultyEstimate::State::Done) << e.reason;
+    EXPECT_GT(seen.size(), 2u) << "the figures refine as playouts arrive";
+    // `gemlore --autoplay --levels 12 --runs 200 --seed 7`, for both players.
+    for (auto [policy, estimate] :
+         {std::pair{AutoplayPolicy::Mixed, e.mixed}, std::pair{AutoplayPolicy::Novice, e.novice}}) {
+        AutoplayOptions options;
+        options.firstLevel = options.lastLevel = 12;
+        options.runs = LevelEditorScene::kEstimateRuns;
+        options.seed = 7;
+        options.policy = policy;
+        const AutoplayOutcome out =
+            runAutoplay(options, [] { return std::make_unique<RulesPlayoutDriver>(); });
+        ASSERT_TRUE(out.levels[0].error.empty()) << out.levels[0].error;
+        EXPECT_EQ(estimate.runs, out.levels[0].runs);
+        EXPECT_EQ(estimate.wins, out.levels[0].wins) << autoplayPolicyName(policy);
+        EXPECT_EQ(estimate.interval, out.levels[0].winRateCi);
+    }
+    const std::string shown = editor()->difficultyView()->text();
+    EXPECT_NE(shown.find("200 of 200 playouts"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::to_string(int(std::lround(e.mixed.winRate * 100))) + "% won ("),
+              std::string::npos)
+        << shown;
+
+    // Find: one measurement with more moves, the level's moves set, and the estimate at
+    // those moves gives the rate the search promised.
+    editor()->findMoves(50);
+    const DifficultyEstimate searched = settle(nullptr, e.generation);
+    step(3);
+    const std::string found = editor()->difficultyView()->text();
+    ASSERT_NE(found.find(" moves give "), std::string::npos) << found;
+    const int moves = draft().moveCount;
+    EXPECT_NE(found.find(std::to_string(moves) + " moves give "), std::string::npos) << found;
+    const DifficultyEstimate after = settle(nullptr, searched.generation);
+    EXPECT_EQ(after.moveCount, moves);
+    const std::string rate = std::to_string(int(std::lround(after.mixed.winRate * 100))) + "%";
+    EXPECT_NE(found.find("give " + rate + "."), std::string::npos) << found << " / " << rate;
+    EXPECT_NE(editor()->difficultyView()->text().find(rate + " won ("), std::string::npos);
 }
 
 TEST_F(LevelEditor, EveryToolWorksFromTheKeyboard) {

@@ -7,6 +7,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DesktopControls.h"
+#include "game/services/Localization.h"
 #include "support/PixelMean.h"
 
 namespace {
@@ -100,6 +101,53 @@ TEST_F(SceneScreenshot, TheKeysFocusFrameIsDrawnOnTheBoosterAndInThePauseDialog)
     step(2);
     keep("pause_focus.png");
     EXPECT_TRUE(controls.focusBox()) << "the pause dialog's first control has the focus";
+}
+
+// On the map the frame goes round the focused level's stone and round the header button
+// that up past the top level reaches, in both languages.
+TEST_F(SceneScreenshot, TheKeysFocusFrameIsDrawnOnTheMapsLevelsAndHeader) {
+    engine::DesktopControls controls;
+    data()._topLevel = 12;
+    launch();
+    goToMap();
+    step(30);
+    auto press = [&](engine::KeyCode k) {
+        controls.keyPressed(k);
+        controls.keyReleased(k);
+        controls.updateMarkers();
+        step();
+    };
+    auto expectFrame = [&](const char* what) {
+        ASSERT_TRUE(controls.focusBox()) << what;
+        const engine::Rect box = *controls.focusBox();
+        const Mean bar = mean(box.getMinX() + 10, box.getMaxY() + 1, box.size.width - 20, 4);
+        EXPECT_GT(bar.r, 200) << "the focus frame shows round " << what;
+        EXPECT_LT(bar.b, 140) << what;
+    };
+    for (const char* language : {"en", "zh"}) {
+        pro::Localization* texts = pro::Localization::getInstance();
+        if (texts->getLanguageCode() != language) {
+            ASSERT_TRUE(texts->changeLanguage(language));
+        }
+        step(2);
+        press(engine::KeyCode::Down);  // the first key: the player's level, 12
+        for (int i = 0; i < 3; ++i)
+            press(engine::KeyCode::Down);  // down the path: level 9
+        step(30);                          // the scroll settles
+        controls.updateMarkers();
+        keep((std::string("map_level_focus_") + language + ".png").c_str());
+        expectFrame("the level's stone");
+        for (int i = 0; i < 4; ++i)
+            press(engine::KeyCode::Up);  // up past 12: the header bar
+        step(30);
+        controls.updateMarkers();
+        keep((std::string("map_header_focus_") + language + ".png").c_str());
+        expectFrame("the header button");
+        EXPECT_GT(controls.focusBox()->getMinY(), 1100.0f) << "in the header bar";
+        controls.touchBegan(engine::Vec2(360, 640));  // a touch puts the keys away
+        controls.touchEnded(engine::Vec2(360, 640));
+        step(30);
+    }
 }
 
 }  // namespace

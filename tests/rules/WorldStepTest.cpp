@@ -50,3 +50,19 @@ TEST(RulesWorldStep, BlocksThatMoveByThemselvesTakeTheirNextBlocksPlace) {
     EXPECT_EQ(f.at(0, 0), "Y");
     EXPECT_EQ(f.at(1, 1), "R");
 }
+
+TEST(RulesWorldStep, ACloudDroppedOnItsParkingPlaceExchangesPlacesForNoMove) {
+    // Cloud 1 (M G) on top, its parking place 2 (two closed cells) three rows below.
+    PlayFixture f(withMove({"M:1 G:1 B", "G B M", "B M G", "#:2 #:2 Y"}, 3),
+                  PlayOptions().withBlock(1, 0).withBlock(2, 0));
+    ASSERT_TRUE(f.settle());
+    EXPECT_FALSE(f.game.exchangeBlocks(1, 1)) << "a cloud onto itself";
+    EXPECT_FALSE(f.game.exchangeBlocks(1, 7)) << "onto no block";
+    ASSERT_TRUE(f.game.exchangeBlocks(1, 2));
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.at(3, 0), "M") << "the cloud took the parking place with its pieces";
+    EXPECT_EQ(f.at(3, 1), "G");
+    EXPECT_EQ(f.at(0, 0), "#") << "the parking place took the cloud's";
+    EXPECT_EQ(f.at(0, 1), "#");
+    EXPECT_EQ(f.level().moves, 20) << "a cloud drop costs no move";
+}

@@ -47,7 +47,7 @@ class CandySprite;
 class Cell;
 
 // A presentation that records what the board asked for and shows nothing: effects end
-// at once (pooled ones go back to the pool), scores still count for the level.
+// at once (pooled ones go back to the pool).
 class RecordingEffects : public BoardEffects {
 public:
     struct ScoreLabel {

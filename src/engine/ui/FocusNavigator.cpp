@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/InputQueue.h"
+#include "engine/ui/FocusRoute.h"
 #include "engine/ui/ScrollView.h"
 
 namespace engine {
@@ -37,6 +38,14 @@ const Node* rootOf(const Node* node) {
     while (node->getParent())
         node = node->getParent();
     return node;
+}
+
+// The route that answers for a control: the nearest one among its ancestors.
+FocusRoute* routeOf(Node* node) {
+    for (; node; node = node->getParent())
+        if (auto* route = dynamic_cast<FocusRoute*>(node))
+            return route;
+    return nullptr;
 }
 
 bool isUnder(const Node* node, const Node* ancestor) {
@@ -167,16 +176,37 @@ Widget* FocusNavigator::nearest(const Vec2& from, KeyCode arrow, Node* root, con
 
 bool FocusNavigator::move(KeyCode arrow, Node* root) {
     Widget* from = focused(root);
+    const std::vector<Widget*> all = candidates(root);
+    auto isCandidate = [&](const Widget* w) {
+        return std::find(all.begin(), all.end(), w) != all.end();
+    };
     if (from) {
+        if (FocusRoute* route = routeOf(from)) {
+            if (Widget* to = route->routeFocus(from, arrow, all)) {
+                if (to != from && isCandidate(to))
+                    focus(to);
+                return true;
+            }
+        }
         if (Widget* best = nearest(placeOf(from), arrow, root, from, nullptr))
             focus(best);
         return true;  // at the edge the focus stays
+    }
+    for (Widget* w : all) {
+        if (FocusRoute* route = routeOf(w)) {
+            Widget* first = route->firstFocus(all);
+            if (first && isCandidate(first)) {
+                focus(first);
+                return true;
+            }
+            break;
+        }
     }
     // A dialog's main action if it names one, else the control nearest the top left of the
     // screen: the first thing a reader looks at.
     Widget* best = nullptr;
     float bestScore = kFar;
-    for (Widget* w : candidates(root)) {
+    for (Widget* w : all) {
         const Vec2 c = centreOf(w);
         if (!w->hitTest(c))
             continue;  // scrolled out of sight

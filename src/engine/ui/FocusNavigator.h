@@ -6,6 +6,8 @@
 // (distance along the arrow counts once, across it twice); a focused control inside a scroll
 // view (the level map) is scrolled into view. A control may stand for the arrows where its
 // row stands (Widget::setNavigationArea), so that a dialog's column is walked row by row.
+// A node that lays out its controls in its own way routes the arrows among them itself
+// (FocusRoute: the level map walks its path in order).
 // press() taps the focused control's centre through the input queue, so it reacts as to a
 // finger.
 //

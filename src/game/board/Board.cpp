@@ -14,7 +14,9 @@
 #include "game/board/Cell.h"
 #include "game/board/CellBorder.h"
 #include "game/board/SpawnManager.h"
+#include "game/foundation/Math.h"
 #include "game/level/Level.h"
+#include "game/level/LevelRules.h"
 
 namespace {
 
@@ -91,6 +93,16 @@ bool Board::initWithLevel(Level* lvl, BoardScene* inScene) {
     engine::Layer::init();
     level = lvl;
     scene = inScene;
+    {
+        // The rules' play starts from the game's sequence as it stands: the board's own
+        // first fill draws the same colours next. Without a screen nothing holds play or
+        // shows a notice, so the rules wait for none.
+        rules::Timings timings = ArtLoader::rulesTimings();
+        timings.screen = scene != nullptr;
+        if (!scene)
+            timings.noMoreSwaps = timings.scrambling = std::nullopt;
+        _rules = rules::Game(rulesSetupOf(*level), timings, pro::Math::sequence());
+    }
     rows = std::clamp(level->rows, 1, kMaxRows);
     cols = std::clamp(level->cols, 1, kMaxCols);
 
@@ -148,6 +160,23 @@ bool Board::initWithLevel(Level* lvl, BoardScene* inScene) {
 
     initFill();
     return true;
+}
+
+void Board::addMoves(int n) {
+    _rules.addMoves(n);
+    syncLevel();
+}
+
+void Board::forceWin(int atLeast) {
+    _rules.forceWin(atLeast);
+    if (level)
+        level->forceSuccess = true;
+    syncLevel();
+}
+
+void Board::takeMoves(int n) {
+    _rules.takeMoves(n);
+    syncLevel();
 }
 
 void Board::buildCells() {

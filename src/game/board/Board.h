@@ -32,6 +32,7 @@
 #include "game/foundation/IntVec2.h"
 #include "game/foundation/List.h"
 #include "game/match/CandyList.h"
+#include "game/rules/Game.h"
 #include "game/rules/Gravity.h"
 
 class Block;
@@ -130,18 +131,44 @@ public:
 
     // ---- commands and queries: how the scene, the app and the bot talk to the board ----
     // Starts play afresh: not held, not over, no bonus time.
-    void startPlay() { play = PlayState{}; }
+    void startPlay() {
+        play = PlayState{};
+        _rules.release();
+    }
     // Holds play (a dialog, a tutorial, the failure sequence, the scene's pause): the board
     // ignores frames and touches until it is let go.
-    void holdPlay() { play.paused = true; }
-    void releasePlay() { play.paused = false; }
+    void holdPlay() {
+        play.paused = true;
+        _rules.hold();
+    }
+    void releasePlay() {
+        play.paused = false;
+        _rules.release();
+    }
     // Ends the level (lost, or given up), and lets play go so the end is seen.
     void endPlay() {
         play.ended = true;
         play.paused = false;
+        _rules.end();
     }
     // The scene's booster selection is open: the turn cycle waits for the booster.
-    void setBoosterMode(bool on) { boosterMode = on; }
+    void setBoosterMode(bool on) {
+        boosterMode = on;
+        _rules.setBoosterMode(on);
+    }
+    // Whether the hint shows by itself after the player waits (the player's setting).
+    void setAutomaticHints(bool on) {
+        hint.automatic = on;
+        _rules.setAutomaticHints(on);
+    }
+    // Moves bought on the out-of-moves offer: the level plays on.
+    void addMoves(int n);
+    // Counts the level as won at the next check, or takes up to n of the moves left
+    // (developer's shortcuts; tests start a level short of moves with the second).
+    void forceWin(int atLeast = 0);
+    void takeMoves(int n);
+    // The rules' play of this level: it decides the score, the targets and the moves.
+    const rules::Game& rulesGame() const { return _rules; }
     bool inBoosterMode() const { return boosterMode; }
     bool isHeld() const { return play.paused; }
     bool hasEnded() const { return play.ended; }
@@ -338,6 +365,12 @@ public:
     ~Board() override;
 
 private:
+    // The rules' play, stepped once a frame before the board's own cycle (TurnCycle.cpp);
+    // the level's score, targets and moves follow it (syncLevel).
+    rules::Game _rules;
+    void syncLevel();
+    // The turn cycle's frame on the board's side.
+    void runTurnCycle(float dt);
     // The board's own steps, in the files named above; the first fill (BoardFill.cpp).
     void initFill();
     void clearCandiesReserved();

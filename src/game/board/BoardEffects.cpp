@@ -38,9 +38,7 @@ void Board::showCellEffect(const Cell* cell, const char* animation, bool loop) {
 void Board::showScoreLabel(int score, const engine::Vec2& position, CandyColor color) {
     if (score < 1)
         return;
-    // The level's score changes here and nowhere else; the presentation only shows it.
-    if (level)
-        level->addScore(score);
+    // The points are the rules' (they counted them already); the label only shows them.
     if (effects)
         effects->showScoreLabel(*this, score, position, color);
 }

@@ -192,8 +192,6 @@ void CandySprite::onDeath(bool silent, int score, engine::Vec2 position) {
     retain();  // the pool's reference may be the only one left once the parent lets go
     removeFromParent();
     if (!silent && board) {
-        if (board->level)
-            board->level->onCandyAcquired(kind);
         board->dyingCount -= 1;
         if (score > 0)
             board->showScoreLabel(score, position, kind.color);

@@ -165,8 +165,6 @@ void GoldCandySprite::onDeath(bool silent, int score, engine::Vec2 position) {
     // A cell turned to gold keeps showing it: no removal, no return to the pool.
     if (silent || !board)
         return;
-    if (board->level)
-        board->level->onCandyAcquired(kind);
     board->dyingCount -= 1;
 }
 

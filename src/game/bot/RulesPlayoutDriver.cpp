@@ -11,6 +11,13 @@
 
 RulesPlayoutDriver::RulesPlayoutDriver() : _timings(ArtLoader::rulesTimings()) {}
 
+RulesPlayoutDriver::RulesPlayoutDriver(const rules::Timings& timings) : _timings(timings) {}
+
+void RulesPlayoutDriver::useLevel(int level, rules::Setup setup,
+                                  std::vector<std::string> warnings) {
+    _levels.insert_or_assign(level, Loaded{std::move(setup), std::move(warnings)});
+}
+
 const RulesPlayoutDriver::Loaded* RulesPlayoutDriver::load(int level, std::string* error) {
     auto found = _levels.find(level);
     if (found != _levels.end())

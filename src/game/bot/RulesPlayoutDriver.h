@@ -12,6 +12,8 @@
 //
 // The asset search paths must be set before the first level starts (the pack and the
 // layouts are found through them). Drivers share nothing: each may run on its own thread.
+// A level that is not in the pack (one drawn in the level editor) is handed over as its
+// definition (useLevel); a driver given the durations of the art reads no file at all.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,12 @@
 class RulesPlayoutDriver : public PlayoutDriver {
 public:
     RulesPlayoutDriver();
+    // A driver with durations read before (ArtLoader::rulesTimings on another thread).
+    explicit RulesPlayoutDriver(const rules::Timings& timings);
+
+    // Plays `setup` whenever level `level` starts, in place of the pack's entry; `warnings`
+    // are what loading it clamped.
+    void useLevel(int level, rules::Setup setup, std::vector<std::string> warnings = {});
 
     bool startLevel(int level, std::uint32_t seed, std::string* error) override;
     std::vector<std::string> levelWarnings() const override { return _warnings; }

@@ -31,13 +31,12 @@ PolicyEstimate EstimateTally::summary() const {
     return s;
 }
 
-double EstimateTally::winRateWith(int moves, int playedWith) const {
+double EstimateTally::winRateWith(int moves) const {
     if (_playouts.empty())
         return 0;
-    const int spare = playedWith - moves;
     int wins = 0;
     for (const EstimatePlayout& p : _playouts)
-        wins += p.won && p.movesLeft >= spare ? 1 : 0;
+        wins += p.won && p.movesNeeded <= moves ? 1 : 0;
     return double(wins) / double(_playouts.size());
 }
 
@@ -47,7 +46,7 @@ int EstimateTally::movesFor(double wanted, int playedWith) const {
     int best = 1;
     double bestGap = 2;
     for (int m = 1; m <= playedWith; ++m) {
-        const double gap = std::fabs(winRateWith(m, playedWith) - wanted);
+        const double gap = std::fabs(winRateWith(m) - wanted);
         if (gap < bestGap - 1e-12) {
             bestGap = gap;
             best = m;

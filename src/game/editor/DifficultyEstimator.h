@@ -10,9 +10,10 @@
 // frame can afford), and cancel() or a new start() stops it without waiting for it.
 //
 // EstimateTally folds finished playouts into the figures the panel shows: the win rate with
-// its 95 % interval, the moves left when won, the target that most often stays unmet, and,
-// because a playout won with k moves to spare is won the same way with k fewer, the win rate
-// at every smaller move count (what the search for a wanted win rate reads).
+// its 95 % interval, the moves left when won, the target that most often stays unmet, and
+// the win rate at every smaller move count (what the search for a wanted win rate reads): a
+// playout plays the same game whatever the moves until they run out, so it is won with any
+// move count that still allows its winning swap.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,10 @@ struct EstimatePlayout {
     bool won = false;
     int movesLeft = 0;   // at the win (before bonus time), or when lost
     int unmetSlots = 0;  // bit k: target slot k was not met at the end
+    // Won: the fewest moves the level could have had for the same win (the moves counted
+    // before the winning swap, and that swap). The winning turn itself may go uncounted,
+    // so this is not always the moves played minus movesLeft.
+    int movesNeeded = 0;
 };
 
 // One policy's figures so far.
@@ -46,9 +51,8 @@ public:
     void add(const EstimatePlayout& p) { _playouts.push_back(p); }
     int runs() const { return static_cast<int>(_playouts.size()); }
     PolicyEstimate summary() const;
-    // The win rate the same playouts give with `moves` moves instead of the `playedWith`
-    // they had (moves <= playedWith).
-    double winRateWith(int moves, int playedWith) const;
+    // The win rate the same playouts give with `moves` moves (no more than they had).
+    double winRateWith(int moves) const;
     // The move count from 1 to `playedWith` whose win rate is nearest `wanted` (the fewest
     // such moves on a tie); 0 without playouts.
     int movesFor(double wanted, int playedWith) const;
@@ -73,7 +77,8 @@ struct DifficultyEstimate {
     PolicyEstimate novice;
     bool hasNovice = false;        // the novice policy is there to play
     double secondsToFirst = -1;    // from start() to the first figure; -1 before it
-    double seconds = 0;            // since start()
+    double seconds = 0;            // since start(); once Done, until the last playout
+    double longestSlice = 0;       // the longest a frame played for it (a page's slices)
     std::uint64_t generation = 0;  // counts start() calls: which request these figures answer
     EstimateTally mixedTally;      // the mixed playouts themselves (for the move search)
 };

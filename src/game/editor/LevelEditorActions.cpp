@@ -396,14 +396,14 @@ void LevelEditorScene::findMoves(int percent) {
     _searchNote = tr("editor_finding");
 }
 
-void LevelEditorScene::updateSearch() {
+void LevelEditorScene::updateSearch(const DifficultyEstimate& e) {
     if (!_search.active)
         return;
-    const DifficultyEstimate e = _estimator->current();
     if (e.state == DifficultyEstimate::State::Unavailable ||
         e.state == DifficultyEstimate::State::Failed) {
         _search.active = false;
-        _searchNote = fill("editor_estimate_none", {e.reason});
+        _searchNote = fill("editor_estimate_none",
+                           {e.reason.empty() ? tr("editor_estimate_failed") : e.reason});
         return;
     }
     if (e.state != DifficultyEstimate::State::Done || e.moveCount != _search.playedWith)
@@ -412,7 +412,7 @@ void LevelEditorScene::updateSearch() {
     const int moves = e.mixedTally.movesFor(_search.wanted / 100.0, _search.playedWith);
     if (moves <= 0)
         return;
-    const double rate = e.mixedTally.winRateWith(moves, _search.playedWith);
+    const double rate = e.mixedTally.winRateWith(moves);
     _searchNote = fill("editor_found", {num(moves), percentText(rate)});
     _doc.edit([moves](LevelDraft& d) { d.moveCount = moves; });
 }

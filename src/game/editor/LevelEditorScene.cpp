@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
+#include "engine/platform/Log.h"
 #include "engine/ui/Button.h"
 #include "game/editor/EditorDialogs.h"
 #include "game/editor/EditorDraft.h"
@@ -16,6 +17,7 @@
 #include "game/editor/EditorSidePanels.h"
 #include "game/editor/EditorTexts.h"
 #include "game/editor/EditorUi.h"
+#include "game/editor/RulesPlayouts.h"
 
 using namespace engine;
 using pro::IntVec2;
@@ -68,9 +70,7 @@ bool LevelEditorScene::init(const EditorOptions& options) {
     _options = options;
     setContentSize(Size(kDesignWidth, kDesignHeight));
     EstimatorFactory& factory = estimatorFactory();
-    _estimator = factory ? factory() : nullptr;
-    if (!_estimator)
-        _estimator = std::make_unique<NoDifficultyEstimator>(tr("editor_estimate_no_rules"));
+    _estimator = factory ? factory() : makeRulesEstimator();
 
     // What to edit: the file asked for, else the draft kept from last time, else a new level.
     _doc.reset(newLevelDraft());
@@ -382,8 +382,25 @@ void LevelEditorScene::update(float) {
     if (_pendingRectangle && _doc.inStroke())
         if (std::optional<IntVec2> f = _board->focusedCell())
             _doc.strokeTo(*f);
-    updateSearch();
-    _difficulty->show(_estimator->current(), _searchNote);
+    // Once a frame: in a page without threads this is where the playouts run.
+    DifficultyEstimate estimate = _estimator->current();
+    if (_doc.validation().refused) {
+        estimate = DifficultyEstimate{};  // the last level's figures are not this one's
+        estimate.state = DifficultyEstimate::State::Failed;
+        estimate.reason = tr("editor_estimate_refused");
+    }
+    if (estimate.state == DifficultyEstimate::State::Done &&
+        estimate.generation != _estimateLogged) {
+        _estimateLogged = estimate.generation;
+        engine::logf(engine::LogLevel::Info, "Editor",
+                     "estimate of %d moves: %d + %d playouts, the first after %.3f s, all after "
+                     "%.3f s (longest slice of a frame %.1f ms)",
+                     estimate.moveCount, estimate.mixed.runs, estimate.novice.runs,
+                     estimate.secondsToFirst, estimate.seconds, estimate.longestSlice * 1000);
+    }
+    updateSearch(estimate);
+    _difficulty->show(estimate, _searchNote);
+    _shownEstimate = std::move(estimate);
 }
 
 void LevelEditorScene::setStatus(const std::string& text) {

@@ -64,8 +64,8 @@ public:
     static constexpr int kEstimateRuns = 200;  // playouts per policy
 
     using EstimatorFactory = std::function<std::unique_ptr<DifficultyEstimator>()>;
-    // How the editor's estimator is made (a build with the rules layer sets its own; tests a
-    // fake). The default one says there is no estimate in this build.
+    // How the editor's estimator is made (tests set their own). The default one plays the
+    // level on the rules (makeRulesEstimator).
     static void setEstimatorFactory(EstimatorFactory factory);
 
     // A new scene holding the editor (it sets the design size it needs).
@@ -127,6 +127,8 @@ public:
     // The dialog open over the editor, if any.
     engine::Node* dialog() const;
     DifficultyEstimator* estimator() const { return _estimator.get(); }
+    // The figures the panel shows now (asking the estimator would play in a page).
+    const DifficultyEstimate& shownEstimate() const { return _shownEstimate; }
     // The number the level plays as (its number in the pack it came from, or 1).
     int levelNumber() const { return _number; }
 
@@ -154,7 +156,8 @@ private:
     void confirmOverwrite(const std::string& path, std::function<void()> then);
     void showDialog(engine::Node* dialog);
     void startEstimate();
-    void updateSearch();
+    // Reads the figures the search waits for (the frame's one look at the estimate).
+    void updateSearch(const DifficultyEstimate& estimate);
     void playEnded();
     std::string fileName() const;
 
@@ -173,6 +176,7 @@ private:
     bool _shift = false;
     bool _playing = false;
     std::uint64_t _estimateStarts = 0;
+    std::uint64_t _estimateLogged = 0;  // the last estimate whose times went to the log
     struct Search {
         bool active = false;
         int wanted = 0;      // percent
@@ -181,6 +185,7 @@ private:
         std::uint64_t start = 0;
     } _search;
     std::string _searchNote;
+    DifficultyEstimate _shownEstimate;
 
     EditorPalette* _palette = nullptr;
     EditorBoardView* _board = nullptr;

@@ -1,5 +1,6 @@
 #include "game/editor/PlayoutEstimator.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "game/bot/Autoplay.h"
@@ -23,6 +24,8 @@ struct PlayoutEstimator::Request {
     EstimateTally mixed;
     EstimateTally novice;
     double secondsToFirst = -1;
+    double secondsToLast = 0;  // when the latest playout came in
+    double longestSlice = 0;   // the longest current() played for it (slices only)
 };
 
 PlayoutEstimator::PlayoutEstimator(PlayoutFunction play, int threads, double sliceSeconds)
@@ -101,8 +104,9 @@ void PlayoutEstimator::play(const Deal& deal) {
         return;
     }
     (policy == EstimatePolicy::Mixed ? r.mixed : r.novice).add(*result);
+    r.secondsToLast = std::chrono::duration<double>(Clock::now() - r.started).count();
     if (r.secondsToFirst < 0)
-        r.secondsToFirst = std::chrono::duration<double>(Clock::now() - r.started).count();
+        r.secondsToFirst = r.secondsToLast;
 }
 
 void PlayoutEstimator::work() {
@@ -125,11 +129,15 @@ void PlayoutEstimator::work() {
 
 DifficultyEstimate PlayoutEstimator::current() {
     if (_workers.empty()) {
-        // No threads: play here, within the frame's share.
-        const Clock::time_point until =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(_sliceSeconds));
-        do {
+        // No threads: play here, within the frame's share. A playout is not started when
+        // the ones before say it would end past the share (one always is: the figures
+        // must move on).
+        const Clock::time_point begin = Clock::now();
+        Clock::time_point now = begin;
+        for (int played = 0;; ++played) {
+            const double used = std::chrono::duration<double>(now - begin).count();
+            if (played > 0 && used + _playoutSeconds > _sliceSeconds)
+                break;
             Deal deal;
             {
                 std::lock_guard<std::mutex> lock(_mutex);
@@ -138,7 +146,17 @@ DifficultyEstimate PlayoutEstimator::current() {
             if (deal.index < 0)
                 break;
             play(deal);
-        } while (Clock::now() < until);
+            const Clock::time_point end = Clock::now();
+            const double took = std::chrono::duration<double>(end - now).count();
+            // The longest of the recent ones, slowly forgotten: one long playout (a big
+            // cascade) makes the next frames careful.
+            _playoutSeconds = std::max(took, _playoutSeconds * 0.9);
+            now = end;
+        }
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_request)
+            _request->longestSlice = std::max(_request->longestSlice,
+                                              std::chrono::duration<double>(now - begin).count());
     }
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_request)
@@ -153,8 +171,10 @@ DifficultyEstimate PlayoutEstimator::current() {
     e.novice = r.novice.summary();
     e.hasNovice = !r.noNovice;
     e.secondsToFirst = r.secondsToFirst;
-    e.seconds = std::chrono::duration<double>(Clock::now() - r.started).count();
+    e.longestSlice = r.longestSlice;
     const bool done = r.mixed.runs() >= r.runs && (r.noNovice || r.novice.runs() >= r.runs);
+    e.seconds =
+        done ? r.secondsToLast : std::chrono::duration<double>(Clock::now() - r.started).count();
     e.state = r.failed ? DifficultyEstimate::State::Failed
               : done   ? DifficultyEstimate::State::Done
                        : DifficultyEstimate::State::Running;

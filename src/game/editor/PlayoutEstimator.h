@@ -9,7 +9,8 @@
 // are dealt alternately, so both figures refine together.
 //
 // With threads > 0 that many workers play (the desktop); with 0 the caller's current() plays
-// for at most `sliceSeconds` of each call (a page without threads, once a frame). start()
+// for at most `sliceSeconds` of each call (a page without threads, once a frame): it starts
+// no playout that the recent ones say would end past the slice, but always plays one. start()
 // and cancel() never wait: a worker finishing a playout of an older request drops it, and
 // the function sees the request's cancel flag to give up early.
 #pragma once
@@ -58,6 +59,7 @@ private:
 
     PlayoutFunction _play;
     double _sliceSeconds;
+    double _playoutSeconds = 0;  // what a playout takes here lately (slices only)
     std::mutex _mutex;
     std::condition_variable _wake;
     std::shared_ptr<Request> _request;  // the one being played; null when idle

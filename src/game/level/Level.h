@@ -8,9 +8,9 @@
 // The board reads the definition and never writes it back.
 //
 // The play state (moves left, score, target progress, colours of new pieces) changes
-// while the level runs; pieces report to it (a piece died, points were scored, a turn
-// passed) and it reports back through three listeners that the in-level scene sets after
-// every reset(). A listener is called only when set.
+// while the level runs: the score, moves and targets follow what the rules decided
+// (`follow`, from the board) and are reported through three listeners that the in-level
+// scene sets after every reset(). A listener is called only when set.
 //
 // Files: Level.cpp loading, LevelConstruct.cpp derivations, LevelPlay.cpp play state.
 #pragma once
@@ -129,17 +129,15 @@ public:
     // Slot of the first target that claims a dying piece of kind k, or -1.
     int reserveTarget(const CandyKind& k);
     bool isAllTargetsReserved() const;
-    // Counts a dead piece for the first target that still needs it.
-    void onCandyAcquired(const CandyKind& k);
     bool isSuccess() const;
     int getStar() const;  // 0 to 3 by score
 
     // ---- moves and score ----
-    void addScore(int n);
-    void onNewTurn();           // one move less, while any are left
-    int decRemainMove(int n);   // takes up to n moves; returns how many were taken
-    void incRemainMove(int n);  // adds n > 0 moves
-    void reset();               // a fresh play; the listeners are emptied
+    // The score, the moves left and what each target still needs, as the rules decided
+    // them (the board's rules::Game): each value that changed is set and reported to its
+    // listener. The level counts nothing itself.
+    void follow(int newScore, int moves, const LevelTarget* decided);
+    void reset();  // a fresh play; the listeners are emptied
 
     // ---- colours and new pieces ----
     CandyColor getRandomColor() const;

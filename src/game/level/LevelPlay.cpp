@@ -15,12 +15,6 @@ bool Level::isAllTargetsReserved() const {
     return rules::allTargetsReserved(workTargets, targetCount);
 }
 
-void Level::onCandyAcquired(const CandyKind& k) {
-    const int slot = rules::acceptTarget(workTargets, targetCount, k);
-    if (slot >= 0 && onTargetChanged)
-        onTargetChanged(slot, workTargets[slot].remaining);
-}
-
 bool Level::isSuccess() const {
     return forceSuccess || rules::allTargetsMet(workTargets, targetCount);
 }
@@ -31,35 +25,24 @@ int Level::getStar() const {
 
 // ---- moves and score ----
 
-void Level::addScore(int n) {
-    score += n;
-    if (onScoreChanged)
-        onScoreChanged(score);
-}
-
-void Level::onNewTurn() {
-    if (remainMove <= 0)
-        return;
-    --remainMove;
-    if (onRemainChanged)
-        onRemainChanged(remainMove);
-}
-
-int Level::decRemainMove(int n) {
-    // A negative request takes nothing (it must never hand moves back).
-    int taken = std::max(0, std::min(n, remainMove));
-    remainMove -= taken;
-    if (onRemainChanged)
-        onRemainChanged(remainMove);
-    return taken;
-}
-
-void Level::incRemainMove(int n) {
-    if (n <= 0)
-        return;
-    remainMove += n;
-    if (onRemainChanged)
-        onRemainChanged(remainMove);
+void Level::follow(int newScore, int moves, const LevelTarget* decided) {
+    if (newScore != score) {
+        score = newScore;
+        if (onScoreChanged)
+            onScoreChanged(score);
+    }
+    for (int k = 0; k < targetCount; ++k) {
+        if (decided[k].remaining == workTargets[k].remaining)
+            continue;
+        workTargets[k].remaining = decided[k].remaining;
+        if (onTargetChanged)
+            onTargetChanged(k, workTargets[k].remaining);
+    }
+    if (moves != remainMove) {
+        remainMove = moves;
+        if (onRemainChanged)
+            onRemainChanged(remainMove);
+    }
 }
 
 void Level::reset() {

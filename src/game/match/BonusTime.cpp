@@ -110,7 +110,6 @@ void Board::stepBonusTime(float dt) {
         gem->runAction(
             engine::Sequence::create(engine::DelayTime::create(0.1f * static_cast<float>(i)),
                                      engine::CallFunc::create([this, gem]() {
-                                         level->decRemainMove(1);
                                          convertCandy(gem, ConvertTo::Flame, 0);
                                          busyCount -= 1;
                                      })));

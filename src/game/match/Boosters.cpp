@@ -29,6 +29,8 @@ bool Board::useBooster(BoosterType type, CandySprite* first, CandySprite* second
         (type == BoosterType::Glove && (!second || !second->cell)))
         return false;  // the scene picked nothing usable; the booster is not spent
 
+    _rules.useBooster(type, first ? first->cell->pos() : pro::IntVec2::MINUS_ONE,
+                      second && second->cell ? second->cell->pos() : pro::IntVec2::MINUS_ONE);
     turn.freeTurn = true;
     clearHints(true);
     CandyList* group = nullptr;

@@ -113,6 +113,7 @@ void Board::onTouchEnded(const engine::Vec2& location) {
         touch.block = nullptr;
         touch.draggedBlock = nullptr;
         const Direction dir = getDirection(rootNode->convertToNodeSpace(location) - touch.start);
+        _rules.swap(touch.cell, dir);
         const int r =
             canSwapCandies(touch.cell, dir, &touch.partner, true, true, nullptr, &touch.swapTarget);
         if (r > 0) {
@@ -174,6 +175,7 @@ void Board::onTouchEnded(const engine::Vec2& location) {
                 // The cloud and the parking place exchange places.
                 const pro::IntVec2 delta =
                     target->cells.items[0]->pos() - block->cells.items[0]->pos();
+                _rules.exchangeBlocks(block->number, target->number);
                 target->packForMove();
                 block->unpackAfterMove(delta);
                 target->unpackAfterMove(pro::IntVec2(-delta.row, -delta.col));

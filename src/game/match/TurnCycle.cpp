@@ -53,6 +53,25 @@ void Board::onEnterTransitionDidFinish() {
 }
 
 void Board::update(float dt) {
+    // The rules run the frame first: what the board's own cycle then reads of the level
+    // (targets met, moves left) is what the rules decided, as the screen shows it.
+    // A level marked won through the level rather than the board (tests of the screens
+    // around it do) is won for the rules too, in the frame the board's own check sees it.
+    if (level && level->forceSuccess && !_rules.level().forceSuccess)
+        _rules.forceWin();
+    _rules.step();
+    syncLevel();
+    runTurnCycle(dt);
+}
+
+void Board::syncLevel() {
+    if (level) {
+        const rules::LevelState& decided = _rules.level();
+        level->follow(decided.score, decided.moves, decided.targets);
+    }
+}
+
+void Board::runTurnCycle(float dt) {
     if (play.paused)
         return;
     if (play.ended) {
@@ -194,7 +213,6 @@ void Board::onNewTurn() {
     showHighScoreEffect(turn.score);
     turn.score = 0;
     turn.count += 1;
-    level->onNewTurn();
     if (level->remainMove == 5 && scene)
         scene->showFiveLeftEffect();
 

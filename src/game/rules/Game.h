@@ -170,6 +170,9 @@ public:
     // A play of `setup` with the rules' sequence seeded by `seed`: the board is filled (its
     // random colours drawn) and the turn cycle stands at its start.
     Game(const Setup& setup, const Timings& timings, long seed);
+    // The same, drawing from a copy of `random` as it stands (the drawn board hands over the
+    // game's sequence just before its own first draw, so both draw the same colours).
+    Game(const Setup& setup, const Timings& timings, const pro::Random& random);
 
     // ---- time ----
     // Runs one frame.
@@ -185,12 +188,19 @@ public:
     // The player's swap of the piece in `cell` towards `dir`: true when the board took it
     // (a match, a pair of specials, or a swap that matches nothing and bumps back).
     bool swap(pro::IntVec2 cell, Direction dir);
+    // A cloud the player dropped onto a parking place (block `number` onto block `other`,
+    // as the screen found it under the finger): the two exchange places with their cells
+    // and pieces, and the turn goes on without costing a move. False when either is not a
+    // block the player may move or the board does not wait for the player.
+    bool exchangeBlocks(int number, int other);
     // Boosters, as the screen fires them once its selection is complete: `first` and
     // `second` name the chosen cells (unused ones are ignored). False when the booster
     // cannot be used now or a chosen cell holds no fitting piece.
     bool canUseBooster() const;
     bool useBooster(BoosterType type, pro::IntVec2 first, pro::IntVec2 second);
     void setBoosterMode(bool on) { _boosterMode = on; }
+    // Whether the hint shows by itself after the player waits (the player's setting).
+    void setAutomaticHints(bool on) { _hintAutomatic = on; }
     void hold() { _play.paused = true; }
     void release() { _play.paused = false; }
     // Ends the level (lost or given up).
@@ -200,8 +210,16 @@ public:
     }
     // Moves bought after the moves ran out: play goes on.
     void addMoves(int n);
-    // Counts the level as won at the next check (a developer's shortcut).
-    void forceWin() { _level.forceSuccess = true; }
+    // Takes up to `n` of the moves left (a developer's shortcut; tests start a level short of
+    // moves with it).
+    void takeMoves(int n);
+    // Counts the level as won at the next check, with at least `atLeast` points (a
+    // developer's shortcut).
+    void forceWin(int atLeast = 0) {
+        _level.forceSuccess = true;
+        if (_level.score < atLeast)
+            addScore(atLeast - _level.score);
+    }
 
     // ---- queries ----
     const PlayState& playState() const { return _play; }

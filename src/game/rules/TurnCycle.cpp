@@ -207,6 +207,14 @@ void Game::addMoves(int n) {
         emit({.type = EventType::MovesChanged, .value = _level.moves});
 }
 
+void Game::takeMoves(int n) {
+    if (n <= 0)
+        return;
+    _level.moves -= std::min(n, std::max(0, _level.moves));
+    if (recording())
+        emit({.type = EventType::MovesChanged, .value = _level.moves});
+}
+
 // ---- 3. the world step ----
 
 bool Game::worldStep() {
@@ -366,6 +374,58 @@ bool Game::butterfliesClimb() {
 }
 
 // ---- 5. the player's swap ----
+
+bool Game::exchangeBlocks(int number, int other) {
+    beginFrame();
+    if (_play.paused || _play.ended || _turn.state != TurnState::AwaitingSwap || number == other)
+        return false;
+    Block* moved = nullptr;
+    Block* parking = nullptr;
+    for (Block& b : _blocks) {
+        if (b.number == number)
+            moved = &b;
+        else if (b.number == other)
+            parking = &b;
+    }
+    if (!moved || !parking || moved->type != BlockType::Manual || moved->cells.empty() ||
+        parking->cells.empty())
+        return false;
+    const int dr = c(parking->cells[0]).row - c(moved->cells[0]).row;
+    const int dc = c(parking->cells[0]).col - c(moved->cells[0]).col;
+    // Both leave the grid before either lands, as the two clouds cross.
+    for (const Block* b : {moved, parking})
+        for (int id : b->cells) {
+            Cell& cell = c(id);
+            cell.saved = _pieceGrid[cell.row][cell.col];
+            _grid[cell.row][cell.col] = kNone;
+            _pieceGrid[cell.row][cell.col] = kNone;
+        }
+    auto land = [&](const Block& b, int rows, int cols) {
+        for (int id : b.cells) {
+            Cell& cell = c(id);
+            if (cell.saved != kNone && recording())
+                emit({.type = EventType::Carried,
+                      .piece = cell.saved,
+                      .cell = {cell.row, cell.col},
+                      .to = {cell.row + rows, cell.col + cols}});
+            cell.row += rows;
+            cell.col += cols;
+            if (cell.row >= 0 && cell.row < kMaxRows && cell.col >= 0 && cell.col < kMaxCols) {
+                _grid[cell.row][cell.col] = id;
+                _pieceGrid[cell.row][cell.col] = cell.saved;
+            }
+            cell.saved = kNone;
+        }
+    };
+    land(*moved, dr, dc);
+    land(*parking, -dr, -dc);
+    resetNeighbours();
+    _turn.freeMove = true;
+    _turn.state = TurnState::Explode;
+    _turn.idlePasses = 0;
+    _hintTimer = 0.0f;
+    return true;
+}
 
 bool Game::swap(pro::IntVec2 at, Direction dir) {
     beginFrame();

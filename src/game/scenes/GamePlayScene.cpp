@@ -206,7 +206,7 @@ bool GamePlayScene::createChilds() {
     _board->initWithLevel(_level, this);
     _presentation.setScoreLabelsShown(GameApplication::options().scoreLabels);
     _board->effects = &_presentation;
-    _board->hint.automatic = _gameData->isIdleHintOn();
+    _board->setAutomaticHints(_gameData->isIdleHintOn());
     _board->holdPlay();  // until startGame (a tutorial may come first)
     // The board draws its grid around its own origin: centre it between the two bars
     // (the top bar ends at 1060, the booster ribbon at 170; the layout adds 40).
@@ -312,11 +312,11 @@ void GamePlayScene::onKeyReleased(KeyCode key, Event* event) {
     if (!GameApplication::options().developerKeys || !_level)
         return;
     if (key == KeyCode::Digit0)
-        _level->forceSuccess = true;
+        _board->forceWin();
     else if (key == KeyCode::Digit1)
         _level->isFailed = true;
     else if (key == KeyCode::Digit2)
-        _level->decRemainMove(_level->remainMove);  // through the level, so the bar shows it
+        _board->takeMoves(_level->remainMove);
 }
 
 void GamePlayScene::setPointerGrid(bool on) {
@@ -425,7 +425,7 @@ void GamePlayScene::showOutOfMoves(bool outOfMoves) {
         return;
     }
     dlg->setOnContinueListener([this](int moves) {
-        _level->incRemainMove(moves);
+        _board->addMoves(moves);
         _level->isFailed = false;
         _level->butterflyEscaped = false;
         _level->countdownRanOut = false;

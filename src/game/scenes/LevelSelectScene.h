@@ -16,12 +16,15 @@
 //   LevelSelectHeader.cpp    the header bar and its buttons, the promotion slot
 //   LevelSelectEnergy.cpp    the energy countdown
 //   LevelSelectDialogs.cpp   dialog routing: level start and result, daily bonus, quit
+//   LevelSelectKeys.cpp      the arrows and the d-pad: the path, the header, the sides
 //   LevelSelectSegments.*    LevelButton and BgSegment
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/ui/FocusRoute.h"
 #include "engine/ui/ScrollView.h"
 #include "game/foundation/List.h"
 #include "game/scenes/LevelSelectSegments.h"
@@ -31,6 +34,7 @@ namespace engine {
 class Button;
 class Node;
 class Sprite;
+class Widget;
 }  // namespace engine
 
 class GameData;
@@ -40,6 +44,7 @@ class LevelManager;
 
 class LevelSelectScene : public engine::Layer,
                          public engine::ScrollViewDelegate,
+                         public engine::FocusRoute,
                          public pro::ILocalized {
 public:
     static constexpr int kRevealBlock = 15;
@@ -67,6 +72,14 @@ public:
     engine::Vec2 getPositionForLevel(int level, int* segment);
     void moveHeaderTo(int level, bool animated);
     void scrollViewDidScroll(engine::ScrollView* view) override;
+    // The arrows on the map (LevelSelectKeys.cpp): along the path of reached levels in
+    // order, up past the top level to the header bar, sideways off the path to the side
+    // buttons, and back to the level the path was left from.
+    engine::Widget* routeFocus(engine::Widget* from, engine::KeyCode arrow,
+                               const std::vector<engine::Widget*>& candidates) override;
+    // The first key lands on the player's level when it shows, else on the reached level
+    // nearest the middle of the screen.
+    engine::Widget* firstFocus(const std::vector<engine::Widget*>& candidates) override;
 
     void onSelectLevel(engine::Ref* sender);
     void onSelectLevelIndex(int n);
@@ -120,6 +133,14 @@ private:
     // covered (LevelSelectMap.cpp).
     float stackBottom() const;
     void recycleSegments(float y, float h);
+    // LevelSelectKeys.cpp: the reached level whose stone `w` is (0: none), the stone of
+    // level n if it can take the focus, and the scroll that shows a focused stone.
+    int levelOf(const engine::Widget* w) const;
+    engine::Widget* stoneOf(int n, const std::vector<engine::Widget*>& candidates) const;
+    bool stoneShown(const engine::Widget* stone) const;
+    void showStone(engine::Widget* stone);
+    engine::Widget* backToPath(engine::Widget* from, engine::KeyCode arrow,
+                               const std::vector<engine::Widget*>& candidates);
 
     engine::Sprite* _indicator = nullptr;
     pro::LevelManager* _levelManager = nullptr;
@@ -142,4 +163,5 @@ private:
     engine::Node* _header = nullptr;
     engine::Node* _segmentsRoot = nullptr;  // the loaded segment layout, kept for its lock
     bool _keysRegistered = false;
+    int _leftPathAt = 0;  // the level the arrows last left the path from for a button
 };

@@ -93,7 +93,6 @@ TEST(CandySprite, RangedPiecesStepDownOneStrengthPerHit) {
     EXPECT_TRUE(rock->explode(ExplosionReason::Neighbor, 500, nullptr))
         << "the fifth hit breaks it";
     EXPECT_EQ(f.at(0, 0), nullptr);
-    EXPECT_EQ(f.level().workTargets[0].remaining, 0) << "a broken rock counts as a rock";
     EXPECT_FALSE(rock->explode(ExplosionReason::Neighbor, 500, nullptr))
         << "a dying piece ignores hits";
 }
@@ -109,7 +108,6 @@ TEST(CandySprite, CrystalsAndWallsBreakOnTheirLastStrengthWithEffectAndSound) {
     EXPECT_EQ(cell->topLayer()->imageName, "elems/crystal1.csb");
     cell->onCandyExplosion(ExplosionReason::Match);
     EXPECT_EQ(cell->layers.count, 0);
-    EXPECT_EQ(f.level().workTargets[0].remaining, 0);
     EXPECT_EQ(f.effects().sounds, (std::vector<std::string>(3, "sounds/Jelly.mp3")));
     EXPECT_EQ(f.effects().count("1,0:disappear"), 1)
         << "the breaking crystal shows the cell vanishing";
@@ -128,11 +126,10 @@ TEST(CandySprite, GoldTurnsToLeadThenToGoldAndCountsOnce) {
     cell->onGoldExplosion();
     EXPECT_EQ(gold->currentAnimation, "to_gold");
     EXPECT_TRUE(gold->isDying);
-    EXPECT_EQ(f.level().workTargets[0].remaining, 1) << "gold counts once, on its second hit";
     EXPECT_EQ(f.board().dyingCount, 0);
     cell->onGoldExplosion();
     cell->onSelfExplosion(true);
-    EXPECT_EQ(f.level().workTargets[0].remaining, 1) << "later hits do nothing";
+    EXPECT_EQ(gold->currentAnimation, "to_gold") << "later hits do nothing";
     EXPECT_EQ(cell->bottomLayer(), gold) << "the cell keeps its gold";
     EXPECT_EQ(gold->getParent(), f.board().getLayer(BoardLayer::Fixed)) << "gold stays on screen";
 }
@@ -192,7 +189,7 @@ TEST(CandySprite, AButterflyGrowsUrgentNearTheExit) {
     EXPECT_EQ(butterfly->currentAnimation, "") << "no change, no new animation";
 }
 
-TEST(CandySprite, AGemShrinksAwayThenScoresReportsAndReturnsToThePool) {
+TEST(CandySprite, AGemShrinksAwayShowsItsPointsAndReturnsToThePool) {
     BoardFixture f({"R G"}, BoardOptions().withTarget(5, 3));
     CandySprite* gem = f.at(0, 0);
     engine::Vec2 where = gem->getPosition();
@@ -206,12 +203,12 @@ TEST(CandySprite, AGemShrinksAwayThenScoresReportsAndReturnsToThePool) {
     f.stepSeconds(0.07f);
     EXPECT_EQ(gem->getParent(), nullptr);
     EXPECT_EQ(f.board().dyingCount, 0);
-    EXPECT_EQ(f.level().workTargets[0].remaining, 2);
     ASSERT_EQ(f.effects().scoreLabels.size(), 1u);
     EXPECT_EQ(f.effects().scoreLabels[0].score, 520);
     EXPECT_EQ(f.effects().scoreLabels[0].position, where);
     EXPECT_EQ(f.effects().scoreLabels[0].color, CandyColor::Color5);
-    EXPECT_EQ(f.level().score, 520);
+    EXPECT_EQ(f.level().score, 0) << "the points are the rules' to count: the label only shows";
+    EXPECT_EQ(f.level().workTargets[0].remaining, 3) << "and so is the target";
     EXPECT_EQ(f.board().spawnManager->pooledPieces(CandyType::PrimaryGem), 1);
 }
 
@@ -234,10 +231,8 @@ TEST(CandySprite, AButterflyDiesAtTheEndOfItsExplodeAnimation) {
     EXPECT_EQ(butterfly->currentAnimation, "explode");
     f.stepSeconds(0.3f);
     EXPECT_EQ(f.board().dyingCount, 1) << "the animation is still playing";
-    EXPECT_EQ(f.level().workTargets[0].remaining, 1);
     f.stepSeconds(0.6f);
     EXPECT_EQ(f.board().dyingCount, 0) << "40 frames at 60 a second, then it dies";
-    EXPECT_EQ(f.level().workTargets[0].remaining, 0);
     EXPECT_EQ(butterfly->getParent(), nullptr);
 }
 

@@ -126,13 +126,12 @@ TEST(SpawnManager, ClearEmptiesEveryStack) {
     EXPECT_EQ(pool->pooledLabels(), 0);
 }
 
-TEST(SpawnManager, WithoutAPresentationScoresStillCountAndEffectsComeBack) {
+TEST(SpawnManager, WithoutAPresentationEffectsComeBack) {
     BoardFixture f({"Rf G"});
     f.board().effects = nullptr;
     CandySprite* flame = f.at(0, 0);
     flame->explode(ExplosionReason::Special, 750, nullptr);
     f.stepSeconds(0.1f);
-    EXPECT_EQ(f.level().score, 750);
     EXPECT_EQ(f.board().spawnManager->pooledEffects(1), 1)
         << "the flame's effect went back to the pool";
     EXPECT_EQ(f.board().spawnManager->pooledPieces(CandyType::FlameGem), 1);

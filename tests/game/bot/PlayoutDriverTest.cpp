@@ -129,7 +129,9 @@ TEST(ScenePlayoutDriver, OutOfMovesTheFailureSequenceComesAndTheBotQuits) {
     ScenePlayoutDriver driver;
     std::string error;
     ASSERT_TRUE(driver.startLevel(1, 3, &error)) << error;
-    GamePlayScene::_instance->getLevel()->remainMove = 1;  // one move, then out of moves
+    // One move, then out of moves.
+    GamePlayScene::_instance->getBoard()->takeMoves(
+        GamePlayScene::_instance->getLevel()->remainMove - 1);
     bool quit = false;
     std::vector<SwapCandidate> swaps;
     while (!driver.isLevelOver() && driver.frames() < 3000) {

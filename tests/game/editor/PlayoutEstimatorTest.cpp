@@ -130,6 +130,27 @@ TEST(PlayoutEstimator, WithoutThreadsItPlaysInSlicesOfTheCallersFrame) {
     EXPECT_EQ(played, 41) << "the novice is asked once, then left out";
 }
 
+TEST(PlayoutEstimator, AFrameStartsNoPlayoutThatWouldEndPastItsShare) {
+    // Playouts of 3 ms at least in a share of 4 ms: one a frame, never two, and the frame's
+    // longest slice is reported.
+    int played = 0;
+    PlayoutEstimator estimator(
+        [&](const LevelDraft&, int, EstimatePolicy, std::uint32_t seed,
+            const std::atomic<bool>&) -> std::optional<EstimatePlayout> {
+            ++played;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            return bySeed(seed);
+        },
+        0, 0.004);
+    estimator.start(level(20), 3, 5, 0);
+    DifficultyEstimate e;
+    for (int frame = 1; frame <= 4; ++frame) {
+        e = estimator.current();
+        EXPECT_EQ(played, frame) << "one playout a frame";
+    }
+    EXPECT_GE(e.longestSlice, 0.003);
+}
+
 TEST(PlayoutEstimator, ALevelTheBotCannotPlayFails) {
     PlayoutEstimator estimator(
         [](const LevelDraft&, int, EstimatePolicy, std::uint32_t, const std::atomic<bool>&) {

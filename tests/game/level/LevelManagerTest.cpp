@@ -44,8 +44,7 @@ TEST(LevelManager, CurrentLevelIsResetForTheSameNumberAndReplacedForAnother) {
     ASSERT_TRUE(m->setCurrentLevel(2));
     Level* second = m->getCurrentLevel();
     EXPECT_EQ(second->moveCount, 22);
-    second->addScore(500);
-    second->onNewTurn();
+    second->follow(500, second->remainMove - 1, second->workTargets);
     ASSERT_TRUE(m->setCurrentLevel(2));
     EXPECT_EQ(m->getCurrentLevel(), second) << "the same number reuses the level";
     EXPECT_EQ(second->score, 0);

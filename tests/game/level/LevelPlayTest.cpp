@@ -19,6 +19,14 @@ std::unique_ptr<Level> levelWithTargets(std::pair<int, int> a, std::pair<int, in
     return builder.build();
 }
 
+// A dead piece counted as the rules count it (rules::acceptTarget on a copy of the slots),
+// then followed by the level.
+void acquire(Level& level, const CandyKind& k) {
+    LevelTarget next[Level::kMaxTargets] = {level.workTargets[0], level.workTargets[1]};
+    rules::acceptTarget(next, level.targetCount, k);
+    level.follow(level.score, level.remainMove, next);
+}
+
 std::unique_ptr<Level> levelWithColors(int mask) {
     auto level = LevelBuilder().build();
     level->setColors(mask);  // also sets fewer colours than a pack's level may have
@@ -40,7 +48,7 @@ TEST(LevelTargets, APieceCountsForTheFirstSlotThatStillNeedsIt) {
     EXPECT_EQ(level->reserveTarget(red), 1) << "slot 0 is fully claimed, slot 1 takes it";
     EXPECT_FALSE(level->isAllTargetsReserved());
     for (int i = 0; i < 6; ++i)
-        level->onCandyAcquired(red);
+        acquire(*level, red);
     const std::vector<std::pair<int, int>> expected = {{0, 4}, {0, 3}, {0, 2},
                                                        {0, 1}, {0, 0}, {1, 9}};
     EXPECT_EQ(changes, expected);
@@ -52,8 +60,8 @@ TEST(LevelTargets, APieceCountsForTheFirstSlotThatStillNeedsIt) {
     changes.clear();
     const LevelTarget before[2] = {level->workTargets[0], level->workTargets[1]};
     EXPECT_EQ(level->reserveTarget(gem(CandyType::Rock1)), -1);
-    level->onCandyAcquired(gem(CandyType::Crystal1));
-    level->onCandyAcquired(CandyKind{});
+    acquire(*level, gem(CandyType::Crystal1));
+    acquire(*level, CandyKind{});
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(level->workTargets[0], before[0]);
     EXPECT_EQ(level->workTargets[1], before[1]);
@@ -62,9 +70,9 @@ TEST(LevelTargets, APieceCountsForTheFirstSlotThatStillNeedsIt) {
         level->reserveTarget(gem(CandyType::StarGem, 1));
     EXPECT_TRUE(level->isAllTargetsReserved());
     for (int i = 0; i < 9; ++i)
-        level->onCandyAcquired(gem(CandyType::StarGem, 1));
+        acquire(*level, gem(CandyType::StarGem, 1));
     EXPECT_TRUE(level->isSuccess());
-    level->onCandyAcquired(gem(CandyType::StarGem, 1));
+    acquire(*level, gem(CandyType::StarGem, 1));
     EXPECT_EQ(level->workTargets[1].remaining, 0) << "a met target stays at 0";
 }
 
@@ -92,30 +100,22 @@ TEST(LevelPlay, StarsByScore) {
     }
 }
 
-TEST(LevelPlay, MovesAndScoreReportThroughTheirListeners) {
+TEST(LevelPlay, MovesAndScoreFollowTheRulesAndReportOnlyChanges) {
     auto level = levelWithTargets({3, 5}, {0, 0});
-    // Nothing is set yet: every call must simply work.
-    level->addScore(10);
-    level->onNewTurn();
-    level->incRemainMove(2);
-    level->decRemainMove(1);
+    const LevelTarget* same = level->workTargets;
+    // Nothing is set yet: following must simply work.
+    level->follow(10, 19, same);
 
     std::vector<int> remains, scores;
     level->onRemainChanged = [&](int r) { remains.push_back(r); };
     level->onScoreChanged = [&](int s) { scores.push_back(s); };
-    level->remainMove = 3;
-    EXPECT_EQ(level->decRemainMove(5), 3);
-    EXPECT_EQ(level->remainMove, 0);
-    level->onNewTurn();  // no moves left: nothing
-    level->incRemainMove(0);
-    level->incRemainMove(-2);
-    EXPECT_EQ(level->decRemainMove(-4), 0) << "a negative request hands no moves back";
-    EXPECT_EQ(level->remainMove, 0);
-    level->incRemainMove(5);
-    level->onNewTurn();
-    level->addScore(250);
-    level->addScore(50);
-    EXPECT_EQ(remains, (std::vector<int>{0, 0, 5, 4}));
+    level->follow(10, 19, same);  // nothing changed: nobody is called
+    level->follow(260, 19, same);
+    level->follow(260, 0, same);
+    level->follow(310, 5, same);
+    EXPECT_EQ(level->score, 310);
+    EXPECT_EQ(level->remainMove, 5);
+    EXPECT_EQ(remains, (std::vector<int>{0, 5}));
     EXPECT_EQ(scores, (std::vector<int>{260, 310}));
 
     // reset() starts a new play and empties the listeners.

@@ -1,7 +1,9 @@
 // Helpers of the match engine's tests: settling a board through the real Director, the
-// screen point of a cell, a finger's drag, and counting dead pieces.
+// screen point of a cell, a finger's drag, counting dead pieces, and where the board and
+// the rules' play it owns disagree.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +24,32 @@ namespace match_test {
 // with a target nobody meets: "any gem" × 999 counts the dead coloured pieces.
 inline BoardOptions quietBoard() {
     return BoardOptions().withColors(0).withTarget(8, 999).withoutArt();
+}
+
+// Where the board and its rules' play part, or "" while they agree.
+inline std::string disagreement(const Board& board) {
+    const rules::Game& game = board.rulesGame();
+    std::ostringstream out;
+    if (static_cast<int>(board.turn.state) != static_cast<int>(game.turnState()))
+        out << "turn state " << static_cast<int>(board.turn.state) << " vs "
+            << static_cast<int>(game.turnState()) << "; ";
+    if (board.isAwaitingSwap() != game.isAwaitingSwap())
+        out << "awaiting a swap " << board.isAwaitingSwap() << " vs " << game.isAwaitingSwap()
+            << "; ";
+    if (board.playState().ended != game.playState().ended)
+        out << "ended " << board.playState().ended << " vs " << game.playState().ended << "; ";
+    if (!board.isAwaitingSwap() || !game.isAwaitingSwap())
+        return out.str();
+    for (int i = 0; i < board.rows; ++i)
+        for (int j = 0; j < board.cols; ++j) {
+            const CandySprite* mine = board.pieces[i][j];
+            const int id = game.pieceAt({i, j});
+            const bool same = (mine == nullptr) == (id == rules::kNone) &&
+                              (!mine || mine->kind == game.piece(id).kind);
+            if (!same)
+                out << "piece at " << i << "," << j << "; ";
+        }
+    return out.str();
 }
 
 inline int deaths(Level& level) {

@@ -30,18 +30,18 @@ struct Presented {
 
 }  // namespace
 
-TEST(BoardPresentation, ScoreLabelsCountRiseAndReturnToThePool) {
+TEST(BoardPresentation, ScoreLabelsRiseAndReturnToThePool) {
     Presented p(latin(4, 4, {}));
     Board& b = p.f.board();
     b.showScoreLabel(0, b.getCellPos({2, 2}), CandyColor::Color1);
-    EXPECT_EQ(p.f.level().score, 0) << "no label and no score for 0 points";
+    // No label for 0 points.
     EXPECT_EQ(p.scores()->getChildrenCount(), 0u);
 
     const engine::Vec2 low = b.getCellPos({3, 1});
     const engine::Vec2 top = b.getCellPos({0, 1}) + engine::Vec2(0.0f, b.cellSize.height * 0.5f);
     b.showScoreLabel(500, low, CandyColor::Color2);
     b.showScoreLabel(700, top, CandyColor::Color3);
-    EXPECT_EQ(p.f.level().score, 1200);
+    EXPECT_EQ(p.f.level().score, 0) << "a label shows points; the rules count them";
     ASSERT_EQ(p.scores()->getChildrenCount(), 2u);
     engine::Node* lowLabel = p.scores()->getChildren()[0];
     engine::Node* topLabel = p.scores()->getChildren()[1];

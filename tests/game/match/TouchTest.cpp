@@ -130,6 +130,7 @@ TEST(BoardTouch, CloudIsPickedUpOnlyAfterRestingASecond) {
         ASSERT_NE(b.getCell(3, 0), nullptr);
         EXPECT_EQ(b.getCell(3, 0)->blockNumber, 1) << "the cloud took the parking place";
         EXPECT_TRUE(b.getCell(0, 0)->isBlank) << "the parking place took the cloud's place";
+        EXPECT_EQ(disagreement(b), "") << "the rules moved the cloud too";
         engine::Clock::clearOverride();
     }
 }

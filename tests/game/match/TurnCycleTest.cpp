@@ -104,7 +104,7 @@ TEST(TurnCycle, LastMoveLosesOnlyOnceTheCascadeSettles) {
 
     // The player buys five more moves: play goes on with all five, the lost turn is not
     // counted a second time.
-    f.level().incRemainMove(5);
+    f.board().addMoves(5);
     f.level().isFailed = false;
     f.board().play.paused = false;
     ASSERT_TRUE(settle(f));
