@@ -101,7 +101,12 @@ bool Board::initWithLevel(Level* lvl, BoardScene* inScene) {
         timings.screen = scene != nullptr;
         if (!scene)
             timings.noMoreSwaps = timings.scrambling = std::nullopt;
-        _rules = rules::Game(rulesSetupOf(*level), timings, pro::Math::sequence());
+        // On a screen the rules record what they decide, for the sprites to play back; the
+        // bot's board without one records nothing.
+        _playsBack = scene != nullptr;
+        _rules = rules::Game(rulesSetupOf(*level), timings, pro::Math::sequence(), _playsBack);
+        resetPlayback();
+        playBackEvents();
     }
     rows = std::clamp(level->rows, 1, kMaxRows);
     cols = std::clamp(level->cols, 1, kMaxCols);
@@ -359,6 +364,7 @@ CandySprite* Board::addNewCandy(int row, int col, CandyKind kind, int extraValue
     piece->cell = cells[row][col];
     addChildCandy(piece);
     pieces[row][col] = piece;
+    nameSprite(piece, {row, col});
     return piece;
 }
 

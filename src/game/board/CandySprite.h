@@ -27,6 +27,9 @@ class CandyPath;
 class CandySprite : public engine::Node {
 public:
     CandyKind kind;
+    // The rules' id of the piece it shows (-1: none; a board that plays its rules back
+    // names its sprites, Board::spriteOf).
+    int pieceId = -1;
     Cell* cell = nullptr;
     bool isNewlyConverted = false;
     bool isDying = false;
