@@ -101,10 +101,9 @@ bool Board::initWithLevel(Level* lvl, BoardScene* inScene) {
         timings.screen = scene != nullptr;
         if (!scene)
             timings.noMoreSwaps = timings.scrambling = std::nullopt;
-        // On a screen the rules record what they decide, for the sprites to play back; the
-        // bot's board without one records nothing.
-        _playsBack = scene != nullptr;
-        _rules = rules::Game(rulesSetupOf(*level), timings, pro::Math::sequence(), _playsBack);
+        // The rules record what they decide from the first fill on, for the sprites to play
+        // back (the bot plays the rules alone and records nothing).
+        _rules = rules::Game(rulesSetupOf(*level), timings, pro::Math::sequence(), true);
         resetPlayback();
         playBackEvents();
     }

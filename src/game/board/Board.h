@@ -170,9 +170,7 @@ public:
     void takeMoves(int n);
     // The rules' play of this level: it decides the score, the targets and the moves.
     const rules::Game& rulesGame() const { return _rules; }
-    // Whether the board plays its rules' events back (a board on a screen; the bot's board
-    // without one records none), and the sprite showing the rules' piece `id` (null: none).
-    bool playsBack() const { return _playsBack; }
+    // The sprite showing the rules' piece `id` (null: none).
     CandySprite* spriteOf(int id) const;
     bool inBoosterMode() const { return boosterMode; }
     bool isHeld() const { return play.paused; }
@@ -387,7 +385,6 @@ private:
         pro::IntVec2 cell;
         CandyKind kind;
     };
-    bool _playsBack = false;
     std::vector<CandySprite*> _spriteOfPiece;  // by the rules' piece id
     std::vector<Placement> _placements;
     std::vector<Unnamed> _unnamed;

@@ -2,9 +2,9 @@
 //
 // The rules name a piece when it appears (Placed: the first fill and the sources' new pieces;
 // Converted: a conversion's new piece) and let it go when its death ends (Died) or it is
-// converted (a butterfly flying off: Escaped). The board makes its sprites at the same moments, a fraction of a frame before
-// or after; each side's newcomers wait in order until the other side's newcomer of the same
-// cell and kind arrives.
+// converted (a butterfly flying off: Escaped). The board makes its sprites at the same moments, a
+// fraction of a frame before or after; each side's newcomers wait in order until the other side's
+// newcomer of the same cell and kind arrives.
 #include <algorithm>
 
 #include "game/board/Board.h"
@@ -23,8 +23,6 @@ CandySprite* Board::spriteOf(int id) const {
 }
 
 void Board::playBackEvents() {
-    if (!_playsBack)
-        return;
     for (const rules::Event& e : _rules.events()) {
         switch (e.type) {
             case rules::EventType::Placed:
@@ -47,7 +45,7 @@ void Board::playBackEvents() {
 }
 
 void Board::nameSprite(CandySprite* sprite, pro::IntVec2 cell) {
-    if (!_playsBack || !sprite)
+    if (!sprite)
         return;
     // A pooled sprite may still be named for the piece it showed before.
     if (sprite->pieceId != -1 && spriteOf(sprite->pieceId) == sprite)
@@ -59,10 +57,9 @@ void Board::nameSprite(CandySprite* sprite, pro::IntVec2 cell) {
 
 void Board::pairPlacements() {
     for (auto u = _unnamed.begin(); u != _unnamed.end();) {
-        const auto placed = std::find_if(_placements.begin(), _placements.end(),
-                                         [&](const Placement& p) {
-                                             return p.cell == u->cell && p.kind == u->kind;
-                                         });
+        const auto placed = std::find_if(
+            _placements.begin(), _placements.end(),
+            [&](const Placement& p) { return p.cell == u->cell && p.kind == u->kind; });
         if (placed == _placements.end()) {
             ++u;
             continue;

@@ -27,8 +27,7 @@ class CandyPath;
 class CandySprite : public engine::Node {
 public:
     CandyKind kind;
-    // The rules' id of the piece it shows (-1: none; a board that plays its rules back
-    // names its sprites, Board::spriteOf).
+    // The rules' id of the piece it shows (-1: none; Board::spriteOf the other way).
     int pieceId = -1;
     Cell* cell = nullptr;
     bool isNewlyConverted = false;
