@@ -140,3 +140,63 @@ TEST(RulesEvents, ASwapsEventsInTheOrderTheyHappen) {
     EXPECT_EQ(f.level().score, 1500) << "the score changed once per piece, and only there";
     EXPECT_EQ(clearedAt - swappedAt, 7) << "the swap's animation takes eight frames";
 }
+
+TEST(RulesEvents, EveryPieceOnTheBoardWasNamedWhenItCame) {
+    // Refills, cascades, specials and a rock over a dozen swaps, recorded from the first fill:
+    // a piece on the grid is named by Placed (the fill, a source) or as Converted's new piece
+    // and let go by Died or its conversion, once each; whenever the board waits, each piece on it
+    // is named, and a source's new piece falls in from above right after it came.
+    PlayOptions options = PlayOptions().withColours(5).withMoves(12);
+    options.targets = {{3, 60}};
+    const PlayFixture f({"* * * * * * *", "* * * * * * *", "* *# * * * ## *", "* * * * * * *",
+                         "* * * * K2 * *", "* * * * * * *", "* * * * * * *"},
+                        options);
+    rules::Game game(f.game.setup(), options.timings, pro::Random(4), true);
+    std::vector<bool> named;
+    auto name = [&](int id, bool on) {
+        if (static_cast<size_t>(id) >= named.size())
+            named.resize(static_cast<size_t>(id) + 1, false);
+        EXPECT_NE(named[static_cast<size_t>(id)], on) << "piece " << id;
+        named[static_cast<size_t>(id)] = on;
+    };
+    std::vector<rules::SwapOption> swaps;
+    int turns = 0, fromSources = 0;
+    while (!game.playState().ended && game.frame() < 100000) {
+        int arriving = rules::kNone;
+        for (const Event& e : game.events()) {
+            if (arriving != rules::kNone && e.type == EventType::Moved && e.piece == arriving) {
+                EXPECT_EQ(e.cell, pro::IntVec2::MINUS_ONE) << "it falls in from its source";
+                ++fromSources;
+                arriving = rules::kNone;
+            }
+            if (e.type == EventType::Placed) {
+                name(e.piece, true);
+                if (e.frame > 0)
+                    arriving = e.piece;
+            } else if (e.type == EventType::Converted) {
+                name(e.piece, false);
+                name(e.other, true);
+            } else if (e.type == EventType::Died && e.piece < static_cast<int>(named.size()) &&
+                       named[static_cast<size_t>(e.piece)]) {
+                name(e.piece, false);  // (a crystal or wall dies too, never having been placed)
+            }
+        }
+        game.clearEvents();
+        if (game.takesSwap()) {
+            for (int i = 0; i < game.rows(); ++i)
+                for (int j = 0; j < game.cols(); ++j) {
+                    const int id = game.pieceAt({i, j});
+                    EXPECT_TRUE(id == rules::kNone ||
+                                (static_cast<size_t>(id) < named.size() && named[id]))
+                        << "piece " << id << " at " << i << "," << j;
+                }
+            game.rankedSwaps(swaps);
+            if (swaps.empty() || swaps[0].judgement <= 0 || ++turns > 12)
+                break;
+            game.swap(swaps[0].cell, swaps[0].dir);
+        }
+        game.advance();
+    }
+    EXPECT_GT(turns, 5);
+    EXPECT_GT(fromSources, 10);
+}

@@ -101,7 +101,11 @@ bool Board::initWithLevel(Level* lvl, BoardScene* inScene) {
         timings.screen = scene != nullptr;
         if (!scene)
             timings.noMoreSwaps = timings.scrambling = std::nullopt;
-        _rules = rules::Game(rulesSetupOf(*level), timings, pro::Math::sequence());
+        // The rules record what they decide from the first fill on, for the sprites to play
+        // back (the bot plays the rules alone and records nothing).
+        _rules = rules::Game(rulesSetupOf(*level), timings, pro::Math::sequence(), true);
+        resetPlayback();
+        playBackEvents();
     }
     rows = std::clamp(level->rows, 1, kMaxRows);
     cols = std::clamp(level->cols, 1, kMaxCols);
@@ -359,6 +363,7 @@ CandySprite* Board::addNewCandy(int row, int col, CandyKind kind, int extraValue
     piece->cell = cells[row][col];
     addChildCandy(piece);
     pieces[row][col] = piece;
+    nameSprite(piece, {row, col});
     return piece;
 }
 

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "game/board/PlayState.h"
@@ -169,6 +170,8 @@ public:
     void takeMoves(int n);
     // The rules' play of this level: it decides the score, the targets and the moves.
     const rules::Game& rulesGame() const { return _rules; }
+    // The sprite showing the rules' piece `id` (null: none).
+    CandySprite* spriteOf(int id) const;
     bool inBoosterMode() const { return boosterMode; }
     bool isHeld() const { return play.paused; }
     bool hasEnded() const { return play.ended; }
@@ -369,6 +372,30 @@ private:
     // the level's score, targets and moves follow it (syncLevel).
     rules::Game _rules;
     void syncLevel();
+    // Playback (BoardPlayback.cpp): the rules' pieces and the sprites showing them. A piece
+    // the rules placed waits for its sprite, a sprite the board made waits for its piece;
+    // the two pair by cell and kind, in order.
+    struct Placement {
+        int piece;
+        pro::IntVec2 cell;
+        CandyKind kind;
+    };
+    struct Unnamed {
+        CandySprite* sprite;
+        pro::IntVec2 cell;
+        CandyKind kind;
+    };
+    std::vector<CandySprite*> _spriteOfPiece;  // by the rules' piece id
+    std::vector<Placement> _placements;
+    std::vector<Unnamed> _unnamed;
+    void resetPlayback();
+    // Takes the rules' events of the last step and clears them.
+    void playBackEvents();
+    // A sprite made for the piece the rules placed in `cell` (none: off the grid).
+    void nameSprite(CandySprite* sprite, pro::IntVec2 cell);
+    void pairPlacements();
+    void bindSprite(CandySprite* sprite, int piece);
+    void forgetPiece(int piece);
     // The turn cycle's frame on the board's side.
     void runTurnCycle(float dt);
     // The board's own steps, in the files named above; the first fill (BoardFill.cpp).

@@ -91,8 +91,11 @@ void Board::initFill() {
         for (int k = 1; k < block->cells.count; ++k) {
             Cell* c = block->cells.items[k];
             c->isBlank = true;
-            if (CandySprite* piece = c->getCandy())
+            if (CandySprite* piece = c->getCandy()) {
+                // The rules let these go without an event.
+                forgetPiece(piece->pieceId);
                 piece->explodeSelf(true, 0, nullptr);
+            }
         }
     }
 }

@@ -76,8 +76,10 @@ void Board::planDrop() {
     std::vector<CandySprite*> spawned;
     drop = rules::planDrop(map, [&](pro::IntVec2 at) {
         CandySprite* piece = cells[at.row][at.col]->source->reserveCandy();
-        if (piece)
+        if (piece) {
+            nameSprite(piece, at);
             spawned.push_back(piece);
+        }
         return piece != nullptr;
     });
     // Every piece that moves is found before any cell's plan changes.

@@ -27,6 +27,8 @@ class CandyPath;
 class CandySprite : public engine::Node {
 public:
     CandyKind kind;
+    // The rules' id of the piece it shows (-1: none; Board::spriteOf the other way).
+    int pieceId = -1;
     Cell* cell = nullptr;
     bool isNewlyConverted = false;
     bool isDying = false;

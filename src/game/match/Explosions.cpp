@@ -237,6 +237,7 @@ CandySprite* Board::convertCandy(CandySprite* piece, ConvertTo convertTo, int va
     if (cell && cell->getCandy() == piece)
         pieces[cell->row][cell->col] = made;
     addChildCandy(made);
+    nameSprite(made, cell ? pro::IntVec2{cell->row, cell->col} : pro::IntVec2::MINUS_ONE);
 
     const bool wasTied = piece->kind.type == CandyType::TiedGem;
     piece->cell = nullptr;

@@ -60,6 +60,7 @@ void Board::update(float dt) {
     if (level && level->forceSuccess && !_rules.level().forceSuccess)
         _rules.forceWin();
     _rules.step();
+    playBackEvents();
     syncLevel();
     runTurnCycle(dt);
 }

@@ -17,7 +17,8 @@
 namespace rules {
 
 enum class EventType : std::uint8_t {
-    Placed,       // a piece appeared in `cell` (the first fill, a source, a conversion's new piece)
+    Placed,       // a piece appeared in `cell`: the first fill, or a source's new piece (`cell` the
+                  // source's cell; its Moved follows); a conversion's new piece is Converted's
     Swapped,      // the player's swap of `piece` in `cell` with `other` in `to`
     SwapRefused,  // a swap that matches nothing: the pieces bump and stay
     Cleared,      // a piece started to die in `cell`: `kind`, `score`, flying to `other` if set

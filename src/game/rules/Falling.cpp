@@ -56,7 +56,7 @@ bool Game::drop() {
     }
     // New pieces are drawn from the level the moment the plan asks for them.
     std::vector<int> spawned;
-    const DropPlan plan = planDrop(map, [&](pro::IntVec2) {
+    const DropPlan plan = planDrop(map, [&](pro::IntVec2 at) {
         if (_level.colours.empty())
             return false;
         const CandyColor colour =
@@ -65,6 +65,8 @@ bool Game::drop() {
         const int piece = spawn({CandyType::PrimaryGem, colour, 0}, 0);
         if (piece == kNone)
             return false;
+        if (recording())
+            emit({.type = EventType::Placed, .piece = piece, .cell = at, .kind = p(piece).kind});
         spawned.push_back(piece);
         return true;
     });

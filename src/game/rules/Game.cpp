@@ -26,8 +26,8 @@ constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
 Game::Game(const Setup& setup, const Timings& timings, long seed)
     : Game(setup, timings, pro::Random(seed)) {}
 
-Game::Game(const Setup& setup, const Timings& timings, const pro::Random& random)
-    : _setup(setup), _timings(timings), _random(random) {
+Game::Game(const Setup& setup, const Timings& timings, const pro::Random& random, bool record)
+    : _setup(setup), _timings(timings), _random(random), _recording(record) {
     _setup.rows = std::clamp(_setup.rows, 1, kMaxRows);
     _setup.cols = std::clamp(_setup.cols, 1, kMaxCols);
     _pieces.reserve(160);

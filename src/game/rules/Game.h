@@ -172,7 +172,9 @@ public:
     Game(const Setup& setup, const Timings& timings, long seed);
     // The same, drawing from a copy of `random` as it stands (the drawn board hands over the
     // game's sequence just before its own first draw, so both draw the same colours).
-    Game(const Setup& setup, const Timings& timings, const pro::Random& random);
+    // `record` turns the events on from the start, so the first fill is recorded too.
+    Game(const Setup& setup, const Timings& timings, const pro::Random& random,
+         bool record = false);
 
     // ---- time ----
     // Runs one frame.

@@ -38,6 +38,13 @@ inline std::string disagreement(const Board& board) {
             << "; ";
     if (board.playState().ended != game.playState().ended)
         out << "ended " << board.playState().ended << " vs " << game.playState().ended << "; ";
+    // Each sprite on the grid is named after its piece.
+    for (int i = 0; i < board.rows; ++i)
+        for (int j = 0; j < board.cols; ++j) {
+            CandySprite* mine = board.pieces[i][j];
+            if (mine && (mine->pieceId < 0 || board.spriteOf(mine->pieceId) != mine))
+                out << "sprite at " << i << "," << j << " unnamed; ";
+        }
     if (!board.isAwaitingSwap() || !game.isAwaitingSwap())
         return out.str();
     for (int i = 0; i < board.rows; ++i)
@@ -45,7 +52,8 @@ inline std::string disagreement(const Board& board) {
             const CandySprite* mine = board.pieces[i][j];
             const int id = game.pieceAt({i, j});
             const bool same = (mine == nullptr) == (id == rules::kNone) &&
-                              (!mine || mine->kind == game.piece(id).kind);
+                              (!mine || mine->kind == game.piece(id).kind) &&
+                              (!mine || mine->pieceId == id);
             if (!same)
                 out << "piece at " << i << "," << j << "; ";
         }
