@@ -462,6 +462,9 @@ TEST_F(LevelEditor, TheLiveEstimateIsTheAutoplayReportAndFindsTheMovesForAWinRat
     std::set<int> seen;
     const DifficultyEstimate e = settle(&seen, 0);
     ASSERT_EQ(e.state, DifficultyEstimate::State::Done) << e.reason;
+    // The last playout may land between the panel's frame and the look above: one more
+    // frame shows what the estimator has.
+    step();
     EXPECT_GT(seen.size(), 2u) << "the figures refine as playouts arrive";
     // `gemlore --autoplay --levels 12 --runs 200 --seed 7`, for both players.
     for (auto [policy, estimate] :
@@ -494,6 +497,7 @@ TEST_F(LevelEditor, TheLiveEstimateIsTheAutoplayReportAndFindsTheMovesForAWinRat
     const int moves = draft().moveCount;
     EXPECT_NE(found.find(std::to_string(moves) + " moves give "), std::string::npos) << found;
     const DifficultyEstimate after = settle(nullptr, searched.generation);
+    step();
     EXPECT_EQ(after.moveCount, moves);
     const std::string rate = std::to_string(int(std::lround(after.mixed.winRate * 100))) + "%";
     EXPECT_NE(found.find("give " + rate + "."), std::string::npos) << found << " / " << rate;
