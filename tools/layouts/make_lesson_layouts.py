@@ -7,6 +7,10 @@ a swap made by the hand, the match it makes, and what follows. Each card k of a 
 a node "stepk" with its own looping animation "stepk"; the dialog shows one card at a time
 (src/game/dialogs/LessonDialog.h, whose table names the lessons and their texts).
 
+A card's pieces live in its "floor", a panel that clips its children as the board clips its
+pieces: gems dropping in from above, a sky gem flying off or a blast stay on the card. Only
+the hand (and the butterfly's exit at the board's edge) is drawn over it, unclipped.
+
     python3 tools/layouts/make_lesson_layouts.py [assets folder]
 """
 import json
@@ -59,39 +63,52 @@ def butterfly(c):
 
 
 class Card:
-    """One card's picture: a board of rows x cols cells, pieces on it and their tracks."""
+    """One card's picture: a board of rows x cols cells, pieces on it and their tracks.
+
+    Positions (at, and the tracks' values) are in the floor's own coordinates, its bottom
+    left corner at (0, 0); `over` turns one into the card's for what is drawn above it."""
 
     def __init__(self, k, rows, cols, start, length=LOOP):
         self.k, self.rows, self.cols, self.start, self.length = k, rows, cols, start, length
-        self.nodes, self.keys = [], {}
+        self.nodes, self.keys = [], {}  # the nodes drawn over the floor; all tracks
+        self.inside = []  # the floor's children, clipped to it
+        self.over_names = set()
+        self.origin = (CX - cols * CELL / 2.0, PICTURE_Y - rows * CELL / 2.0)
         self.grid = {}  # cell -> the piece there now, for gravity
         self.fresh = 0  # gems dropped in so far: new0, new1, ...
         w, h = cols * CELL + 24, rows * CELL + 24
         self.nodes.append(node('ImageView', 'board', (CX, PICTURE_Y), image=INNER,
                                scale9=[30, 30, 30, 30], size=[w, h]))
         # The board's own look: a dark floor, its tiles light and dark in turn.
-        self.nodes.append(node('Panel', 'floor', (CX, PICTURE_Y), anchor=[0.5, 0.5],
-                               size=[cols * CELL, rows * CELL], background=[46, 38, 66],
-                               backgroundOpacity=255))
         for r in range(rows):
             for c in range(cols):
                 odd = (r + c) % 2
-                self.nodes.append(sprite('tile_%d_%d' % (r, c), self.at(r, c),
+                self.inside.append(sprite('tile_%d_%d' % (r, c), self.at(r, c),
                                          'images/board/tile%d.png' % (1 + odd),
                                          scale=[(CELL + 2) / 80.0, (CELL + 2) / 80.0],
                                          opacity=160 if odd else 50))
 
     def at(self, r, c):
-        """The middle of cell (r, c), row 0 at the top; halves allowed."""
-        x = CX + (c - (self.cols - 1) / 2.0) * CELL
-        y = PICTURE_Y + ((self.rows - 1) / 2.0 - r) * CELL
+        """The middle of cell (r, c) on the floor, row 0 at the top; halves allowed."""
+        x = (c + 0.5) * CELL
+        y = (self.rows - r - 0.5) * CELL
         return [round(x, 1), round(y, 1)]
+
+    def over(self, p):
+        """A point of the floor in the card's coordinates."""
+        return [round(p[0] + self.origin[0], 1), round(p[1] + self.origin[1], 1)]
+
+    def above(self, name, pos, image, **more):
+        """A picture drawn over the floor, unclipped, at a point of the floor."""
+        self.nodes.append(sprite(name, self.over(pos), image, **more))
+        self.over_names.add(name)
+        return name
 
     def piece(self, name, r, c, parts, z=2, on_board=True, **more):
         """A piece of stacked pictures (image, scale as a share of its 96 points)."""
         children = [sprite('p%d' % i, (0, 0), image, scale=[s * CELL / 96.0, s * CELL / 96.0])
                     for i, (image, s) in enumerate(parts)]
-        self.nodes.append(node('Node', name, self.at(r, c), z=z, children=children, **more))
+        self.inside.append(node('Node', name, self.at(r, c), z=z, children=children, **more))
         if on_board:
             self.grid[(r, c)] = name
         return name
@@ -99,7 +116,7 @@ class Card:
     def layer(self, name, r, c, image, size=128, share=1.0, z=1, **more):
         """A picture that fills its cell: crystals, walls, gold, a belt."""
         s = share * CELL / float(size)
-        self.nodes.append(sprite(name, self.at(r, c), image, scale=[s, s], z=z, **more))
+        self.inside.append(sprite(name, self.at(r, c), image, scale=[s, s], z=z, **more))
         return name
 
     def track(self, name, prop, keys):
@@ -125,7 +142,11 @@ class Card:
                 frames.insert(0, {'frame': self.start, 'value': keys[0][1]})
             if frames[-1]['frame'] < self.start + self.length:
                 frames.append({'frame': self.start + self.length, 'value': keys[-1][1]})
-            out.append({'node': 'step%d/%s' % (self.k, name), 'property': prop,
+            path = name if name in self.over_names else 'floor/' + name
+            if name in self.over_names and prop == 'position':
+                for f in frames:
+                    f['value'] = self.over(f['value'])
+            out.append({'node': 'step%d/%s' % (self.k, path), 'property': prop,
                         'frames': frames})
         return out
 
@@ -143,7 +164,7 @@ class Card:
         self.hands = getattr(self, 'hands', 0) + 1
         name = 'hand%d' % self.hands
         pa, pb = self.at(*cell_a), self.at(*cell_b)
-        self.nodes.append(sprite(name, pa, HAND, anchor=[0.3, 0.85], z=20, scale=[0.8, 0.8]))
+        self.above(name, pa, HAND, anchor=[0.3, 0.85], z=20, scale=[0.8, 0.8])
         self.track(name, 'position', [(0, pa), (at, pa, 'sineInOut'), (at + length, pb)])
         self.track(name, 'opacity', [(0, 0), (at - 14, 0), (at - 4, 255),
                                      (at + length + 6, 255), (at + length + 16, 0)])
@@ -193,13 +214,16 @@ class Card:
 
     def flash(self, name, cells_at, at, sx=1.0, sy=1.0, image='images/effect/flash.png'):
         """A burst of light over a cell (or a stretch of them), there and gone."""
-        self.nodes.append(sprite(name, cells_at, image, z=15, opacity=0,
-                                 scale=[sx, sy], blend='additive'))
+        self.inside.append(sprite(name, cells_at, image, z=15, opacity=0,
+                                  scale=[sx, sy], blend='additive'))
         self.track(name, 'opacity', [(0, 0), (at, 0), (at + 4, 255), (at + 24, 0)])
 
     def build(self):
+        floor = node('Panel', 'floor', (CX, PICTURE_Y), anchor=[0.5, 0.5],
+                     size=[self.cols * CELL, self.rows * CELL], background=[46, 38, 66],
+                     backgroundOpacity=255, clip=True, children=self.inside)
         return node('Node', 'step%d' % self.k, (0, 0), visible=self.k == 1,
-                    children=self.nodes)
+                    children=self.nodes[:1] + [floor] + self.nodes[1:])
 
 
 def bubble():
@@ -340,9 +364,9 @@ def sky_card(k, start):
     card.piece('other', 1, 3, gem(B))
     card.swap('mover', (0, 3), 'other', (1, 3))
     card.vanish(['m1', 'mover'], 62)
-    # The sky gem flies up to the target bar.
+    # The sky gem flies up off the card, toward the target bar.
     p = card.at(1, 2)
-    card.track('skygem', 'position', [(0, p), (62, p, 'quadIn'), (100, [p[0] + 140, 1180])])
+    card.track('skygem', 'position', [(0, p), (62, p, 'quadIn'), (100, [p[0] + 70, 4 * CELL])])
     card.fade('skygem', 90)
     card.settle({(1, 1), (1, 2), (1, 3)}, 84)
     return card
@@ -398,7 +422,7 @@ def rock_card(k, start):
 
 
 def special_target_card(k, start):
-    """A flame gem goes off and flies to the target bar's flame icon."""
+    """A flame gem goes off and flies up off the card, toward the target bar."""
     card = Card(k, 2, 4, start)
     fill(card, {(0, 1): B, (0, 2): G, (0, 3): Y, (1, 3): G})
     card.piece('fl', 1, 1, flame(R), z=4)
@@ -412,10 +436,8 @@ def special_target_card(k, start):
     card.vanish(['g_0_1', 'g_0_2', 'other'], 70)
     card.settle({(r, c) for r in (0, 1) for c in (0, 1, 2)}, 92)
     p = card.at(1, 1)
-    card.track('fl', 'position', [(0, p), (66, p, 'quadIn'), (104, [CX + 150, 1180])])
+    card.track('fl', 'position', [(0, p), (66, p, 'quadIn'), (104, [p[0] + 80, 4 * CELL])])
     card.fade('fl', 96)
-    card.nodes.append(sprite('icon', (CX + 150, 1180), 'images/ui/icons/objectiveIcon_FlameGem.png',
-                             z=1))
     return card
 
 
@@ -482,8 +504,8 @@ def gold_card(k, start):
 def butterfly_card(k, start):
     """The butterfly climbs a row with a move; the next move lines it up and catches it."""
     card = Card(k, 3, 4, start)
-    card.nodes.append(sprite('exit', card.at(-0.42, 2), 'images/butterfly/exit.png',
-                             scale=[0.55, 0.55], z=1))
+    card.above('exit', card.at(-0.3, 2), 'images/butterfly/exit.png', scale=[0.55, 0.55],
+               z=1)
     fill(card, {(0, 0): B, (0, 1): Y, (0, 2): G, (1, 0): G, (2, 0): Y, (2, 1): B, (2, 3): G})
     card.piece('bfly', 2, 2, butterfly(R), z=4)
     card.piece('up', 1, 2, gem(P))
@@ -508,8 +530,8 @@ def conveyer_card(k, start):
     card = Card(k, 2, 4, start)
     for c in range(4):
         card.layer('belt%d' % c, 1, c, 'images/conveyer/belt_straight.png')
-        card.nodes.append(sprite('arrow%d' % c, card.at(1, c + 0.5), 'images/conveyer/arrow.png',
-                                 z=1, scale=[0.6, 0.6]))
+        card.inside.append(sprite('arrow%d' % c, card.at(1, c + 0.5), 'images/conveyer/arrow.png',
+                                  z=1, scale=[0.6, 0.6]))
     fill(card, {(0, 0): B, (0, 1): G, (0, 2): Y, (0, 3): G})
     colours = (R, Y, P, B)
     for c, colour in enumerate(colours):

@@ -173,4 +173,63 @@ TEST_F(DialogScreenshot, EveryLessonCardDrawsItsPictureAboveTheBubble) {
     }
 }
 
+// However its pieces move, drop in, fly off or burst, a lesson's picture stays on its card:
+// through a whole loop of every card, the frame outside the card is the frame drawn with the
+// picture hidden.
+TEST_F(DialogScreenshot, EveryLessonPictureStaysOnItsCard) {
+    const int w = target->width(), h = target->height();
+    const float sx = w / 720.0f, sy = h / 1280.0f;
+    for (const Lesson& lesson : allLessons()) {
+        for (size_t k = 1; k <= lesson.textKeys.size(); ++k) {
+            const std::string name = std::string(lesson.id) + " card " + std::to_string(k);
+            engine::RefPtr<LessonDialog> dialog = LessonDialog::createFor(lesson);
+            ASSERT_TRUE(dialog) << name;
+            dialog->show(scene, 3, nullptr);
+            for (size_t i = 1; i < k; ++i)
+                dialog->nextStep();
+            engine::Node* picture = find(dialog.get(), "step" + std::to_string(k));
+            ASSERT_TRUE(picture) << name;
+            engine::Node* frame = picture->getChildByName("board");
+            ASSERT_TRUE(frame) << name;
+            const engine::Rect card =
+                picture->getNodeToWorldTransform().applyToRect(frame->getBoundingBox());
+            // The card in pixels (first row at the top), a pixel wider for the frame's
+            // smoothed edge.
+            const int x0 = static_cast<int>(std::floor(card.origin.x * sx)) - 1;
+            const int x1 = static_cast<int>(std::ceil((card.origin.x + card.size.width) * sx)) + 1;
+            const int y0 =
+                h - static_cast<int>(std::ceil((card.origin.y + card.size.height) * sy)) - 1;
+            const int y1 = h - static_cast<int>(std::floor(card.origin.y * sy)) + 1;
+            picture->setVisible(false);
+            step(1);
+            const std::vector<uint8_t> bare = target->capture();
+            picture->setVisible(true);
+            int outside = 0, firstX = 0, firstY = 0, firstFrame = 0;
+            for (int f = 0; f < 260 && outside == 0; f += 5) {
+                step(5);
+                const std::vector<uint8_t> px = target->capture();
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        if (x >= x0 && x < x1 && y >= y0 && y < y1)
+                            continue;
+                        const size_t i = 4 * (static_cast<size_t>(y) * w + x);
+                        if (std::abs(px[i] - bare[i]) + std::abs(px[i + 1] - bare[i + 1]) +
+                                std::abs(px[i + 2] - bare[i + 2]) >
+                            12) {
+                            if (outside++ == 0) {
+                                firstX = x;
+                                firstY = y;
+                                firstFrame = f + 5;
+                            }
+                        }
+                    }
+            }
+            EXPECT_EQ(outside, 0) << name << ": drawn outside its card, first at pixel (" << firstX
+                                  << ", " << firstY << ") on frame " << firstFrame;
+            dialog->close(nullptr);
+            settle();
+        }
+    }
+}
+
 }  // namespace
