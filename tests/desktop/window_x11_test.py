@@ -88,6 +88,15 @@ def main():
             fail("Xvfb did not start (it named no display within 60 s)")
         display = ":" + number.strip().decode()
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        # The display must take a client before the game is started on it: once, with two
+        # test runs starting their servers together, the game's first connection was refused
+        # ("x11 not available") right after Xvfb had named its display.
+        deadline = time.monotonic() + 30
+        while subprocess.run([xdotool, "getdisplaygeometry"], env=env, capture_output=True
+                             ).returncode != 0:
+            if server.poll() is not None or time.monotonic() > deadline:
+                fail("Xvfb named display %s but takes no client" % display)
+            time.sleep(0.1)
         # Under the sanitizers: SDL's X11 driver stack (D-Bus, modules it unloads before exit)
         # keeps allocations that cannot even be named for a suppression. This test is about
         # the window; the game's own memory is checked by the tests that run it offscreen.
