@@ -66,8 +66,11 @@ def main():
     # Xvfb picks a free display itself and names it once it accepts clients: a number made
     # up here could be another test's server, which may be gone by the time the game starts.
     ready_r, ready_w = os.pipe()
+    # -noreset: an X server resets when its last client leaves and refuses connections while
+    # it does; the test's probe and its game runs come and go one after the other.
     server = subprocess.Popen([xvfb, "-displayfd", str(ready_w), "-screen", "0", "1280x800x24",
-                               "-fbdir", tmp, "-nolisten", "tcp"], pass_fds=(ready_w,),
+                               "-fbdir", tmp, "-nolisten", "tcp", "-noreset"],
+                              pass_fds=(ready_w,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(ready_w)
     game = None
@@ -88,9 +91,9 @@ def main():
             fail("Xvfb did not start (it named no display within 60 s)")
         display = ":" + number.strip().decode()
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-        # The display must take a client before the game is started on it: once, with two
-        # test runs starting their servers together, the game's first connection was refused
-        # ("x11 not available") right after Xvfb had named its display.
+        # The display must take a client before the game is started on it: in two CI runs the
+        # game's first connection was refused ("x11 not available") right after Xvfb had
+        # named its display.
         deadline = time.monotonic() + 30
         while subprocess.run([xdotool, "getdisplaygeometry"], env=env, capture_output=True
                              ).returncode != 0:
